@@ -1,0 +1,99 @@
+// Files and folders: the program folder, path joining, names read from files, atomic writes,
+// no-replace renames and time-keeping copies.
+//
+// Paths on disk are UTF-8 (std::filesystem::path); engine texts are Windows-1250. pathFromText
+// and textFromPath convert at that edge.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zeno::files {
+
+// The folder of the running executable, or ZENO_HOME when it is set and not empty.
+std::filesystem::path programFolder();
+
+// Joins a relative path written with "\" or "/" separators ("kr\kuldendo") onto a base folder
+// as a native path. The relative path is Windows-1250 text like every engine text. Empty parts
+// are skipped, so a leading separator never leaves the base folder.
+std::filesystem::path join(const std::filesystem::path& base, std::string_view relative);
+
+// Windows-1250 text ↔ path (UTF-8 on disk). textFromPath writes "?" for a character that
+// Windows-1250 cannot hold (for showing a name); textFromPathExact answers nullopt then, for
+// every use where the text must lead back to the same file.
+std::filesystem::path pathFromText(std::string_view cp1250);
+std::string textFromPath(const std::filesystem::path& path);
+std::optional<std::string> textFromPathExact(const std::filesystem::path& path);
+
+// The system's description of an errno value, in English whatever the locale (ASCII, so it is
+// valid Windows-1250), for the detail part of a message.
+std::string osErrorText(int errorNumber);
+
+// A plain name: not empty, no "/" or "\", not "." or "..", no control character, not absolute,
+// no ":" (a drive), none of the five bytes Windows-1250 leaves undefined. Names read from files
+// (lists, packages, catalogues) must be plain.
+bool isPlainName(std::string_view name);
+
+// Looks a plain name up in a folder without regard to case (Windows-1250 case table over the
+// UTF-8 names on disk). An exact match wins; among several case variants the smallest name
+// (by bytes) is taken; nullopt when no entry matches or the name is not plain.
+std::optional<std::filesystem::path> findCaseInsensitive(const std::filesystem::path& folder,
+                                                         std::string_view name);
+
+// Reads a whole file; nullopt when it cannot be read or is larger than maxBytes.
+std::optional<std::string> readFile(const std::filesystem::path& file,
+                                    std::size_t maxBytes = 256u * 1024 * 1024,
+                                    std::string* error = nullptr);
+
+// Document-like write: a temporary file in the same folder, written, flushed (fsync), then
+// renamed over the target (and the folder synced). On failure returns false with a reason in
+// `error`, removes the temporary file and leaves the old target whole.
+bool writeFileAtomic(const std::filesystem::path& file, std::string_view bytes,
+                     std::string* error = nullptr);
+
+// Rename that never overwrites (renameat2 RENAME_NOREPLACE, or link+unlink where the file
+// system lacks it): false when the target exists or the rename fails.
+bool renameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to,
+                     std::string* error = nullptr);
+
+// Copies a file keeping the source's modification time; with overwrite false an existing
+// target makes it fail. The copy goes through a temporary file and a rename.
+bool copyFileKeepTime(const std::filesystem::path& from, const std::filesystem::path& to,
+                      bool overwrite, std::string* error = nullptr);
+
+// A file written under a temporary name in its target's folder (the building block of the
+// writes above, for writers that produce their output piece by piece). commit() flushes it to
+// disk and puts it in place of the target in one step; an AtomicFile dropped before a
+// successful commit removes its temporary file and leaves the target untouched. A new file
+// takes the target's permission bits, or 0666 less the umask when there is no target yet.
+class AtomicFile {
+public:
+    static std::optional<AtomicFile> create(const std::filesystem::path& target,
+                                            std::string* error = nullptr);
+    AtomicFile(AtomicFile&& other) noexcept;
+    AtomicFile& operator=(AtomicFile&& other) noexcept;
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+    ~AtomicFile();
+
+    bool write(std::string_view bytes, std::string* error = nullptr);
+    // With replace false an existing target makes the commit fail (no-replace rename).
+    bool commit(bool replace, std::string* error = nullptr);
+
+    // The open temporary file, for setting its mode or times before the commit.
+    int descriptor() const { return fd_; }
+    const std::filesystem::path& temporaryPath() const { return temporary_; }
+
+private:
+    AtomicFile(std::filesystem::path target, std::filesystem::path temporary, int fd);
+    void discard();
+
+    std::filesystem::path target_;
+    std::filesystem::path temporary_;
+    int fd_ = -1;
+};
+
+}  // namespace zeno::files

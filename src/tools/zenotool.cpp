@@ -1,0 +1,47 @@
+// zenotool: the engine on the command line, for form authors, support staff and tests.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tools/verbs.h"
+
+namespace zeno::tool {
+namespace {
+std::vector<Verb>& registry() {
+    static std::vector<Verb> all;
+    return all;
+}
+}  // namespace
+
+RegisterVerb::RegisterVerb(const Verb& verb) {
+    auto& all = registry();
+    all.insert(std::upper_bound(all.begin(), all.end(), verb,
+                                [](const Verb& a, const Verb& b) { return std::strcmp(a.name, b.name) < 0; }),
+               verb);
+}
+
+const std::vector<Verb>& verbs() { return registry(); }
+
+}  // namespace zeno::tool
+
+namespace {
+void usage() {
+    std::fprintf(stderr, "Használat: zenotool <művelet> [paraméterek]\n");
+    for (const auto& verb : zeno::tool::verbs()) std::fprintf(stderr, "  zenotool %s\n", verb.usage);
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        usage();
+        return 2;
+    }
+    for (const auto& verb : zeno::tool::verbs()) {
+        if (std::strcmp(argv[1], verb.name) == 0) return verb.run(zeno::tool::Args(argv + 2, argv + argc));
+    }
+    std::fprintf(stderr, "Ismeretlen művelet: %s\n", argv[1]);
+    usage();
+    return 2;
+}

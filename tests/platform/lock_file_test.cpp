@@ -1,0 +1,166 @@
+#include "platform/lock_file.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <tuple>
+
+#include "platform/text_codec.h"
+#include "platform_test_support.h"
+
+namespace zeno {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::readBytes;
+using testing::TempFolder;
+using testing::writeBytes;
+
+// A holder's fields as a tuple, which the test framework compares and prints.
+std::tuple<std::string, std::string, long> fields(const LockHolder& holder) {
+    return {holder.user, holder.host, holder.pid};
+}
+
+std::optional<std::tuple<std::string, std::string, long>> fields(
+    const std::optional<LockHolder>& holder) {
+    if (!holder) return std::nullopt;
+    return fields(*holder);
+}
+
+LockHolder me() {
+    return LockHolder{text::W("Árvíz Anna"), "gep1", static_cast<long>(::getpid())};
+}
+
+TEST(LockFile, HolderTextIsWrittenAndTheFileGoesOnRelease) {
+    TempFolder folder;
+    const fs::path file = folder / "adat.lck";
+    {
+        std::optional<LockFile> lock = LockFile::acquire(file, me());
+        ASSERT_TRUE(lock);
+        EXPECT_EQ(lock->path(), file);
+        EXPECT_EQ(readBytes(file),
+                  text::W("Árvíz Anna") + "\ngep1\n" + std::to_string(::getpid()) + "\n");
+        EXPECT_EQ(fields(LockFile::holderOf(file)), fields(me()));
+    }
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_FALSE(LockFile::holderOf(file));
+}
+
+TEST(LockFile, SecondAcquireIsRefusedAndSeesTheHolder) {
+    TempFolder folder;
+    const fs::path file = folder / "kordon";
+    std::optional<LockFile> lock = LockFile::acquire(file, me());
+    ASSERT_TRUE(lock);
+
+    // In this process (another open of the file)...
+    LockHolder current;
+    std::string error;
+    EXPECT_FALSE(LockFile::acquire(file, LockHolder{"other", "gep2", 1}, &current, &error));
+    EXPECT_EQ(fields(current), fields(me()));
+    EXPECT_FALSE(error.empty());
+
+    // ...and in another process.
+    const LockHolder expected = me();
+    const int childResult = testing::exitCodeInChild([&] {
+        LockHolder seen;
+        if (LockFile::acquire(file, LockHolder{"child", "gep2", 2}, &seen)) return 1;
+        if (fields(seen) != fields(expected)) return 2;
+        return fields(LockFile::holderOf(file)) == fields(expected) ? 0 : 3;
+    });
+    EXPECT_EQ(childResult, 0);
+    EXPECT_EQ(readBytes(file),
+              text::W("Árvíz Anna") + "\ngep1\n" + std::to_string(::getpid()) + "\n");
+
+    lock->release();
+    EXPECT_TRUE(LockFile::acquire(file, LockHolder{"other", "gep2", 1}));
+}
+
+TEST(LockFile, LockOfAKilledProcessIsStaleAndTakenOver) {
+    TempFolder folder;
+    const fs::path file = folder / "adat.lck";
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::optional<LockFile> lock =
+            LockFile::acquire(file, LockHolder{"child", "gep2", static_cast<long>(::getpid())});
+        const char answer = lock ? 'y' : 'n';
+        (void)!::write(ready[1], &answer, 1);
+        ::pause();
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    char answer = 0;
+    ASSERT_EQ(::read(ready[0], &answer, 1), 1);
+    ::close(ready[0]);
+    ASSERT_EQ(answer, 'y');
+
+    EXPECT_EQ(fields(LockFile::holderOf(file)),
+              fields(LockHolder{"child", "gep2", static_cast<long>(child)}));
+    EXPECT_FALSE(LockFile::acquire(file, me()));
+
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+
+    // The file is still there, with the dead holder's text, but nobody holds it.
+    ASSERT_TRUE(fs::exists(file));
+    EXPECT_FALSE(LockFile::holderOf(file));
+    std::optional<LockFile> lock = LockFile::acquire(file, me());
+    ASSERT_TRUE(lock);
+    EXPECT_EQ(fields(LockFile::holderOf(file)), fields(me()));
+}
+
+TEST(LockFile, StaleFileWithLongerTextIsRewrittenWhole) {
+    TempFolder folder;
+    const fs::path file = folder / "adat.lck";
+    writeBytes(file, "a-much-longer-user-name\nsome-far-away-host\n99999999\nextra\n");
+    EXPECT_FALSE(LockFile::holderOf(file));
+
+    std::optional<LockFile> lock = LockFile::acquire(file, LockHolder{"bea", "h", 7});
+    ASSERT_TRUE(lock);
+    EXPECT_EQ(readBytes(file), "bea\nh\n7\n");
+}
+
+TEST(LockFile, ReleaseLeavesANewerHoldersFileAlone) {
+    TempFolder folder;
+    const fs::path file = folder / "adat.lck";
+    std::optional<LockFile> first = LockFile::acquire(file, LockHolder{"first", "h", 1});
+    ASSERT_TRUE(first);
+    fs::remove(file);  // someone deleted it by hand...
+    std::optional<LockFile> second = LockFile::acquire(file, LockHolder{"second", "h", 2});
+    ASSERT_TRUE(second);  // ...so a new holder could take the path
+
+    first->release();
+    ASSERT_TRUE(fs::exists(file));
+    EXPECT_EQ(fields(LockFile::holderOf(file)), fields(LockHolder{"second", "h", 2}));
+}
+
+TEST(LockFile, MovedLockStaysHeldUntilItsLastOwnerReleases) {
+    TempFolder folder;
+    const fs::path file = folder / "adat.lck";
+    std::optional<LockFile> moved;
+    {
+        std::optional<LockFile> lock = LockFile::acquire(file, me());
+        ASSERT_TRUE(lock);
+        moved.emplace(std::move(*lock));
+    }  // the moved-from object is gone
+    EXPECT_EQ(fields(LockFile::holderOf(file)), fields(me()));
+    moved.reset();
+    EXPECT_FALSE(fs::exists(file));
+}
+
+TEST(LockFile, UnusableLocationIsAnError) {
+    TempFolder folder;
+    std::string error;
+    EXPECT_FALSE(LockFile::acquire(folder / "missing" / "adat.lck", me(), nullptr, &error));
+    EXPECT_FALSE(error.empty());
+}
+
+}  // namespace
+}  // namespace zeno
