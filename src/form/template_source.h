@@ -1,0 +1,36 @@
+// The readable source of a template, for form authors and `zenotool pack`/`dump`: UTF-8 text
+// with the header values, the common items and the text body with every property explicit.
+//
+//   ; comment lines begin with ";"
+//   FormId=0608A
+//   FormVersion=1.0                 major.minor
+//   TemplateNumber=-1
+//   Remark=eZeno:1
+//   HeaderWord=0
+//   NextDataId=120
+//   CreatedAt=2025.01.02.03:04:05   shown by dump, ignored by pack
+//   CommonItem=Adózó adószáma;12    a known item's name and the _DID of its field, one per line
+//   :P                              the text body: ":" and a kind letter starts an element,
+//   PID=1                           NAME=value lines set its properties
+//   ...
+//
+// Unlike the template reader, which skips what it does not know, the source reader refuses an
+// unknown header key, kind letter or property name and a character Windows-1250 cannot hold,
+// naming the line.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "form/form_model.h"
+
+namespace zeno::form {
+
+// Builds the form from a source; false with a Windows-1250 message in `error` (the form is
+// left empty then).
+bool readTemplateSource(TNY& form, std::string_view utf8, std::string* error);
+
+// The source of a loaded form.
+std::string writeTemplateSource(TNY& form, std::string_view createdAt = {});
+
+}  // namespace zeno::form

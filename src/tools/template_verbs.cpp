@@ -1,0 +1,80 @@
+// zenotool pack <forrás> -o <sablon.bev>: builds a template from its readable source (UTF-8
+//   text: header values, common items, the text body with every property) with the program's
+//   writer, listing the common items in the header.
+// zenotool dump <sablon.bev>: prints a template's readable source on stdout.
+// pack, dump and pack again give the same bytes apart from the creation time and the checksum.
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <string>
+
+#include "form/template_header.h"
+#include "form/template_reader.h"
+#include "form/template_source.h"
+#include "form/template_writer.h"
+#include "platform/files.h"
+#include "platform/system_context.h"
+#include "platform/text_codec.h"
+#include "tools/verbs.h"
+
+namespace zeno::tool {
+namespace {
+
+void printError(const std::string& cp1250) { std::cerr << text::toUtf8(cp1250) << '\n'; }
+
+int packVerb(const Args& args) {
+    if (args.size() != 3 || args[1] != "-o") {
+        printError(text::W("Használat: zenotool pack <forrás> -o <sablon.bev>"));
+        return 2;
+    }
+    const std::filesystem::path sourceFile(args[0]);
+    const std::filesystem::path target(args[2]);
+    std::string error;
+    const std::optional<std::string> source = files::readFile(sourceFile, 64u * 1024 * 1024, &error);
+    if (!source) {
+        printError(text::W("A forrás nem olvasható: ") + files::textFromPath(sourceFile) + " (" + error + ")");
+        return 1;
+    }
+    form::TNY form;
+    if (!form::readTemplateSource(form, *source, &error)) {
+        printError(files::textFromPath(sourceFile) + ": " + error);
+        return 1;
+    }
+    const std::string bytes = form::writeTemplate(form, RealSystemContext().localNow(), true);
+    if (!files::writeFileAtomic(target, bytes, &error)) {
+        printError(text::W("A sablon nem írható: ") + files::textFromPath(target) + " (" + error + ")");
+        return 1;
+    }
+    return 0;
+}
+
+int dumpVerb(const Args& args) {
+    if (args.size() != 1) {
+        printError(text::W("Használat: zenotool dump <sablon.bev>"));
+        return 2;
+    }
+    const std::filesystem::path file(args[0]);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) {
+        printError(text::W("A sablon nem található: ") + files::textFromPath(file));
+        return 1;
+    }
+    form::TNY form;
+    std::string error;
+    const bool isTemplate = form::loadTemplateFile(form, file, &error);
+    if (!isTemplate) {
+        printError(files::textFromPath(file) + ": " +
+                   (error.empty() ? text::W("nem nyomtatványsablon") : error));
+        return 1;
+    }
+    form::TNYRec header;
+    form::readTemplateHeaderForLookup(file, header);
+    std::cout << form::writeTemplateSource(form, header.CreatedAt);
+    return std::cout.good() ? 0 : 1;
+}
+
+const RegisterVerb kPack{{"pack", "pack <forrás> -o <sablon.bev>", packVerb}};
+const RegisterVerb kDump{{"dump", "dump <sablon.bev>", dumpVerb}};
+
+}  // namespace
+}  // namespace zeno::tool
