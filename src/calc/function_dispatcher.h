@@ -1,6 +1,6 @@
 // The function registry and the dispatcher behind the evaluator's CallFunction hook.
 //
-// A function is registered once under the lower-cased first item of its name specification; the
+// A function is registered once under the lower-cased first item of its name list; the
 // first registration of a name wins. A call finds the record by name and runs its callback with
 // the argument value texts; the callback writes its result text and returns its result type code
 // (1 text, 2 number, 3 logical; 0 or -1 failure with the message as result text).
@@ -70,7 +70,7 @@ public:
     // Registration problems are shown through `messages` when given.
     explicit FunctionDispatcher(Interaction* messages = nullptr) : messages_(messages) {}
 
-    // Registers a function; false (with the system's message) when the name specification has no
+    // Registers a function; false (with the system's message) when the name list has no
     // name or the name is registered already.
     bool Register(std::string_view nameSpecification, std::string_view parameterDescription,
                   std::string_view typePattern, FunctionCallback callback, unsigned char flag = 1,
