@@ -86,6 +86,7 @@ public:
     IdSet& idSet(ElementKind kind);
     const IdSet& idSet(ElementKind kind) const;
     TPG* activePage() const { return activePage_; }
+    void setActivePage(TPG& page) { activePage_ = &page; }
 
     // --- Lookups (none, -1 or "" when nothing matches) ---
     TDE* fieldById(std::uint16_t did) const;

@@ -276,7 +276,8 @@ void AtomicFile::discard() {
 std::optional<AtomicFile> AtomicFile::create(const fs::path& target, std::string* error) {
     const fs::path folder = folderOf(target);
     // ".<name>.XXXXXX": hidden, and no listing by extension mistakes it for the real file.
-    std::string base = "." + target.filename().string();
+    std::string base(1, '.');
+    base += target.filename().string();
     if (base.size() > 200) base.resize(200);
     std::string pattern = (folder / (base + ".XXXXXX")).string();
     int fd = ::mkostemp(pattern.data(), O_CLOEXEC);

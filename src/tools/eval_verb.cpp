@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "calc/context_functions.h"
+#include "calc/function_library.h"
 #include "calc/eval_context.h"
 #include "calc/eval_line.h"
 #include "calc/expression_tree.h"
@@ -67,7 +67,7 @@ int evalVerb(const Args& args) {
     ScriptedInteraction messages;
     calc::MemoryForm noForm;
     calc::FunctionDispatcher functions(&messages);
-    calc::RegisterContextFunctions(functions);
+    calc::RegisterBuiltinFunctions(functions);
     calc::EvalContext context(&noForm, functions, &messages);
     calc::TKif kif(cp1250.bytes, context);
     kif.Evaluate(context);

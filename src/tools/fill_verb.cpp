@@ -1,0 +1,314 @@
+// zenotool fill <sablon.bev> --keys <script>: opens a template, feeds the script's key events to
+// its fields and its instance commands to its pages, as the form window would, and prints the
+// result: every field's Value and RawText and every page's instance state (UTF-8).
+//
+// The script is UTF-8 text, one command a line; empty lines and lines starting with "#" are
+// skipped. A field is named by its _VID or by "#" and its _DID.
+//   focus <field>          give the field the focus (leaving the focused one)
+//   click <field>          a mouse click on the field
+//   type <text>            type the characters of the rest of the line, one key each
+//   key <name> [<count>]   a key: Tab, BackTab, Enter, Home, End, Left, Right, Up, Down,
+//                          CtrlDown, Backspace, Delete, PgUp, PgDn; Insert switches the
+//                          overwrite mode (first key replaces) on and off
+//   copy | cut | paste     the field clipboard keys on the focused field
+//   leave                  leave the focused field (runs the exit handler)
+//   set <field> <text>     set the value from outside, as a data file does
+//   overwrite on|off       the "Owerwrite" setting
+//   list open | list choose <line from 1> | list close keep|escape
+//   page <PID>             pick a page tab (a disabled page is refused with its message)
+//   disable <PID> [<text>] | enable <PID>
+//   new                    "Új": a new instance after the shown one, shown
+//   delete [<N>]           "Törlés": deletes the shown instance, or instance N (from 1)
+//   show <N>               show instance N (from 1) of the active page
+//   nav First|Previous10|Previous|Next|Next10|Last
+//   The instance and page commands take the focus to the form first, as their buttons do.
+//   print                  print the state now (it is printed at the end anyway)
+// Messages the program shows are printed as "message <caption> | <text>" when they appear.
+#include <filesystem>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "form/data_types.h"
+#include "form/dynamic_pages.h"
+#include "form/field_entry.h"
+#include "form/form_model.h"
+#include "form/template_reader.h"
+#include "platform/files.h"
+#include "platform/interaction.h"
+#include "platform/text_codec.h"
+#include "tools/verbs.h"
+
+namespace zeno::tool {
+namespace {
+
+using form::EntryKey;
+
+void printError(const std::string& cp1250) { std::cerr << text::toUtf8(cp1250) << '\n'; }
+
+struct ScriptError {
+    std::string message;  // Windows-1250
+};
+
+// Decodes UTF-8 into code points; malformed bytes become U+FFFD.
+std::vector<char32_t> codePoints(std::string_view utf8) {
+    std::vector<char32_t> out;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const unsigned char c = static_cast<unsigned char>(utf8[i]);
+        const int length = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        if (length == 0 || i + static_cast<std::size_t>(length) > utf8.size()) {
+            out.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
+        char32_t point = length == 1 ? c : c & (0x7F >> length);
+        for (int k = 1; k < length; ++k) point = (point << 6) | (static_cast<unsigned char>(utf8[i + static_cast<std::size_t>(k)]) & 0x3F);
+        out.push_back(point);
+        i += static_cast<std::size_t>(length);
+    }
+    return out;
+}
+
+class FillSession {
+public:
+    explicit FillSession(form::TNY& form) : form_(form), pages_(form), entry_(form, pages_, &interaction_) {
+        pages_.activatePage(*form.activePage());
+    }
+
+    void run(const std::string& line) {
+        std::istringstream words(line);
+        std::string command;
+        words >> command;
+        std::string rest;
+        std::getline(words, rest);
+        if (!rest.empty() && rest.front() == ' ') rest.erase(0, 1);
+
+        if (command == "focus") {
+            if (!entry_.focus(field(rest))) std::cout << "refused focus " << rest << '\n';
+        } else if (command == "click") {
+            entry_.click(field(rest));
+        } else if (command == "type") {
+            for (const char32_t c : codePoints(rest)) entry_.keyPress(c);
+        } else if (command == "key") {
+            keys(rest);
+        } else if (command == "copy") {
+            entry_.copy();
+        } else if (command == "cut") {
+            entry_.cut();
+        } else if (command == "paste") {
+            entry_.paste();
+        } else if (command == "leave") {
+            entry_.leave();
+        } else if (command == "set") {
+            const std::size_t space = rest.find(' ');
+            form::TDE& target = field(rest.substr(0, space));
+            form::assignValue(form_, target, space == std::string::npos ? std::string() : encode(rest.substr(space + 1)));
+            pages_.commitField(target);
+        } else if (command == "overwrite") {
+            entry_.settings.OverwriteMode = rest == "on";
+        } else if (command == "list") {
+            list(rest);
+        } else if (command == "disable" || command == "enable") {
+            const std::size_t space = rest.find(' ');
+            form::TPG& target = page(rest.substr(0, space));
+            const std::string explanation = space == std::string::npos ? std::string() : encode(rest.substr(space + 1));
+            if (!pages_.setDisabled(target, command == "disable", explanation)) std::cout << "refused " << line << '\n';
+        } else if (command == "new" || command == "delete" || command == "show" || command == "nav" ||
+                   command == "page") {
+            // The navigator's buttons and the page tabs take the focus to the form first.
+            entry_.focusTabs();
+            pageCommand(command, rest, line);
+        } else if (command == "print") {
+            print();
+        } else {
+            throw ScriptError{text::W("Ismeretlen parancs: ") + encode(command)};
+        }
+        flushMessages();
+    }
+
+    void pageCommand(const std::string& command, const std::string& rest, const std::string& line) {
+        if (command == "page") {
+            if (const auto refusal = pages_.requestPage(page(rest))) {
+                interaction_.information(text::W("Lapozás"), *refusal);
+            }
+        } else if (command == "new") {
+            if (!pages_.createAfterCurrent()) std::cout << "refused new\n";
+        } else if (command == "delete") {
+            form::TPG* active = form_.activePage();
+            const bool done = rest.empty() ? pages_.deleteCurrent() : pages_.deleteInstance(*active, number(rest) - 1);
+            if (!done) std::cout << "refused " << line << '\n';
+        } else if (command == "show") {
+            if (!pages_.showInstance(*form_.activePage(), number(rest) - 1)) std::cout << "refused " << line << '\n';
+        } else {
+            navigate(rest);
+        }
+    }
+
+    void print() const {
+        for (const auto& p : form_.pages()) {
+            std::cout << "page " << text::toUtf8(p->props().PID) << " instance " << p->CurrentInstance + 1 << '/'
+                      << p->InstanceCount << " max " << p->maxInstances() << (p->Disabled ? " disabled" : "")
+                      << (p.get() == form_.activePage() ? " active" : "") << '\n';
+            for (const form::TDE* f : p->TabFields) {
+                std::cout << "field " << text::toUtf8(f->VID()) << " Value=\"" << text::toUtf8(f->Value) << "\" RawText=\""
+                          << text::toUtf8(f->RawText) << "\"" << (f == entry_.focused() ? " focused caret " : "");
+                if (f == entry_.focused()) std::cout << f->Caret;
+                std::cout << '\n';
+            }
+            if (!p->Dynamic()) continue;
+            for (int i = 0; i < p->InstanceCount; ++i) {
+                for (const form::TDE* f : p->TabFields) {
+                    std::cout << "slot " << i + 1 << ' ' << text::toUtf8(f->VID()) << "=\""
+                              << text::toUtf8(pages_.instanceValue(i, f->DID()).value_or("")) << "\"\n";
+                }
+            }
+        }
+        const form::NavigatorState nav = pages_.navigator();
+        if (nav.visible) {
+            std::cout << "navigator " << nav.shownNumber << '/' << nav.instanceCount << '/' << nav.maxInstances
+                      << " previous " << nav.previous << " next " << nav.next << " new " << nav.create << " delete "
+                      << nav.remove << '\n';
+        }
+        std::cout << "tabs focused " << entry_.tabsFocused() << '\n';
+        if (entry_.valueList()) {
+            for (const std::string& l : entry_.valueList()->lines()) std::cout << "list " << text::toUtf8(l) << '\n';
+        }
+    }
+
+private:
+    static std::string encode(const std::string& utf8) {
+        text::EncodeResult result = text::fromUtf8(utf8);
+        return result.bytes;
+    }
+
+    static int number(const std::string& word) {
+        try {
+            return std::stoi(word);
+        } catch (const std::exception&) {
+            throw ScriptError{text::W("Nem szám: ") + encode(word)};
+        }
+    }
+
+    form::TDE& field(const std::string& name) const {
+        form::TDE* found = nullptr;
+        if (!name.empty() && name.front() == '#') {
+            found = form_.fieldById(static_cast<std::uint16_t>(number(name.substr(1))));
+        } else {
+            found = form_.fieldByVid(encode(name));
+        }
+        if (found == nullptr) throw ScriptError{text::W("Nincs ilyen mező: ") + encode(name)};
+        return *found;
+    }
+
+    form::TPG& page(const std::string& pid) const {
+        form::TPG* found = form_.pageByPid(encode(pid));
+        if (found == nullptr) throw ScriptError{text::W("Nincs ilyen lap: ") + encode(pid)};
+        return *found;
+    }
+
+    void keys(const std::string& rest) {
+        std::istringstream words(rest);
+        std::string name;
+        int count = 1;
+        words >> name >> count;
+        static const std::vector<std::pair<std::string, EntryKey>> table = {
+            {"Tab", EntryKey::Tab},       {"BackTab", EntryKey::BackTab},     {"Enter", EntryKey::Enter},
+            {"Home", EntryKey::Home},     {"End", EntryKey::End},             {"Left", EntryKey::Left},
+            {"Right", EntryKey::Right},   {"Up", EntryKey::Up},               {"Down", EntryKey::Down},
+            {"CtrlDown", EntryKey::CtrlDown}, {"Backspace", EntryKey::Backspace}, {"Delete", EntryKey::Delete},
+            {"PgUp", EntryKey::PgUp},     {"PgDn", EntryKey::PgDn},
+        };
+        for (int i = 0; i < count; ++i) {
+            if (name == "Insert") {
+                entry_.settings.OverwriteMode = !entry_.settings.OverwriteMode;
+                continue;
+            }
+            const auto found = std::find_if(table.begin(), table.end(), [&](const auto& k) { return k.first == name; });
+            if (found == table.end()) throw ScriptError{text::W("Ismeretlen billentyű: ") + encode(name)};
+            entry_.keyDown(found->second);
+        }
+    }
+
+    void list(const std::string& rest) {
+        if (rest == "open") {
+            if (!entry_.openValueList()) std::cout << "refused list open\n";
+        } else if (rest.rfind("choose ", 0) == 0) {
+            if (!entry_.chooseValue(static_cast<std::size_t>(number(rest.substr(7)) - 1))) std::cout << "refused list " << rest << '\n';
+        } else if (rest == "close keep" || rest == "close escape") {
+            entry_.closeValueList(rest == "close keep");
+        } else {
+            throw ScriptError{text::W("Ismeretlen listaparancs: ") + encode(rest)};
+        }
+    }
+
+    void navigate(const std::string& rest) {
+        static const std::vector<std::pair<std::string, form::NavigatorButton>> table = {
+            {"First", form::NavigatorButton::First}, {"Previous10", form::NavigatorButton::Previous10},
+            {"Previous", form::NavigatorButton::Previous}, {"Next", form::NavigatorButton::Next},
+            {"Next10", form::NavigatorButton::Next10}, {"Last", form::NavigatorButton::Last},
+        };
+        const auto found = std::find_if(table.begin(), table.end(), [&](const auto& k) { return k.first == rest; });
+        if (found == table.end()) throw ScriptError{text::W("Ismeretlen gomb: ") + encode(rest)};
+        pages_.navigate(found->second);
+    }
+
+    void flushMessages() {
+        const auto& records = interaction_.records();
+        for (; shown_ < records.size(); ++shown_) {
+            std::string message = records[shown_].text;
+            for (char& c : message) {
+                if (c == '\n' || c == '\r') c = '|';
+            }
+            std::cout << "message " << text::toUtf8(records[shown_].caption) << " | " << text::toUtf8(message) << '\n';
+        }
+    }
+
+    form::TNY& form_;
+    form::DynamicPages pages_;
+    RecordingInteraction interaction_;
+    form::FieldEntry entry_;
+    std::size_t shown_ = 0;
+};
+
+int fillVerb(const Args& args) {
+    if (args.size() != 3 || args[1] != "--keys") {
+        printError(text::W("Használat: zenotool fill <sablon.bev> --keys <parancsfájl>"));
+        return 2;
+    }
+    const std::filesystem::path templateFile(args[0]);
+    const std::filesystem::path scriptFile(args[2]);
+    std::string error;
+    const std::optional<std::string> script = files::readFile(scriptFile, 16u * 1024 * 1024, &error);
+    if (!script) {
+        printError(text::W("A parancsfájl nem olvasható: ") + files::textFromPath(scriptFile) + " (" + error + ")");
+        return 1;
+    }
+    form::TNY form;
+    if (!form::loadTemplateFile(form, templateFile, &error) || form.activePage() == nullptr) {
+        printError(files::textFromPath(templateFile) + ": " + (error.empty() ? text::W("nem nyomtatványsablon") : error));
+        return 1;
+    }
+    FillSession session(form);
+    std::istringstream lines(*script);
+    std::string line;
+    int number = 0;
+    while (std::getline(lines, line)) {
+        ++number;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty() || line.front() == '#') continue;
+        try {
+            session.run(line);
+        } catch (const ScriptError& e) {
+            printError(files::textFromPath(scriptFile) + ":" + std::to_string(number) + ": " + e.message);
+            return 2;
+        }
+    }
+    session.print();
+    return std::cout.good() ? 0 : 1;
+}
+
+const RegisterVerb kFill{{"fill", "fill <sablon.bev> --keys <parancsfájl>", fillVerb}};
+
+}  // namespace
+}  // namespace zeno::tool
