@@ -1,7 +1,7 @@
 // Dynamic pages: inserting an instance into the middle of a page of 5,000 instances × 50 fields
 // (target under 5 ms) and showing an instance of a 300-field page (target under 30 ms), each
-// beside its floor: the bare vector work on the same store (inserting 50 empty texts into the
-// middle; assigning 300 texts).
+// beside its floor: the bare vector work on the same store (inserting a row of 50 empty texts
+// into the middle of 5,000 rows; assigning 300 texts).
 //
 //   dynamic_pages_bench [--benchmark_repetitions=N ...]
 #include <benchmark/benchmark.h>
@@ -51,11 +51,11 @@ void BM_InsertInstanceInTheMiddle(benchmark::State& state) {
 BENCHMARK(BM_InsertInstanceInTheMiddle)->Unit(benchmark::kMicrosecond);
 
 void BM_InsertFloor(benchmark::State& state) {
-    std::vector<std::string> store(5000 * 50);
+    std::vector<std::vector<std::string>> store(5000, std::vector<std::string>(50));
     for (auto _ : state) {
-        store.insert(store.begin() + 2500 * 50, 50, std::string());
+        store.insert(store.begin() + 2500, std::vector<std::string>(50));
         state.PauseTiming();
-        store.erase(store.begin() + 2500 * 50, store.begin() + 2501 * 50);
+        store.erase(store.begin() + 2500);
         state.ResumeTiming();
     }
 }

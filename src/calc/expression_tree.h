@@ -21,6 +21,7 @@ namespace zeno::calc {
 inline constexpr int kMaxFormulaDepth = 1000;
 
 class TKifAtom;
+struct TFunctionRecord;
 using NodeVisitor = std::function<void(TKifAtom&)>;
 
 // The base of every node. Its fields, in the order the system keeps them.
@@ -149,6 +150,15 @@ public:
     const std::string name;
     const std::vector<std::unique_ptr<TKifAtom>> arguments;
     const Kind kind;
+
+    // The function dispatcher's record for this call, bound at the first call so that later
+    // calls skip the name look-up. `stamp` is the dispatcher's stamp at binding time (0: never
+    // bound); a dispatcher whose stamp differs binds again. Only the dispatcher touches it.
+    struct Binding {
+        std::uint64_t stamp = 0;
+        const TFunctionRecord* record = nullptr;
+    };
+    mutable Binding binding;
 
 private:
     void Take(const TKifAtom& argument);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <utility>
 
+#include "calc/expression_tree.h"
 #include "calc/expression_value.h"
 #include "platform/interaction.h"
 #include "platform/text_codec.h"
@@ -83,12 +84,14 @@ bool FunctionDispatcher::Register(std::string_view nameSpecification, std::strin
     record.perForm = perForm;
     index_.emplace(name, records_.size());
     records_.push_back(std::move(record));
+    stamp_.Renew();
     return true;
 }
 
 void FunctionDispatcher::UnregisterPerForm() {
     std::erase_if(records_, [](const TFunctionRecord& record) { return record.perForm; });
     RebuildIndex();
+    stamp_.Renew();
 }
 
 void FunctionDispatcher::RebuildIndex() {
@@ -101,8 +104,22 @@ const TFunctionRecord* FunctionDispatcher::Find(std::string_view name) const {
     return found == index_.end() ? nullptr : &records_[found->second];
 }
 
+const TFunctionRecord* FunctionDispatcher::Resolve(const FunctionCall& call) const {
+    // The binding is the node's only when the call names the node's own function.
+    const TKifFunction* node = call.node;
+    if (node == nullptr || call.name.data() != node->name.data() || call.name.size() != node->name.size()) {
+        return Find(call.name);
+    }
+    TKifFunction::Binding& binding = node->binding;
+    if (binding.stamp != stamp_.Value()) {
+        binding.record = Find(call.name);
+        binding.stamp = stamp_.Value();
+    }
+    return binding.record;
+}
+
 int FunctionDispatcher::Call(EvalContext& context, const FunctionCall& call, std::string& result) const {
-    const TFunctionRecord* record = Find(call.name);
+    const TFunctionRecord* record = Resolve(call);
     if (record == nullptr || !record->callback) {
         result = text::W("A(z) ") + std::string(call.name) + text::W(" nem ismert függvény!");
         return result_code::kUnknown;

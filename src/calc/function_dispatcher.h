@@ -2,10 +2,12 @@
 //
 // A function is registered once under the lower-cased first item of its name list; the
 // first registration of a name wins. A call finds the record by name and runs its callback with
-// the argument value texts; the callback writes its result text and returns its result type code
+// the argument value texts; a call from a formula binds its node to the record at its first call
+// and later calls take the record from the node, until the registrations change; the callback writes its result text and returns its result type code
 // (1 text, 2 number, 3 logical; 0 or -1 failure with the message as result text).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -65,6 +67,31 @@ struct TFunctionRecord {
     bool perForm = false;              // came from the per-form extension library
 };
 
+// A process-wide unique number for one state of a dispatcher's records. A copied or moved
+// dispatcher takes a fresh number, so a node bound to one dispatcher never takes a record
+// from another.
+class RecordsStamp {
+public:
+    RecordsStamp() : value_(Next()) {}
+    RecordsStamp(const RecordsStamp&) : value_(Next()) {}
+    RecordsStamp& operator=(const RecordsStamp&) {
+        value_ = Next();
+        return *this;
+    }
+    ~RecordsStamp() = default;
+
+    std::uint64_t Value() const { return value_; }
+    void Renew() { value_ = Next(); }
+
+private:
+    static std::uint64_t Next() {
+        static std::atomic<std::uint64_t> counter{0};
+        return ++counter;
+    }
+
+    std::uint64_t value_;
+};
+
 class FunctionDispatcher {
 public:
     // Registration problems are shown through `messages` when given.
@@ -85,13 +112,19 @@ public:
 
     // Runs the function. An unknown name gives code 0 and "A(z) " + name + " nem ismert
     // függvény!". A call without arguments hands the function one empty argument, as a call
-    // whose joined argument text is empty always did.
+    // whose joined argument text is empty always did. A call from a formula node looks the
+    // name up once and keeps the record on the node while the registrations stay unchanged.
     int Call(EvalContext& context, const FunctionCall& call, std::string& result) const;
 
 private:
     void RebuildIndex();
+    // The record for the call: from the node's binding while it holds this dispatcher's stamp,
+    // otherwise by name (and the node is bound to the answer, a missing record included).
+    const TFunctionRecord* Resolve(const FunctionCall& call) const;
 
     Interaction* messages_;
+    // Renewed by every change of `records_`, since a change may move or remove records.
+    RecordsStamp stamp_;
     std::vector<TFunctionRecord> records_;
     std::unordered_map<std::string, std::size_t, NameHash, std::equal_to<>> index_;  // lower-cased name → record
 };

@@ -11,8 +11,12 @@ namespace zeno::form {
 
 namespace {
 
-std::size_t slotOf(const TPG& page, int instance, const TDE& field) {
-    return static_cast<std::size_t>(instance) * page.FieldCount() + static_cast<std::size_t>(field.IndexInPage);
+std::string& storedText(TPG& page, int instance, const TDE& field) {
+    return *page.InstanceValues.at(instance, field.IndexInPage);
+}
+
+const std::string& storedText(const TPG& page, int instance, const TDE& field) {
+    return *page.InstanceValues.at(instance, field.IndexInPage);
 }
 
 std::size_t pageIndex(const TNY& form, const TPG& page) {
@@ -66,13 +70,13 @@ bool DynamicPages::showInstance(TPG& page, int i) {
     for (TDE* field : page.TabFields) {
         const bool share = (wasLast && field->props().LPF) || (wasFirst && field->props().FPF);
         if (!share) continue;
-        for (int k = 0; k < page.InstanceCount; ++k) page.InstanceValues[slotOf(page, k, *field)] = field->Value;
+        for (int k = 0; k < page.InstanceCount; ++k) storedText(page, k, *field) = field->Value;
     }
 
     page.CurrentInstance = i;
     for (TDE* field : page.TabFields) {
         if (field->props().FPF || field->props().LPF) continue;
-        const std::string& stored = page.InstanceValues[slotOf(page, i, *field)];
+        const std::string& stored = storedText(page, i, *field);
         if (field->Value != stored) assignValue(form_, *field, stored);
     }
 
@@ -96,8 +100,7 @@ void DynamicPages::insertStartingTexts(TPG& page, int position) {
     std::vector<std::string> texts;
     texts.reserve(page.FieldCount());
     for (const TDE* field : page.TabFields) texts.push_back(startingText(*field));
-    const auto at = page.InstanceValues.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(position) * page.FieldCount());
-    page.InstanceValues.insert(at, std::make_move_iterator(texts.begin()), std::make_move_iterator(texts.end()));
+    page.InstanceValues.insertRow(static_cast<std::size_t>(position), std::move(texts));
     page.InstanceCount += 1;
 }
 
@@ -139,7 +142,7 @@ bool DynamicPages::deleteInstance(TPG& page, int a) {
             const FieldProps& p = field->props();
             if (!p.VIS || p.RO || p.OFF || !p.COP.empty() || page.Disabled) continue;
             const std::string empty = emptyPicture(p.F);
-            if (page.Dynamic()) page.InstanceValues[slotOf(page, 0, *field)] = empty;
+            if (page.Dynamic()) storedText(page, 0, *field) = empty;
             assignValue(form_, *field, empty);
         }
         if (!loading() && OnDeleteDPage) OnDeleteDPage(page, page.CurrentInstance);
@@ -151,8 +154,7 @@ bool DynamicPages::deleteInstance(TPG& page, int a) {
     // Leaving the last instance hands its _LPF values on before it can go.
     if (shownIsLast && a == c) showInstance(page, a - 1);
 
-    const auto begin = page.InstanceValues.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(a) * page.FieldCount());
-    page.InstanceValues.erase(begin, begin + static_cast<std::ptrdiff_t>(page.FieldCount()));
+    page.InstanceValues.eraseRow(static_cast<std::size_t>(a));
     page.InstanceCount -= 1;
     // The shown instance keeps showing the same data: an earlier deletion moves it down by one.
     if (a < page.CurrentInstance) page.CurrentInstance -= 1;
@@ -184,7 +186,7 @@ std::optional<std::string> DynamicPages::instanceValue(int instance, std::uint16
     if (field == nullptr) return std::nullopt;
     const TPG& page = *field->page();
     if (!page.Dynamic() || instance < 0 || instance >= page.InstanceCount) return std::nullopt;
-    return page.InstanceValues[slotOf(page, instance, *field)];
+    return storedText(page, instance, *field);
 }
 
 bool DynamicPages::setInstanceValue(int instance, std::uint16_t did, const std::string& text) {
@@ -193,7 +195,7 @@ bool DynamicPages::setInstanceValue(int instance, std::uint16_t did, const std::
     TPG& page = *field->page();
     if (!page.Dynamic() || instance < 0 || instance >= page.InstanceCount) return false;
     const std::string value = formattedValue(field->props(), text);
-    page.InstanceValues[slotOf(page, instance, *field)] = value;
+    storedText(page, instance, *field) = value;
     if (instance == page.CurrentInstance) assignValue(form_, *field, value);
     return true;
 }
@@ -201,7 +203,7 @@ bool DynamicPages::setInstanceValue(int instance, std::uint16_t did, const std::
 void DynamicPages::commitField(const TDE& field) {
     TPG& page = *field.page();
     if (!page.Dynamic()) return;
-    page.InstanceValues[slotOf(page, page.CurrentInstance, field)] = field.Value;
+    storedText(page, page.CurrentInstance, field) = field.Value;
 }
 
 std::string DynamicPages::refusalMessage(const TPG& page) {

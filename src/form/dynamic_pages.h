@@ -1,7 +1,7 @@
 // Dynamic pages: the instances of a page that is filled in as many times as needed, the values
 // they share, disabled pages, moving between pages and instances, and the navigator's state.
 //
-// A dynamic page (_MPC above 1) keeps one slot per field and instance in TPG::InstanceValues;
+// A dynamic page (_MPC above 1) keeps one row of field texts per instance in TPG::InstanceValues;
 // the fields on the screen (TDE::Value) always show the page's CurrentInstance. The store is
 // written when a field is committed, by setInstanceValue, by the shared-field copies of the
 // show step and by creating instances; showing an instance only reads it.

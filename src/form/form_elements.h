@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstddef>
+#include <initializer_list>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -74,6 +75,67 @@ private:
 
 // ---------------------------------------------------------------------------------------------
 
+// The texts of a dynamic page's instances: one row per instance, each row the page's field
+// values by IndexInPage. Inserting or removing an instance moves row handles, not texts. A slot
+// numbers the texts across the rows in order (instance × width + field).
+class InstanceRows {
+public:
+    // One row of `width` empty texts.
+    void reset(std::size_t width) {
+        width_ = width;
+        rows_.assign(1, std::vector<std::string>(width));
+    }
+    void clear() { rows_.clear(); }
+    std::size_t rowCount() const { return rows_.size(); }
+    // nullptr outside the store.
+    std::string* at(int instance, int field) {
+        return const_cast<std::string*>(static_cast<const InstanceRows&>(*this).at(instance, field));
+    }
+    const std::string* at(int instance, int field) const {
+        if (instance < 0 || field < 0 || static_cast<std::size_t>(instance) >= rows_.size()) return nullptr;
+        const std::vector<std::string>& row = rows_[static_cast<std::size_t>(instance)];
+        return static_cast<std::size_t>(field) < row.size() ? &row[static_cast<std::size_t>(field)] : nullptr;
+    }
+    void insertRow(std::size_t position, std::vector<std::string> row) {
+        width_ = row.size();
+        rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(position), std::move(row));
+    }
+    void eraseRow(std::size_t position) { rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(position)); }
+
+    // The slot view: every text in slot order.
+    std::size_t size() const { return rows_.size() * width_; }
+    std::string& operator[](std::size_t slot) { return rows_[slot / width_][slot % width_]; }
+    const std::string& operator[](std::size_t slot) const { return rows_[slot / width_][slot % width_]; }
+    // Fills the rows from texts in slot order; a short last row is padded with empty texts.
+    InstanceRows& operator=(std::initializer_list<std::string> texts) {
+        rows_.clear();
+        if (width_ == 0) return *this;
+        std::vector<std::string> row;
+        for (const std::string& text : texts) {
+            row.push_back(text);
+            if (row.size() < width_) continue;
+            rows_.push_back(std::move(row));
+            row.clear();
+        }
+        if (!row.empty()) {
+            row.resize(width_);
+            rows_.push_back(std::move(row));
+        }
+        return *this;
+    }
+    bool operator==(const std::vector<std::string>& texts) const {
+        if (texts.size() != size()) return false;
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            if ((*this)[i] != texts[i]) return false;
+        }
+        return true;
+    }
+
+private:
+    std::size_t width_ = 0;
+    std::vector<std::vector<std::string>> rows_;
+};
+
 struct PageProps {
     std::string NAM;
     std::uint8_t LOC = 0;
@@ -125,7 +187,7 @@ public:
     int InstanceCount = 1;
     int CurrentInstance = 0;
     int EvalInstance = -1;
-    std::vector<std::string> InstanceValues;  // InstanceCount × FieldCount(), by IndexInPage
+    InstanceRows InstanceValues;  // InstanceCount rows of FieldCount() texts
     // Index of the page's fields, filled after loading.
     TDE* FirstField = nullptr;
     std::vector<TDE*> TabFields;   // in tab order (IndexInPage)

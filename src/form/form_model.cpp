@@ -182,7 +182,7 @@ void TNY::indexAfterLoad() {
         if (dynamic) {
             page->InstanceCount = 1;
             page->CurrentInstance = 0;
-            page->InstanceValues.assign(page->FieldCount(), std::string());
+            page->InstanceValues.reset(page->FieldCount());
         }
         for (TDE* field : page->TabFields) {
             const FieldProps& p = field->props_;
@@ -191,7 +191,7 @@ void TNY::indexAfterLoad() {
             // The first instance starts as the delete rule leaves it: editable visible fields
             // show their empty picture, locked ones stay empty.
             if (!dynamic || (p.VIS && !p.RO && !p.OFF && p.COP.empty())) field->Value = emptyPicture(p.F);
-            if (dynamic) page->InstanceValues[static_cast<std::size_t>(field->IndexInPage)] = field->Value;
+            if (dynamic) *page->InstanceValues.at(0, field->IndexInPage) = field->Value;
         }
     }
 }
@@ -314,9 +314,8 @@ bool TNY::hasMultiLineField() const {
 std::string TNY::fieldValue(const TDE& field) const {
     const TPG* page = field.page();
     if (page->Dynamic() && page->EvalInstance >= 0) {
-        const std::size_t slot = static_cast<std::size_t>(page->EvalInstance) * page->FieldCount() +
-                                 static_cast<std::size_t>(field.IndexInPage);
-        return slot < page->InstanceValues.size() ? page->InstanceValues[slot] : std::string();
+        const std::string* stored = page->InstanceValues.at(page->EvalInstance, field.IndexInPage);
+        return stored != nullptr ? *stored : std::string();
     }
     return field.Value;
 }
@@ -351,9 +350,7 @@ void TNY::copyTo(const TDE& source, const std::vector<TDE*>& candidates) {
         TPG& page = *mirror->page();
         if (page.Dynamic()) {
             for (int i = 0; i < page.InstanceCount; ++i) {
-                const std::size_t slot = static_cast<std::size_t>(i) * page.FieldCount() +
-                                         static_cast<std::size_t>(mirror->IndexInPage);
-                if (slot < page.InstanceValues.size()) page.InstanceValues[slot] = source.Value;
+                if (std::string* stored = page.InstanceValues.at(i, mirror->IndexInPage)) *stored = source.Value;
             }
             setFieldValue(*mirror, source.Value);
         } else {

@@ -158,6 +158,36 @@ TEST(FunctionDispatcher, FirstRegistrationWinsAndProblemsAreShown) {
     EXPECT_TRUE(functions.Register("ketto", "()", "", returns("6")));
 }
 
+// A compiled formula keeps its function bound only while the registrations stay the same: a
+// per-form function that goes away is unknown at the next evaluation, and a new registration
+// under the name is found.
+TEST(FunctionDispatcher, CompiledFormulaFollowsRegistrationChanges) {
+    FunctionDispatcher functions;
+    const auto returns = [](std::string value) {
+        return [value](EvalContext&, const FunctionCall&, std::string& result) {
+            result = value;
+            return ResultCodeOfText(value);
+        };
+    };
+    ASSERT_TRUE(functions.Register("ketto", "()", "", returns("5"), 1, true));
+    EvalContext context(nullptr, functions);
+    auto tree = context.Compile("ketto()+1");
+
+    tree->Evaluate(context);
+    EXPECT_EQ(tree->Value(), "6");
+    tree->Evaluate(context);
+    EXPECT_EQ(tree->Value(), "6");
+
+    functions.UnregisterPerForm();
+    tree->Evaluate(context);
+    EXPECT_EQ(tree->ResultCode(), result_code::kError);
+    EXPECT_NE(text::toUtf8(tree->Error()).find("A(z) ketto nem ismert függvény!"), std::string::npos);
+
+    ASSERT_TRUE(functions.Register("ketto", "()", "", returns("41")));
+    tree->Evaluate(context);
+    EXPECT_EQ(tree->Value(), "42");
+}
+
 TEST(FunctionDispatcher, ArgumentAccessAsTheBuiltInsReadIt) {
     const std::string text = W("§szöveg");
     const std::vector<std::string_view> texts = {"0.0000000", text, "12.7", "-12.7", "true", "abc"};
