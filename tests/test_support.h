@@ -1,9 +1,11 @@
-// Small helpers shared by the test suites: a temporary folder and file writing.
+// Small helpers shared by the test suites: a temporary folder and whole-file reads and writes.
 #pragma once
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -24,7 +26,16 @@ public:
     TempDir& operator=(const TempDir&) = delete;
 
     const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path operator/(std::string_view name) const { return path_ / name; }
+    std::filesystem::path operator/(const std::filesystem::path& name) const { return path_ / name; }
+
+    // The names in the folder (to see that no temporary file was left behind).
+    std::set<std::string> names() const {
+        std::set<std::string> result;
+        for (const auto& entry : std::filesystem::directory_iterator(path_)) {
+            result.insert(entry.path().filename().string());
+        }
+        return result;
+    }
 
 private:
     std::filesystem::path path_;

@@ -11,6 +11,7 @@
 #include "calc/expression_tree.h"
 #include "calc/expression_value.h"
 #include "calc/function_dispatcher.h"
+#include "calc/host_field_services.h"
 #include "platform/interaction.h"
 #include "platform/num_text.h"
 #include "platform/text_codec.h"
@@ -22,32 +23,59 @@ using text::W;
 
 ExtensionLibraries* active = nullptr;  // the host services' owner
 
-// Services that need a field's `_CID` answer "no such field" until the form model names them.
-int32_t noFieldValue(char* result, int32_t capacity, const char*, int32_t, const char*, int32_t) {
-    CopyToBuffer({}, result, capacity);
-    return 1;
+std::string textOf(const char* text) { return text == nullptr ? std::string() : std::string(text); }
+
+// The form the field services look in: the one the evaluation context reads; none outside an
+// evaluation context.
+const FormAccess* serviceForm() {
+    if (active == nullptr || active->EvaluationContext() == nullptr) return nullptr;
+    return active->EvaluationContext()->Form();
 }
-int32_t noFieldValueAt(char* result, int32_t capacity, const char*, int32_t, const char*, int32_t,
-                       const char* column) {
-    CopyToBuffer({}, result, capacity);
-    return column == nullptr || std::strlen(column) != 1 ? 3 : 1;
+
+int32_t fieldValue(char* result, int32_t capacity, const char* code, int32_t instance, const char* kind,
+                   int32_t number) {
+    std::string value;
+    const FormAccess* form = serviceForm();
+    const int answer = form == nullptr ? kHostNoField
+                                       : HostFieldValue(*form, textOf(code), instance, textOf(kind), number, value);
+    CopyToBuffer(value, result, capacity);
+    return answer;
 }
-int32_t noLastFilled(char* row, int32_t rowCapacity, char* column, int32_t columnCapacity, const char*, int32_t,
-                     const char*) {
-    CopyToBuffer({}, row, rowCapacity);
-    CopyToBuffer({}, column, columnCapacity);
-    return 1;
+int32_t fieldValueAt(char* result, int32_t capacity, const char* code, int32_t instance, const char* kind,
+                     int32_t row, const char* column) {
+    std::string value;
+    const FormAccess* form = serviceForm();
+    int answer = kHostNoField;
+    if (column == nullptr || std::strlen(column) != 1) {
+        answer = kHostBadColumn;
+    } else if (form != nullptr) {
+        answer = HostFieldValueAt(*form, textOf(code), instance, textOf(kind), row, column, value);
+    }
+    CopyToBuffer(value, result, capacity);
+    return answer;
 }
-int32_t noFieldValueByCid(const char*, char* result, int32_t capacity) {
-    CopyToBuffer({}, result, capacity);
-    return 1;
+int32_t lastFilled(char* row, int32_t rowCapacity, char* column, int32_t columnCapacity, const char* code,
+                   int32_t instance, const char* kind) {
+    std::string rowText;
+    std::string columnText;
+    const FormAccess* form = serviceForm();
+    const int answer =
+        form == nullptr ? kHostNoField : HostLastFilled(*form, textOf(code), instance, textOf(kind), rowText, columnText);
+    CopyToBuffer(rowText, row, rowCapacity);
+    CopyToBuffer(columnText, column, columnCapacity);
+    return answer;
+}
+int32_t fieldValueByCid(const char* fullCode, char* result, int32_t capacity) {
+    std::string value;
+    const FormAccess* form = serviceForm();
+    const int answer = form == nullptr ? kHostNoField : HostFieldValueByCid(*form, textOf(fullCode), value);
+    CopyToBuffer(value, result, capacity);
+    return answer;
 }
 int32_t reserved7(const char*, const char*, const char*) { return 200; }
 int32_t reserved8(const char*, const char*) { return 200; }
 int32_t reserved9(const char*, const char*, const char*, const char*, const char*) { return 200; }
 int32_t reserved10(const char*, const char*, const char*, const char*, const char*, const char*) { return 200; }
-
-std::string textOf(const char* text) { return text == nullptr ? std::string() : std::string(text); }
 
 // The registered callback of an extension function: the arguments joined by code 2.
 FunctionCallback extensionCallback(ZenoFunction function, std::shared_ptr<const DynamicLibrary> library) {
@@ -79,10 +107,10 @@ ExtensionLibraries::ExtensionLibraries(FunctionDispatcher& functions, Interactio
     : functions_(functions), messages_(messages) {
     active = this;
     services_.abiVersion = ZENO_EXTENSION_ABI_VERSION;
-    services_.fieldValue = noFieldValue;
-    services_.fieldValueAt = noFieldValueAt;
-    services_.lastFilled = noLastFilled;
-    services_.fieldValueByCid = noFieldValueByCid;
+    services_.fieldValue = fieldValue;
+    services_.fieldValueAt = fieldValueAt;
+    services_.lastFilled = lastFilled;
+    services_.fieldValueByCid = fieldValueByCid;
     services_.addMessage = AddMessage;
     services_.variableValue = VariableValue;
     services_.reserved7 = reserved7;

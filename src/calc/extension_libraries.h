@@ -56,8 +56,10 @@ public:
     bool CallBFunction(std::string_view name, std::string_view cid, bool& violated);
     const std::vector<std::string>& Messages() const { return bMessages_; }
 
-    // The evaluation context whose named variables host service 6 computes.
+    // The evaluation context whose named variables host service 6 computes and whose form the
+    // field services 1 to 4 look in.
     void SetEvaluationContext(EvalContext* context) { context_ = context; }
+    EvalContext* EvaluationContext() const { return context_; }
 
 private:
     using Library = std::shared_ptr<const DynamicLibrary>;

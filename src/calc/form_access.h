@@ -56,6 +56,8 @@ public:
     virtual bool FieldNZ(FieldIndex field) const = 0;                 // `_NZ`
     virtual bool FieldFloat(FieldIndex field) const = 0;              // `_FLOAT`
     virtual PageIndex FieldPage(FieldIndex field) const = 0;
+    // The field code `_CID` as the template stores it (instance digits not filled in).
+    virtual std::string_view FieldCid(FieldIndex field) const = 0;
 
     // The read-only state that rules switch (disable-and-clear, conditional assignment).
     virtual bool IsReadOnly(FieldIndex field) const = 0;

@@ -34,6 +34,7 @@ public:
         bool nz = false;
         bool isFloat = false;
         PageIndex page = 0;
+        std::string cid;
         bool readOnly = false;
         std::string value;                   // the value shown
         std::vector<std::string> instances;  // dynamic pages: one value per instance
@@ -59,6 +60,7 @@ public:
     bool FieldNZ(FieldIndex field) const override { return at(field).nz; }
     bool FieldFloat(FieldIndex field) const override { return at(field).isFloat; }
     PageIndex FieldPage(FieldIndex field) const override { return at(field).page; }
+    std::string_view FieldCid(FieldIndex field) const override { return at(field).cid; }
     bool IsReadOnly(FieldIndex field) const override { return at(field).readOnly; }
     void SetReadOnly(FieldIndex field, bool readOnly) override { at(field).readOnly = readOnly; }
 

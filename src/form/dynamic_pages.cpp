@@ -61,6 +61,8 @@ bool DynamicPages::sharedLocked(const TDE& field) {
 }
 
 bool DynamicPages::showInstance(TPG& page, int i) {
+    // A page that is not dynamic keeps no instance store: there is nothing to show.
+    if (!page.Dynamic()) return false;
     i = std::min(i, page.InstanceCount - 1);
     if (i < 0) return false;
 

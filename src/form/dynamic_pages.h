@@ -39,7 +39,8 @@ class DynamicPages {
 public:
     explicit DynamicPages(TNY& form) : form_(form) {}
 
-    // Lowers i to InstanceCount − 1, then shows it; false when it is out of range.
+    // Lowers i to InstanceCount − 1, then shows it; false when it is out of range or the page is
+    // not dynamic.
     bool showInstance(TPG& page, int i);
     // Inserts an instance at position (beyond the end appends) with its starting texts; false
     // unless the page is dynamic and below its instance limit.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "form/field_picture.h"
+#include "form/load_normalisation.h"
 #include "platform/num_text.h"
 #include "platform/text_codec.h"
 
@@ -194,6 +195,7 @@ void TNY::indexAfterLoad() {
             if (dynamic) *page->InstanceValues.at(0, field->IndexInPage) = field->Value;
         }
     }
+    normaliseAfterLoad(*this);
 }
 
 // --- Lists ---

@@ -28,6 +28,8 @@ constexpr int kAcquireAttempts = 50;
 // incomplete looks again this many times.
 constexpr int kReadAttempts = 20;
 constexpr auto kPause = std::chrono::milliseconds(5);
+// The longest user name a data-file lock holds (readText reads 4,096 bytes).
+constexpr std::size_t kMaxUserName = 1024;
 
 void setError(std::string* error, std::string text) {
     if (error != nullptr) *error = std::move(text);
@@ -80,18 +82,49 @@ LockHolder parseHolder(std::string_view text, bool* complete) {
     return holder;
 }
 
+// u16 L, then L bytes: the user name up to its zero byte.
+LockHolder parseUserName(std::string_view text, bool* complete) {
+    LockHolder holder;
+    *complete = false;
+    if (text.size() < 2) return holder;
+    const std::size_t length = static_cast<std::size_t>(static_cast<unsigned char>(text[0])) |
+                               static_cast<std::size_t>(static_cast<unsigned char>(text[1])) << 8;
+    std::string_view name = text.substr(2, length);
+    *complete = name.size() == length;
+    const std::size_t zero = name.find('\0');
+    holder.user = std::string(name.substr(0, zero));
+    return holder;
+}
+
+std::string contentText(const LockHolder& holder, LockContent content) {
+    if (content == LockContent::HolderText) {
+        return holder.user + "\n" + holder.host + "\n" + std::to_string(holder.pid) + "\n";
+    }
+    // The length counts the zero byte; a name is cut to what a reader takes in one read.
+    const std::string name = holder.user.substr(0, holder.user.find('\0')).substr(0, kMaxUserName);
+    const std::size_t length = name.size() + 1;
+    std::string text;
+    text += static_cast<char>(length & 0xFF);
+    text += static_cast<char>(length >> 8);
+    text += name;
+    text += '\0';
+    return text;
+}
+
 // The holder text of a lock that someone holds.
-LockHolder readHolder(int fd) {
+LockHolder readHolder(int fd, LockContent content) {
     for (int attempt = 1;; ++attempt) {
         bool complete = false;
-        LockHolder holder = parseHolder(readText(fd), &complete);
+        const std::string text = readText(fd);
+        LockHolder holder = content == LockContent::HolderText ? parseHolder(text, &complete)
+                                                               : parseUserName(text, &complete);
         if (complete || attempt >= kReadAttempts) return holder;
         std::this_thread::sleep_for(kPause);
     }
 }
 
-bool writeHolder(int fd, const LockHolder& holder) {
-    std::string text = holder.user + "\n" + holder.host + "\n" + std::to_string(holder.pid) + "\n";
+bool writeHolder(int fd, const LockHolder& holder, LockContent content) {
+    const std::string text = contentText(holder, content);
     if (::ftruncate(fd, 0) != 0) return false;
     std::size_t done = 0;
     while (done < text.size()) {
@@ -126,7 +159,8 @@ LockFile::~LockFile() {
 }
 
 std::optional<LockFile> LockFile::acquire(const fs::path& file, const LockHolder& holder,
-                                          LockHolder* current, std::string* error) {
+                                          LockHolder* current, std::string* error,
+                                          LockContent content) {
     for (int attempt = 0; attempt < kAcquireAttempts; ++attempt) {
         int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
         if (fd < 0) {
@@ -148,7 +182,7 @@ std::optional<LockFile> LockFile::acquire(const fs::path& file, const LockHolder
                 std::this_thread::sleep_for(kPause);
                 continue;
             }
-            LockHolder found = readHolder(fd);
+            LockHolder found = readHolder(fd, content);
             ::close(fd);
             setError(error, lockFailure("A zárolást más tartja", file, 0));
             if (current != nullptr) *current = std::move(found);
@@ -160,7 +194,7 @@ std::optional<LockFile> LockFile::acquire(const fs::path& file, const LockHolder
             ::close(fd);
             continue;
         }
-        if (!writeHolder(fd, holder)) {
+        if (!writeHolder(fd, holder, content)) {
             int reason = errno;
             ::unlink(file.c_str());
             ::close(fd);
@@ -173,14 +207,14 @@ std::optional<LockFile> LockFile::acquire(const fs::path& file, const LockHolder
     return std::nullopt;
 }
 
-std::optional<LockHolder> LockFile::holderOf(const fs::path& file) {
+std::optional<LockHolder> LockFile::holderOf(const fs::path& file, LockContent content) {
     int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) return std::nullopt;
     std::optional<LockHolder> holder;
     if (::flock(fd, LOCK_SH | LOCK_NB) == 0) {
         ::flock(fd, LOCK_UN);  // nobody holds it: missing holder, stale file
     } else if (errno == EWOULDBLOCK) {
-        holder = readHolder(fd);
+        holder = readHolder(fd, content);
     }
     ::close(fd);
     return holder;

@@ -1,7 +1,9 @@
 // Lock files: held with an OS lock (flock) for as long as the LockFile object lives, holding the
-// holder's user name, host and process id as text ("user\nhost\npid\n"). Another process sees
-// who holds a lock; a lock file whose holder died carries no OS lock any more and is stale: the
-// next acquire takes it over.
+// holder's user name, host and process id as text ("user\nhost\npid\n"), or, for the locks of
+// data files that other programs read, the user name alone in the data-file lock layout (u16
+// length L = name length + 1, the name, a zero byte). Another process sees who holds a lock; a
+// lock file whose holder died carries no OS lock any more and is stale: the next acquire takes
+// it over.
 #pragma once
 
 #include <filesystem>
@@ -11,9 +13,15 @@
 namespace zeno {
 
 struct LockHolder {
-    std::string user;   // Windows-1250
+    std::string user;  // Windows-1250
     std::string host;
     long pid = 0;
+};
+
+// What a lock file holds.
+enum class LockContent {
+    HolderText,  // "user\nhost\npid\n"
+    UserName,    // u16 L (little-endian), then L bytes: the user name and a zero byte
 };
 
 class LockFile {
@@ -27,12 +35,14 @@ public:
     // Takes the lock at `file` for `holder`. When another live process holds it, returns nullopt
     // and fills `current` with that holder (when given). A stale lock is taken over.
     static std::optional<LockFile> acquire(const std::filesystem::path& file,
-                                           const LockHolder& holder,
-                                           LockHolder* current = nullptr,
-                                           std::string* error = nullptr);
+                                           const LockHolder& holder, LockHolder* current = nullptr,
+                                           std::string* error = nullptr,
+                                           LockContent content = LockContent::HolderText);
 
     // Who holds the lock at `file` now; nullopt when nobody live holds it (missing or stale).
-    static std::optional<LockHolder> holderOf(const std::filesystem::path& file);
+    // With LockContent::UserName only `user` is filled.
+    static std::optional<LockHolder> holderOf(const std::filesystem::path& file,
+                                              LockContent content = LockContent::HolderText);
 
     const std::filesystem::path& path() const { return path_; }
     void release();

@@ -8,6 +8,7 @@
 #include "platform/files.h"
 #include "platform/text_codec.h"
 #include "shell/program_version.h"
+#include "shell/save_guard.h"
 
 namespace zeno::shell {
 namespace {
@@ -179,16 +180,12 @@ bool MainWindowLogic::close(const OpenFormState& form) {
     startup_.options.write(services_.registry, !startup_.mode.GeneralMode);
     if (commandLine_.isUnattendedRun() || commandLine_.kind == RequestKind::OpenDataFile) return true;
 
-    if (form.open && form.editable && (startup_.options.AlwaysQuerySave || form.modified)) {
-        switch (services_.ui.question(text::W("Kívánja az adatokat menteni?"), Buttons::YesNoCancel)) {
-            case Answer::Yes:
-                if (form.save && !form.save()) return false;
-                break;
-            case Answer::Cancel:
-                return false;
-            case Answer::No:
-                break;
-        }
+    // A form state without a save function has nothing that could be saved.
+    const std::function<bool()> save = form.save ? form.save : [] { return true; };
+    const SaveQuestionForm question{form.open, form.editable, false,
+                                    startup_.options.AlwaysQuerySave || form.modified, save};
+    if (askToSave(SaveQuestionCaller::MenuClose, question, services_.ui) == SaveQuestionOutcome::Cancelled) {
+        return false;
     }
     if (startup_.PublicMode &&
         services_.ui.question(text::W("Kívánja törölni az adatfile-okat?"), Buttons::YesNo) == Answer::Yes) {

@@ -3,10 +3,11 @@
 // the "§" marker included), the empty flag (0 or 1), the error text and the warning text; line
 // breaks inside the texts are written "\n" (see calc/eval_line.h). The formula is UTF-8.
 //
-// Without a form the formula is evaluated in an evaluation context with no fields: field
-// references are unknown variables, the named variables nil and zérus and the functions of the
-// evaluation context are available. Loading a form for --form/--data is not possible yet: the
-// verb says so and fails.
+// With --form the formula reads and writes the fields of that template (and with --data the
+// values of that data file); without a form it is evaluated in an evaluation context with no
+// fields: field references are unknown variables, the named variables nil and zérus and every
+// function are available.
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -17,7 +18,11 @@
 #include "calc/eval_line.h"
 #include "calc/expression_tree.h"
 #include "calc/function_dispatcher.h"
+#include "calc/form_model_access.h"
 #include "calc/memory_form.h"
+#include "form/data_file.h"
+#include "form/form_model.h"
+#include "form/template_reader.h"
 #include "platform/interaction.h"
 #include "platform/text_codec.h"
 #include "tools/verbs.h"
@@ -27,18 +32,26 @@ namespace {
 
 void printError(std::string_view utf8) { std::cerr << utf8 << '\n'; }
 
+// Loads a data file into the form; the data-file reader's message on failure.
+bool loadData(form::TNY& model, const std::string& path) {
+    const form::DataLoadResult loaded = form::loadDataFile(model, std::filesystem::path(path));
+    if (!loaded.ok) printError(text::toUtf8(loaded.message));
+    return loaded.ok;
+}
+
 int evalVerb(const Args& args) {
     static constexpr std::string_view kUsage =
-        "Használat: zenotool eval '<kifejezés>' [--form <sablon> --data <adatállomány>]";
+        "Használat: zenotool eval '<kifejezés>' [--form <sablon> [--data <adatállomány>]]";
     std::optional<std::string> formula;
-    bool formRequested = false;
+    std::optional<std::string> templateFile;
+    std::optional<std::string> dataFile;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--form" || args[i] == "--data") {
             if (i + 1 == args.size()) {
                 printError(kUsage);
                 return 2;
             }
-            formRequested = true;
+            (args[i] == "--form" ? templateFile : dataFile) = args[i + 1];
             ++i;
         } else if (!formula) {
             formula = args[i];
@@ -47,15 +60,9 @@ int evalVerb(const Args& args) {
             return 2;
         }
     }
-    if (!formula) {
+    if (!formula || (dataFile && !templateFile)) {
         printError(kUsage);
         return 2;
-    }
-    if (formRequested) {
-        printError(
-            "A nyomtatvány betöltése még nem lehetséges: a --form és a --data kapcsoló egyelőre nem "
-            "használható, a kifejezés nyomtatvány nélkül értékelhető ki.");
-        return 1;
     }
     const text::EncodeResult cp1250 = text::fromUtf8(*formula);
     if (!cp1250.ok()) {
@@ -65,17 +72,29 @@ int evalVerb(const Args& args) {
 
     // Messages of the field writers go to stderr as "caption | text".
     ScriptedInteraction messages;
+    form::TNY model;
+    if (templateFile) {
+        std::string error;
+        if (!form::loadTemplateFile(model, *templateFile, &error)) {
+            printError(text::toUtf8(error));
+            return 1;
+        }
+    }
+    if (dataFile && !loadData(model, *dataFile)) return 1;
     calc::MemoryForm noForm;
+    calc::FormModelAccess modelAccess(model);
+    calc::FormAccess& formAccess = templateFile ? static_cast<calc::FormAccess&>(modelAccess) : noForm;
+
     calc::FunctionDispatcher functions(&messages);
     calc::RegisterBuiltinFunctions(functions);
-    calc::EvalContext context(&noForm, functions, &messages);
+    calc::EvalContext context(&formAccess, functions, &messages);
     calc::TKif kif(cp1250.bytes, context);
     kif.Evaluate(context);
     std::cout << calc::EvalLine(kif) << '\n';
     return 0;
 }
 
-const RegisterVerb kEval{{"eval", "eval '<kifejezés>' [--form <sablon> --data <adatállomány>]", evalVerb}};
+const RegisterVerb kEval{{"eval", "eval '<kifejezés>' [--form <sablon> [--data <adatállomány>]]", evalVerb}};
 
 }  // namespace
 }  // namespace zeno::tool

@@ -1,6 +1,10 @@
-// zenotool fill <sablon.bev> --keys <script>: opens a template, feeds the script's key events to
+// zenotool fill <sablon.bev> --keys <script> [-o <file.dat>] [--clock "yyyy.mm.dd hh:mm:ss"]
+//               [--program-version <text>]: opens a template, feeds the script's key events to
 // its fields and its instance commands to its pages, as the form window would, and prints the
-// result: every field's Value and RawText and every page's instance state (UTF-8).
+// result: every field's Value and RawText and every page's instance state (UTF-8). With -o the
+// form is then saved into the data file as the program saves it (holding its lock while it
+// writes); --clock and --program-version fix the saving date and the version written, so that
+// a saved file is reproducible.
 //
 // The script is UTF-8 text, one command a line; empty lines and lines starting with "#" are
 // skipped. A field is named by its _VID or by "#" and its _DID.
@@ -26,10 +30,12 @@
 // Messages the program shows are printed as "message <caption> | <text>" when they appear.
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "form/data_file_session.h"
 #include "form/data_types.h"
 #include "form/dynamic_pages.h"
 #include "form/field_entry.h"
@@ -37,7 +43,10 @@
 #include "form/template_reader.h"
 #include "platform/files.h"
 #include "platform/interaction.h"
+#include "platform/num_text.h"
+#include "platform/system_context.h"
 #include "platform/text_codec.h"
+#include "shell/program_version.h"
 #include "tools/verbs.h"
 
 namespace zeno::tool {
@@ -143,6 +152,21 @@ public:
         } else {
             navigate(rest);
         }
+    }
+
+    // Saves the form into `file` as the program does: the lock beside it, then the save.
+    bool saveTo(const std::filesystem::path& file, const SystemContext& system, const std::string& version) {
+        form::DataFileSession session(form_, interaction_, system);
+        session.settings.DataDir = file.parent_path();
+        session.settings.ProgramVersion = version;
+        session.settings.Caption = "zenotool";
+        bool saved = session.lockDataFile(file);
+        if (saved) {
+            session.CurrentDataFile = file;
+            saved = session.save();
+        }
+        flushMessages();
+        return saved;
     }
 
     void print() const {
@@ -271,13 +295,64 @@ private:
     std::size_t shown_ = 0;
 };
 
+// "yyyy.mm.dd hh:mm:ss".
+std::optional<LocalDateTime> parseClock(const std::string& text) {
+    if (text.size() != 19 || text[10] != ' ' || text[13] != ':' || text[16] != ':') return std::nullopt;
+    const std::optional<num::Date> date = num::parseDate(text.substr(0, 10));
+    if (!date) return std::nullopt;
+    num::Time time;
+    try {
+        time = {std::stoi(text.substr(11, 2)), std::stoi(text.substr(14, 2)), std::stoi(text.substr(17, 2))};
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    if (time.hour > 23 || time.minute > 59 || time.second > 59) return std::nullopt;
+    return LocalDateTime{*date, time};
+}
+
+struct FillOptions {
+    std::filesystem::path templateFile;
+    std::filesystem::path scriptFile;
+    std::optional<std::filesystem::path> output;
+    std::optional<LocalDateTime> clock;
+    std::string programVersion = shell::programVersion();
+};
+
+std::optional<FillOptions> parseFillOptions(const Args& args) {
+    if (args.empty()) return std::nullopt;
+    FillOptions options;
+    options.templateFile = args[0];
+    bool haveScript = false;
+    for (std::size_t i = 1; i + 1 < args.size(); i += 2) {
+        const std::string& option = args[i];
+        const std::string& value = args[i + 1];
+        if (option == "--keys") {
+            options.scriptFile = value;
+            haveScript = true;
+        } else if (option == "-o") {
+            options.output = std::filesystem::path(value);
+        } else if (option == "--clock") {
+            options.clock = parseClock(value);
+            if (!options.clock) return std::nullopt;
+        } else if (option == "--program-version") {
+            options.programVersion = text::fromUtf8(value).bytes;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (!haveScript || args.size() % 2 != 1) return std::nullopt;
+    return options;
+}
+
 int fillVerb(const Args& args) {
-    if (args.size() != 3 || args[1] != "--keys") {
-        printError(text::W("Használat: zenotool fill <sablon.bev> --keys <parancsfájl>"));
+    const std::optional<FillOptions> options = parseFillOptions(args);
+    if (!options) {
+        printError(text::W("Használat: zenotool fill <sablon.bev> --keys <parancsfájl> [-o <adat.dat>] "
+                           "[--clock \"éééé.hh.nn óó:pp:mm\"] [--program-version <verzió>]"));
         return 2;
     }
-    const std::filesystem::path templateFile(args[0]);
-    const std::filesystem::path scriptFile(args[2]);
+    const std::filesystem::path& templateFile = options->templateFile;
+    const std::filesystem::path& scriptFile = options->scriptFile;
     std::string error;
     const std::optional<std::string> script = files::readFile(scriptFile, 16u * 1024 * 1024, &error);
     if (!script) {
@@ -305,10 +380,24 @@ int fillVerb(const Args& args) {
         }
     }
     session.print();
+    if (options->output) {
+        RealSystemContext real;
+        FixedSystemContext fixed;
+        if (options->clock) {
+            fixed.local = *options->clock;
+            fixed.user = real.userName();
+            fixed.host = real.hostName();
+        }
+        const SystemContext& system = options->clock ? static_cast<const SystemContext&>(fixed) : real;
+        if (!session.saveTo(*options->output, system, options->programVersion)) return 1;
+    }
     return std::cout.good() ? 0 : 1;
 }
 
-const RegisterVerb kFill{{"fill", "fill <sablon.bev> --keys <parancsfájl>", fillVerb}};
+const RegisterVerb kFill{{"fill",
+                          "fill <sablon.bev> --keys <parancsfájl> [-o <adat.dat>] [--clock \"éééé.hh.nn óó:pp:mm\"] "
+                          "[--program-version <verzió>]",
+                          fillVerb}};
 
 }  // namespace
 }  // namespace zeno::tool

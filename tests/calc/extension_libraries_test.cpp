@@ -123,6 +123,29 @@ TEST_F(ExtensionFixture, HostServicesCopyWithinTheCallersBuffer) {
     EXPECT_EQ(text::toUtf8(libraries.Messages()[2]), "Kód : 7 Típus : 200 Helyes érték :  Információ : ");
 }
 
+TEST_F(ExtensionFixture, FieldServicesLookInTheEvaluatedForm) {
+    place("global_extension.so", "zenofunc.so");
+    ASSERT_TRUE(libraries.LoadGlobal(folder));
+    bool violated = false;
+    // No form behind the evaluation context: no such field.
+    ASSERT_TRUE(libraries.CallBFunction("mezo", "0A0001A001A", violated));
+    EXPECT_EQ(text::toUtf8(libraries.Messages().at(0)), "Kód : 0A0001A001A Típus : 1 Helyes érték :  Információ : ");
+
+    MemoryForm form;
+    form.AddPage({"01", "01", false, 1, 0, -1});
+    MemoryForm::Field field;
+    field.id = 1;
+    field.cid = "0A0001A001A";
+    field.value = "12345678901";
+    form.AddField(field);
+    EvalContext withForm(&form, functions, &messages);
+    libraries.SetEvaluationContext(&withForm);
+    ASSERT_TRUE(libraries.CallBFunction("mezo", "0A0001A001A", violated));
+    // Found; the value cut to the library's 8-byte buffer.
+    EXPECT_EQ(text::toUtf8(libraries.Messages().at(0)), "Kód : 0A0001A001A Típus : 0 Helyes érték : 1234567 Információ : ");
+    libraries.SetEvaluationContext(&context);
+}
+
 TEST_F(ExtensionFixture, PerFormLibraryComesAndGoesWithItsForm) {
     const fs::path templatePath = folder / "urlap.tpl";
     place("form_extension.so", "urlap.so");

@@ -1,7 +1,9 @@
 // The built-in function library, family by family, through the evaluator and the dispatcher.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -54,6 +56,25 @@ void expectTable(const std::vector<Case>& cases) {
     EXPECT_TRUE(fixture.messages.texts("error").empty()) << "registration reported a problem";
 }
 
+// A table of cases from tests/calc/function_cases: one case a line, "formula<TAB>code<TAB>value"
+// in UTF-8; "#" lines are comments. The same files run through `zenotool eval` as CTests.
+void expectCaseFile(const std::string& name) {
+    std::ifstream in(std::string(ZENO_TEST_DATA_DIR) + "/calc/function_cases/" + name);
+    ASSERT_TRUE(in) << name;
+    std::vector<std::array<std::string, 3>> rows;
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line.front() == '#') continue;
+        const std::size_t tab1 = line.find('\t');
+        const std::size_t tab2 = tab1 == std::string::npos ? tab1 : line.find('\t', tab1 + 1);
+        ASSERT_NE(tab2, std::string::npos) << name << ": " << line;
+        rows.push_back({line.substr(0, tab1), line.substr(tab1 + 1, tab2 - tab1 - 1), line.substr(tab2 + 1)});
+    }
+    ASSERT_FALSE(rows.empty()) << name;
+    std::vector<Case> cases;
+    for (const auto& row : rows) cases.push_back({row[0].c_str(), std::stoi(row[1]), row[2].c_str()});
+    expectTable(cases);
+}
+
 TEST(FunctionLibrary, EmptinessTest) {
     struct Emptiness {
         const char* text;
@@ -68,207 +89,28 @@ TEST(FunctionLibrary, EmptinessTest) {
 }
 
 TEST(FunctionLibrary, NumbersAndAggregates) {
-    expectTable({
-        {"abs(-2.5)", 2, "2.5"},
-        {"sum('a', 5)", 2, "5"},
-        {"sum(1, 2.5, -4)", 2, "-0.5"},
-        {"avrg(2, '')", 2, "1"},
-        {"avrg(1, 2, 3, 4)", 2, "2.5"},
-        {"max(-3, -1, -2)", 2, "-1"},
-        {"min(4, 2, 9)", 2, "2"},
-        {"sumneg(-1, 2, -3)", 2, "-4"},
-        {"sumpos(-1, 2, 3)", 2, "5"},
-        {"round(2.5)", 2, "3"},
-        {"round(-2.5)", 2, "-3"},
-        {"round(2.49)", 2, "2"},
-        {"modulo(-7, 3)", 2, "-1"},
-        {"modulo(7, -3)", 2, "1"},
-        {"modulo(7, 0.4)", 2, "0"},
-        {"modulo(7.5, 3)", 2, "2"},
-        {"környezet(-3, 3)", 3, "true"},
-        {"környezet(3.1, 3)", 3, "false"},
-        {"szám('12.5', 7)", 2, "12.5"},
-        {"szám('1a', 7.9)", 2, "7"},
-        {"szám(512, 0)", 2, "12"},
-        {"számjegy(123456, 2, 3)", 2, "234"},
-        {"számjegy(123, 5, 1)", 2, "0"},
-        {"flag(true, false, true)", 2, "101"},
-        {"flag(false, true)", 2, "01"},
-        {"filln(2, 0, 'x', 5)", 3, "true"},
-        {"filln(3, 0, 'x', 5)", 3, "false"},
-        {"kitöltöttdarab(0, '', 'x', 0.0000000)", 2, "2"},
-        {"kitöltött(1, 'x', true)", 3, "true"},
-        {"kitöltött(1, 'x', false)", 3, "false"},
-        {"együttesenkitöltendő(0, '', false)", 3, "true"},
-        {"együttesenkitöltendő(1, '')", 3, "false"},
-        {"folytonos(1, 'x', 0, '')", 3, "true"},
-        {"folytonos(1, 0, 2)", 3, "false"},
-        {"unique(1, 2, 0, 0)", 3, "true"},
-        {"unique('a', 'b', 'a')", 3, "false"},
-        {"in(2, 1, 2, 3)", 3, "true"},
-        {"in('a', 'b', 'A')", 3, "false"},
-        {"not(false)", 3, "true"},
-        {"not(true)", 3, "false"},
-        {"ha(true, 1, 2)", 2, "1"},
-    });
+    expectCaseFile("numbers.tsv");
 }
 
 TEST(FunctionLibrary, Texts) {
-    expectTable({
-        {"csakszámjegy('a1-2 b3')", 1, "§123"},
-        {"kisbetüs('ÁRVÍZ Tűrő')", 1, "§árvíz tűrő"},
-        {"nagybetüs('árvíz tűrő')", 1, "§ÁRVÍZ TŰRŐ"},
-        {"len('abc')", 2, "3"},
-        {"len('')", 2, "0"},
-        {"len(12.5)", 2, "4"},
-        {"pos('cd', 'abcdef')", 2, "3"},
-        {"pos('x', 'abcdef')", 2, "0"},
-        {"substr('abcdef', 2, 3)", 1, "§bcd"},
-        {"substr('abcdef', 1, 2)", 1, "§ab"},
-        {"substr('abcdef', 0, 2)", 1, "§§a"},   // position 0 reaches the marker
-        {"substr('abc', 5, 2)", 1, "§"},
-        {"rightstr('abc', 2)", 1, "§bc"},
-        {"rightstr('abc', 5)", 1, "§§abc"},   // more than there is: the marker comes along
-        {"rightstr('abc', -1)", 1, "§"},
-        {"string(12.5)", 1, "§12.5"},
-        {"szám_string(12)", 3, "true"},
-        {"szám_string(12.5)", 3, "false"},
-        {"szám_string('12')", 3, "false"},
-    });
+    expectCaseFile("texts.tsv");
 }
 
 TEST(FunctionLibrary, NumberInWords) {
-    expectTable({
-        {"num2str(0)", 1, "§nulla"},
-        {"num2str(15)", 1, "§tizenöt"},
-        {"num2str(10)", 1, "§tíz"},
-        {"num2str(20)", 1, "§húsz"},
-        {"num2str(22)", 1, "§huszonkettő"},
-        {"num2str(100)", 1, "§egyszáz"},
-        {"num2str(1234)", 1, "§egyezerkétszázharmincnégy"},
-        {"num2str(2000)", 1, "§kettőezer"},
-        {"num2str(2001)", 1, "§kettőezer-egy"},
-        {"num2str(3000)", 1, "§háromezer-"},
-        {"num2str(1000000)", 1, "§egymillió-"},
-        {"num2str(2000001)", 1, "§kettőmillió-egy"},
-        {"num2str(1002003)", 1, "§egymillió-kettőezer-három"},
-        {"num2str(-15)", 1, "§mínusz tizenöt"},
-        {"num2str(-2001)", 1, "§mínusz kettőezer-egy"},
-        {"num2str(12.7)", 1, "§tizenkettő"},    // the fraction is dropped, not read as digits
-        {"num2str(999999999999)", 1,
-         "§kilencszázkilencvenkilencmilliárd-kilencszázkilencvenkilencmillió-kilencszázkilencvenkilencezer-"
-         "kilencszázkilencvenkilenc"},
-        {"num2str(1000000000001)", 1, "§egy"},  // past the twelve-digit cap the top digits fall away
-    });
+    expectCaseFile("number_words.tsv");
 }
 
 TEST(FunctionLibrary, Dates) {
-    expectTable({
-        {"dátumév(20240131)", 2, "2024"},
-        {"dátumhó(20240131)", 2, "01"},
-        {"dátumnap(20240131)", 2, "31"},
-        {"dátumhó(2024)", 2, "0"},
-        {"dátumnév(20240131)", 2, "1"},
-        {"dátumnév(20240515)", 2, "2"},
-        {"dátumnév(20240930)", 2, "3"},
-        {"dátumnév(20241001)", 2, "4"},
-        {"dátumnév(2024)", 2, "0"},
-        {"dátumok_különbsége(20240228, 20240301)", 2, "2"},  // leap year
-        {"dátumok_különbsége(20230228, 20230301)", 2, "1"},
-        {"dátumok_különbsége(19000228, 19000301)", 2, "1"},  // 1900 is not a leap year
-        {"dátumok_különbsége(20000228, 20000301)", 2, "2"},  // 2000 is
-        {"dátumok_különbsége(20241231, 20240101)", 2, "-365"},
-        {"dátumok_különbsége(20230229, 20230301)", 2, "0"},  // invalid date
-        {"dátumok_különbsége(2024011, 20240301)", 2, "0"},
-        {"dátumplusznap(20240228, 1)", 2, "20240229"},
-        {"dátumplusznap(20240301, -1)", 2, "20240229"},
-        {"dátumplusznap(20231231, 1)", 2, "20240101"},
-        {"dátumplusznap(20231301, 1)", 2, "0"},
-        {"dátumplusznap(99991231, 1)", 2, "0"},
-        {"hónaputolsónapja(2024, 2)", 2, "20240229"},
-        {"hónaputolsónapja(2023, 2)", 2, "20230228"},
-        {"hónaputolsónapja(2023, 4)", 2, "20230430"},
-        {"hónaputolsónapja(2023, 13)", 2, "0"},
-        {"hónaputolsónapja(2023, 2.5)", 2, "0"},
-        {"negyedévutolsónapja(2023, 2)", 2, "20230630"},
-        {"negyedévutolsónapja(2023, 4)", 2, "20231231"},
-        {"negyedévutolsónapja(2023, 5)", 2, "0"},
-        {"jódátum('')", 3, "true"},
-        {"jódátum('20240229')", 3, "true"},
-        {"jódátum(20230229)", 3, "false"},
-        {"jódátum(2024013)", 3, "false"},
-    });
+    expectCaseFile("dates.tsv");
 }
 
 TEST(FunctionLibrary, WorkingDayCalendar) {
-    expectTable({
-        {"munkanap(20080502)", 3, "false"},  // a listed day off (Friday)
-        {"munkanap(20080426)", 3, "true"},   // a listed working Saturday
-        {"munkanap(20090101)", 3, "true"},   // no entries for 2009: a Thursday
-        {"munkanap(20080503)", 3, "false"},  // an ordinary Saturday
-        {"munkanap(20080505)", 3, "true"},   // an ordinary Monday
-        {"munkanap(20040110)", 3, "true"},   // first row of the table
-        {"munkanap(20041224)", 3, "false"},
-        {"munkanap(20081220)", 3, "true"},   // last row of the table
-        {"munkanap(20031225)", 3, "true"},   // before the table: weekdays only
-        {"munkanap(20080230)", 3, "false"},  // invalid date
-    });
+    expectCaseFile("working_days.tsv");
 }
 
 // Each identifier with a valid value and the same value one digit off.
 TEST(FunctionLibrary, IdentifierChecks) {
-    expectTable({
-        {"jóadóazonosító('')", 3, "true"},
-        {"jóadóazonosító(0)", 3, "true"},
-        {"jóadóazonosító('8123456786')", 3, "true"},
-        {"jóadóazonosító(8123456786)", 3, "true"},
-        {"jóadóazonosító('8123456787')", 3, "false"},
-        {"jóadóazonosító('7123456786')", 3, "false"},  // ten digits, not starting with 8
-        {"jóadóazonosító('812345678')", 3, "false"},
-        {"jóadószám('')", 3, "true"},
-        {"jóadószám('12345676213')", 3, "true"},
-        {"jóadószám('12345677213')", 3, "false"},
-        {"jóadószám('12345676513')", 3, "false"},  // ninth digit 5 is a group identifier
-        {"jóadószám('12345676221')", 3, "false"},  // county 21 does not exist
-        {"jóadószám('02345676213')", 3, "false"},
-        {"jócsoportazonosító('12345676542')", 3, "true"},
-        {"jócsoportazonosító('12345676213')", 3, "false"},
-        {"jószámlaszám('11700003')", 3, "true"},
-        {"jószámlaszám('11700004')", 3, "false"},
-        {"jószámlaszám('00000000')", 3, "false"},
-        {"jószámlaszám('1170000')", 3, "false"},
-        {"jószámlaszám('')", 3, "true"},
-        {"jóalszámlaszám('1170001612345670')", 3, "true"},
-        {"jóalszámlaszám('1170001612345671')", 3, "false"},
-        {"jóalszámlaszám('11700003')", 3, "true"},
-        {"jóhatározatszám('x')", 3, "true"},
-        {"jóvpopszám('1234567890128')", 3, "true"},
-        {"jóvpopszám('1234567890129')", 3, "false"},
-        {"jóvpopszám('12345A78901237')", 3, "true"},
-        {"jóvpopszám('12345A78901238')", 3, "false"},
-        {"jóvpopszám('00000F00000005')", 3, "true"},  // negative sum: the remainder is taken in 0..9
-        {"jóvpopszám('0000000000000')", 3, "false"},
-        {"jóvpopszám('')", 3, "true"},
-        {"új_vpopszám('12345b7t123455')", 3, "true"},
-        {"új_vpopszám('12345B7T123456')", 3, "false"},
-        {"új_vpopszám('1234567A123457')", 3, "true"},
-        {"új_vpopszám('1234567B123457')", 3, "false"},  // B is not an allowed kind letter
-        {"jóbárkód('1234567897')", 3, "true"},
-        {"jóbárkód('1234567898')", 3, "false"},
-        {"jótajszám('123456788')", 3, "true"},
-        {"jótajszám('123456789')", 3, "false"},
-        {"jótajszám('000000000')", 3, "false"},
-        {"jóőstermelő('1234567896')", 3, "true"},
-        {"jóőstermelő('1234567895')", 3, "false"},
-        {"jóvpid('hu0123456788')", 3, "true"},
-        {"jóvpid('HU0123456789')", 3, "false"},
-        {"jóvpid('HU1123456788')", 3, "false"},
-        {"jóregszám(9876543212)", 3, "true"},
-        {"jóregszám(9876543213)", 3, "false"},
-        {"jóregszám(987654321)", 3, "false"},
-        {"jógln(5901234123457)", 3, "true"},
-        {"jógln(5901234123458)", 3, "false"},
-    });
+    expectCaseFile("identifiers.tsv");
 }
 
 // A form for the field functions:
@@ -401,25 +243,7 @@ TEST(FunctionLibrary, FieldFunctionsWithoutAFormFail) {
 }
 
 TEST(FunctionLibrary, YearlyTaxTables) {
-    expectTable({
-        {"évesadó1996(150000)", 2, "30000"},   // the limit belongs to its bracket
-        {"évesadó1996(150001)", 2, "30000"},   // round(0.25)
-        {"évesadó1996(150002)", 2, "30001"},   // 0.5 rounds away from zero
-        {"évesadó1996(150000.9)", 2, "30000"}, // the income is truncated first
-        {"évesadó1996(1000000)", 2, "373000"},
-        {"évesadó1996(0)", 2, "0"},
-        {"évesadó1996(-5000)", 2, "0"},         // a loss owes no tax
-        {"évesadó1996('x')", 2, "0"},
-        {"évesadó1997(300000)", 2, "61000"},
-        {"évesadó1999(400002)", 2, "80001"},
-        {"évesadó2001(1050000)", 2, "267000"},
-        {"évesadó2002(1200001)", 2, "300000"},
-        {"évesadó2003(1350000)", 2, "340000"},
-        {"évesadó2004(1500000)", 2, "326000"},
-        {"évesadó2005(1500001)", 2, "270000"},
-        {"évesadó2006(1550000)", 2, "279000"},
-        {"évesadó2007(2000000)", 2, "414000"},
-    });
+    expectCaseFile("tax_tables.tsv");
     LibraryFixture fixture;
     EXPECT_EQ(fixture.eval("évesadó1998(1)").code, -1);  // no table for 1998
 }

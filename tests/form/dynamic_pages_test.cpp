@@ -214,6 +214,8 @@ TEST(DynamicPages, InstanceValuesNeedADynamicPage) {
     EXPECT_FALSE(pages.instanceValue(0, f.a1->DID()).has_value());
     EXPECT_FALSE(pages.setInstanceValue(1, f.name->DID(), "x"));
     EXPECT_FALSE(pages.setInstanceValue(0, 999, "x"));
+    // A fixed page has no instances to show.
+    EXPECT_FALSE(pages.showInstance(*f.a1->page(), 0));
     ASSERT_TRUE(pages.ensureInstances(*f.b, 2));
     ASSERT_TRUE(pages.setInstanceValue(1, f.name->DID(), "hidden"));
     EXPECT_EQ(f.name->Value, "");

@@ -162,5 +162,34 @@ TEST(LockFile, UnusableLocationIsAnError) {
     EXPECT_FALSE(error.empty());
 }
 
+// The data-file layout: u16 length (name + zero byte), the name, a zero byte; the same OS lock.
+TEST(LockFile, UserNameLayoutIsWrittenReadAndRefusedToOthers) {
+    TempFolder folder;
+    const fs::path file = folder / "adat.lck";
+    const std::string name = text::W("Árvíz Anna");
+    std::optional<LockFile> lock =
+        LockFile::acquire(file, me(), nullptr, nullptr, LockContent::UserName);
+    ASSERT_TRUE(lock);
+    EXPECT_EQ(readBytes(file), std::string("\x0B\x00", 2) + name + std::string(1, '\0'));
+
+    const int childResult = testing::exitCodeInChild([&] {
+        LockHolder seen;
+        if (LockFile::acquire(file, LockHolder{"child", "", 2}, &seen, nullptr,
+                              LockContent::UserName))
+            return 1;
+        if (seen.user != name) return 2;
+        const std::optional<LockHolder> holder = LockFile::holderOf(file, LockContent::UserName);
+        return holder && holder->user == name ? 0 : 3;
+    });
+    EXPECT_EQ(childResult, 0);
+    lock->release();
+    EXPECT_FALSE(fs::exists(file));
+
+    // A stale file of the layout, left by a holder that died, is nobody's.
+    writeBytes(file, std::string("\x04\x00", 2) + "bea" + std::string(1, '\0'));
+    EXPECT_FALSE(LockFile::holderOf(file, LockContent::UserName));
+    EXPECT_TRUE(LockFile::acquire(file, me(), nullptr, nullptr, LockContent::UserName));
+}
+
 }  // namespace
 }  // namespace zeno

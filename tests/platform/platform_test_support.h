@@ -1,5 +1,5 @@
-// Small helpers of the platform tests: a scratch folder, an environment variable set for one
-// test, whole-file reads and writes, and running a piece of a test in a forked child.
+// Small helpers of the platform tests: an environment variable set for one test and running a
+// piece of a test in a forked child, beside the shared scratch folder and file helpers.
 #pragma once
 
 #include <sys/wait.h>
@@ -7,49 +7,16 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <optional>
-#include <set>
-#include <sstream>
 #include <string>
+
+#include "test_support.h"
 
 namespace zeno::testing {
 
 // A fresh folder under the temporary folder, removed with everything in it at the end.
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "zeno-platform-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-        path_ = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path operator/(const std::filesystem::path& name) const {
-        return path_ / name;
-    }
-
-    // The names in the folder (to see that no temporary file was left behind).
-    std::set<std::string> names() const {
-        std::set<std::string> result;
-        for (const auto& entry : std::filesystem::directory_iterator(path_)) {
-            result.insert(entry.path().filename().string());
-        }
-        return result;
-    }
-
-private:
-    std::filesystem::path path_;
-};
+using TempFolder = zeno::test::TempDir;
 
 // Sets (or with nullopt unsets) an environment variable until the end of the scope.
 class ScopedEnv {
@@ -74,13 +41,10 @@ private:
 };
 
 inline void writeBytes(const std::filesystem::path& file, const std::string& bytes) {
-    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+    zeno::test::writeFile(file, bytes);
 }
 
-inline std::string readBytes(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+inline std::string readBytes(const std::filesystem::path& file) { return zeno::test::readFile(file); }
 
 // Runs `body` in a forked child and answers its exit code (-1 when it did not exit normally).
 // The child never returns into the test framework.

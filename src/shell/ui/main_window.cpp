@@ -2,54 +2,146 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
+#include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
+#include <QSysInfo>
 #include <QTimer>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <span>
+
+#include "platform/files.h"
+#include "platform/interaction_rules.h"
 #include "platform/text_codec.h"
+#include "shell/main_window_tools.h"
+#include "shell/save_guard.h"
+#include "shell/ui/new_form_dialog.h"
 
 namespace zeno::shell {
 namespace {
-QString q(const std::string& cp1250) { return QString::fromStdString(text::toUtf8(cp1250)); }
+
+using C = Command;
+
+QString q(const std::string& cp1250) {
+    return QString::fromStdString(dialog::displayText(cp1250));
+}
+
+// The toolbar, left to right; nullopt stands for a separator. The zoom box stands before the
+// zoom-out button.
+constexpr std::optional<Command> kToolbar[] = {
+    C::NewButton,    C::OpenButton,     C::SaveButton,       C::CommentButton,
+    C::UploadButton, C::HelpDeskButton, std::nullopt,        C::PrintButton,
+    C::CheckButton,  C::ClearButton,    std::nullopt,        C::ZoomOutButton,
+    C::ZoomInButton, C::SettingsButton, C::CalculatorButton, C::ExitButton,
+};
+
+bool isToolbarButton(Command c) {
+    return c >= C::NewButton;
+}
+
+// The commands this window carries out itself; the others wait for their subsystems.
+constexpr Command kCarriedOut[] = {
+    C::NewForm,        C::OpenForm,   C::OpenForView,   C::CloseForm,    C::FieldCodeHints,
+    C::EncryptionHelp, C::Help,       C::About,         C::Exit,         C::InstalledFormsList,
+    C::NewButton,      C::OpenButton, C::ZoomOutButton, C::ZoomInButton, C::CalculatorButton,
+    C::ExitButton,
+};
+
+QStyle::StandardPixmap buttonIcon(Command c) {
+    switch (c) {
+        case C::NewButton:
+            return QStyle::SP_FileIcon;
+        case C::OpenButton:
+            return QStyle::SP_DialogOpenButton;
+        case C::SaveButton:
+            return QStyle::SP_DialogSaveButton;
+        case C::CheckButton:
+            return QStyle::SP_DialogApplyButton;
+        case C::ClearButton:
+            return QStyle::SP_TrashIcon;
+        case C::ZoomOutButton:
+            return QStyle::SP_ArrowDown;
+        case C::ZoomInButton:
+            return QStyle::SP_ArrowUp;
+        case C::ExitButton:
+            return QStyle::SP_DialogCloseButton;
+        case C::HelpDeskButton:
+            return QStyle::SP_MessageBoxQuestion;
+        case C::UploadButton:
+            return QStyle::SP_ArrowRight;
+        case C::PrintButton:
+            return QStyle::SP_DriveFDIcon;
+        case C::CommentButton:
+            return QStyle::SP_FileDialogDetailedView;
+        case C::SettingsButton:
+            return QStyle::SP_ComputerIcon;
+        case C::CalculatorButton:
+            return QStyle::SP_DesktopIcon;
+        default:
+            break;
+    }
+    return QStyle::SP_CustomBase;
+}
+
+std::uint64_t physicalMemoryKb() {
+    const long pages = ::sysconf(_SC_PHYS_PAGES);
+    const long size = ::sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || size <= 0) return 0;
+    return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(size) / 1024;
+}
+
 }  // namespace
 
 TfrmMain::TfrmMain(StartupState& startup, ShellServices services, std::vector<std::string> args,
                    QWidget* parent)
-    : QMainWindow(parent), logic_(startup, services, std::move(args)) {
+    : QMainWindow(parent),
+      startup_(startup),
+      services_(services),
+      logic_(startup, services, std::move(args)) {
+    setObjectName(QStringLiteral("frmMain"));
     setWindowTitle("Zeno 2006");
     resize(1024, 768);
 
-    auto* fileMenu = menuBar()->addMenu(q(text::W("&Fájl")));
-    QAction* quit = fileMenu->addAction(q(text::W("&Kilépés")));
-    connect(quit, &QAction::triggered, this, &QWidget::close);
+    auto* formArea = new QWidget(this);
+    formArea->setObjectName(QStringLiteral("formArea"));
+    setCentralWidget(formArea);
+    // Takes the focus when a command must end field editing first; it has no size, so it is
+    // never seen.
+    focusButton_ = new QPushButton(QStringLiteral("Button1"), formArea);
+    focusButton_->setObjectName(QStringLiteral("Button1"));
+    focusButton_->setGeometry(0, 0, 0, 0);
+    focusButton_->setFocusPolicy(Qt::StrongFocus);
 
-    for (int i = 0; i < 5; ++i) {
-        auto* panel = new QLabel(this);
-        statusBar()->addWidget(panel, i == 4 ? 1 : 0);
-        panels_.push_back(panel);
-    }
-    messageIcon_ = new QLabel(statusBar());
-    messageIcon_->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(16, 16));
-    messageIcon_->setScaledContents(true);
-    messageIcon_->setGeometry(318, 2, 16, 16);
-    messageIcon_->hide();
-
-    calcOffLabel_ = new QLabel(q(text::W("Kikapcsolt a számított mezők kezelése !")), this);
-    calcOffLabel_->setStyleSheet("color: red; font-weight: bold;");
-    statusBar()->addPermanentWidget(calcOffLabel_);
-    calcOffLabel_->hide();
+    buildCommands();
+    buildStatusBar();
+    // Until the catalogue is built when the window is first shown, no form can be chosen.
+    state_.catalogueEmpty = true;
 
     timer1_ = new QTimer(this);
     timer1_->setInterval(1000);
-    connect(timer1_, &QTimer::timeout, this, [this] { calcOffLabel_->setVisible(!calcOffLabel_->isVisible()); });
+    connect(timer1_, &QTimer::timeout, this,
+            [this] { calcOffAction_->setVisible(!calcOffAction_->isVisible()); });
 
     torvTimer_ = new QTimer(this);
     torvTimer_->setInterval(1000);
-    connect(torvTimer_, &QTimer::timeout, this, [this] { messageIcon_->setVisible(!messageIcon_->isVisible()); });
+    connect(torvTimer_, &QTimer::timeout, this,
+            [this] { messageIcon_->setVisible(!messageIcon_->isVisible()); });
 
     kukucs_ = new QTimer(this);
     kukucs_->setInterval(30000);
@@ -60,27 +152,204 @@ TfrmMain::TfrmMain(StartupState& startup, ShellServices services, std::vector<st
             kukucs_->start();
         }
     });
+    refreshCommands();
 }
 
-TfrmMain::~TfrmMain() { logic_.destroy(); }
+TfrmMain::~TfrmMain() {
+    logic_.destroy();
+}
+
+void TfrmMain::buildCommands() {
+    const std::span<const CommandInfo> table = commandTable();
+    const auto isMenu = [&table](Command c) {
+        return std::any_of(table.begin(), table.end(),
+                           [c](const CommandInfo& i) { return i.parent == c; });
+    };
+    std::map<Command, QMenu*> menus;
+    for (const CommandInfo& info : table) {
+        if (isToolbarButton(info.id)) continue;
+        const QString caption = q(commandCaption(info.id, startup_.mode.GeneralMode));
+        if (isMenu(info.id)) {
+            QMenu* menu = info.parent ? menus.at(*info.parent)->addMenu(caption)
+                                      : menuBar()->addMenu(caption);
+            menu->setObjectName(QString::fromUtf8(info.caption));
+            menus[info.id] = menu;
+            actions_[info.id] = menu->menuAction();
+            continue;
+        }
+        QAction* action = info.parent ? menus.at(*info.parent)->addAction(caption)
+                                      : menuBar()->addAction(caption);
+        if (*info.shortcut) action->setShortcut(QKeySequence(QString::fromLatin1(info.shortcut)));
+        if (info.id == C::FieldCodeHints) action->setCheckable(true);
+        actions_[info.id] = action;
+        connect(action, &QAction::triggered, this, [this, id = info.id] { runCommand(id); });
+    }
+
+    toolBar_ = addToolBar(QStringLiteral("toolbar"));
+    toolBar_->setObjectName(QStringLiteral("toolbar"));
+    toolBar_->setMovable(false);
+    toolBar_->setIconSize(QSize(24, 24));
+    for (const std::optional<Command>& slot : kToolbar) {
+        if (!slot) {
+            toolBar_->addSeparator();
+            continue;
+        }
+        if (*slot == C::ZoomOutButton) {
+            zoomBox_ = new QLineEdit(QStringLiteral("100"), toolBar_);
+            zoomBox_->setObjectName(QStringLiteral("zoomBox"));
+            zoomBox_->setReadOnly(true);
+            zoomBox_->setAlignment(Qt::AlignCenter);
+            QFont font = zoomBox_->font();
+            font.setPointSize(14);
+            font.setBold(true);
+            zoomBox_->setFont(font);
+            zoomBox_->setFixedWidth(56);
+            toolBar_->addWidget(zoomBox_);
+        }
+        const CommandInfo& info = commandInfo(*slot);
+        QAction* action =
+            toolBar_->addAction(style()->standardIcon(buttonIcon(*slot)), q(text::W(info.caption)));
+        action->setToolTip(q(text::W(info.caption)));
+        actions_[*slot] = action;
+        connect(action, &QAction::triggered, this, [this, id = *slot] { runCommand(id); });
+    }
+    calcOffLabel_ = new QLabel(q(text::W("Kikapcsolt a számított mezők kezelése !")), toolBar_);
+    calcOffLabel_->setObjectName(QStringLiteral("calcOffLabel"));
+    calcOffLabel_->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
+    calcOffAction_ = toolBar_->addWidget(calcOffLabel_);
+    calcOffAction_->setVisible(false);
+}
+
+void TfrmMain::buildStatusBar() {
+    constexpr int kWidths[] = {90, 50, 160, 160, 250, 250};
+    for (std::size_t i = 0; i < panels_.size(); ++i) {
+        auto* panel = new QLabel(this);
+        panel->setObjectName(QStringLiteral("panel%1").arg(i));
+        panel->setFixedWidth(kWidths[i]);
+        panel->setFrameShape(QFrame::StyledPanel);
+        if (i < 4) panel->setAlignment(Qt::AlignCenter);
+        statusBar()->addWidget(panel);
+        panels_[i] = panel;
+    }
+    messageIcon_ = new QLabel(statusBar());
+    messageIcon_->setObjectName(QStringLiteral("messageIcon"));
+    messageIcon_->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(16, 16));
+    messageIcon_->setScaledContents(true);
+    messageIcon_->setGeometry(318, 2, 16, 16);
+    messageIcon_->hide();
+}
 
 bool TfrmMain::create() {
     if (!logic_.create()) return false;
     setWindowTitle(q(logic_.caption()));
+    const CommandLine& commandLine = logic_.commandLine();
+    state_.GeneralMode = startup_.mode.GeneralMode;
+    state_.TestMode = startup_.TestMode;
+    state_.PublicMode = startup_.PublicMode;
+    state_.CommandLineRun =
+        commandLine.kind != RequestKind::None && commandLine.kind != RequestKind::Template;
+    state_.startedOnTemplate = commandLine.kind == RequestKind::Template;
+    state_.controlDescriptions = logic_.controlFileCommandEnabled();
+    state_.homebanking = startup_.options.Homebanking;
+    state_.digitalSignature = startup_.options.digitalis_alairas;
+    state_.calculatorFound = !logic_.calculator().empty();
+    refreshCommands();
     // The mailbox module switches the timer on when the mailbox is available; a command-line
     // run never polls.
     setMailboxAvailable(false);
     return true;
 }
 
+void TfrmMain::setCatalogue(InstalledForms catalogue) {
+    catalogue_ = std::move(catalogue);
+    openModel_.reset();
+    state_.catalogueEmpty = catalogue_.empty();
+    refreshCommands();
+}
+
+bool TfrmMain::carriedOut(Command command) const {
+    if (std::find(std::begin(kCarriedOut), std::end(kCarriedOut), command) != std::end(kCarriedOut))
+        return true;
+    // A menu opens by itself; its items follow their own rules.
+    const std::span<const CommandInfo> table = commandTable();
+    return std::any_of(table.begin(), table.end(),
+                       [command](const CommandInfo& i) { return i.parent == command; });
+}
+
+void TfrmMain::refreshCommands() {
+    const CommandStates states = commandStates(state_);
+    for (const auto& [command, action] : actions_) {
+        action->setEnabled(states[command].enabled && carriedOut(command));
+        action->setVisible(states[command].visible);
+    }
+}
+
+QAction* TfrmMain::action(Command command) const {
+    const auto found = actions_.find(command);
+    return found == actions_.end() ? nullptr : found->second;
+}
+
+void TfrmMain::runCommand(Command command) {
+    QAction* act = action(command);
+    if (act == nullptr || !act->isEnabled()) return;
+    switch (command) {
+        case C::NewForm:
+        case C::NewButton:
+            newForm();
+            break;
+        case C::OpenForm:
+        case C::OpenButton:
+            openForm(false);
+            break;
+        case C::OpenForView:
+            openForm(true);
+            break;
+        case C::CloseForm:
+            closeForm();
+            break;
+        case C::Help:
+            showHelp();
+            break;
+        case C::EncryptionHelp:
+            showEncryptionGuide();
+            break;
+        case C::About:
+            showAbout();
+            break;
+        case C::InstalledFormsList:
+            showInstalledForms();
+            break;
+        case C::CalculatorButton:
+            startCalculator();
+            break;
+        case C::ZoomInButton:
+            setZoom(ZoomRange::zoomIn(state_.zoom));
+            break;
+        case C::ZoomOutButton:
+            setZoom(ZoomRange::zoomOut(state_.zoom));
+            break;
+        case C::FieldCodeHints:
+            if (hooks.fieldCodeHints) hooks.fieldCodeHints(act->isChecked());
+            break;
+        case C::Exit:
+        case C::ExitButton:
+            close();
+            break;
+        default:
+            break;
+    }
+}
+
 void TfrmMain::setCalcOn(bool on) {
+    state_.CalcOn = on;
     if (on) {
         timer1_->stop();
-        calcOffLabel_->hide();
+        calcOffAction_->setVisible(false);
     } else {
-        calcOffLabel_->show();
+        calcOffAction_->setVisible(true);
         timer1_->start();
     }
+    refreshCommands();
 }
 
 void TfrmMain::setMailboxAvailable(bool available) {
@@ -100,6 +369,194 @@ void TfrmMain::setMessagesWaiting(bool waiting) {
     }
 }
 
+void TfrmMain::setZoom(int percent) {
+    const int clamped = ZoomRange::clamp(percent);
+    zoomBox_->setText(QString::number(clamped));
+    const bool changed = clamped != state_.zoom;
+    state_.zoom = clamped;
+    refreshCommands();
+    if (changed && hooks.zoomChanged) hooks.zoomChanged(clamped);
+}
+
+void TfrmMain::setStatusText(int panel, const std::string& cp1250) {
+    if (panel < 0 || panel >= static_cast<int>(panels_.size())) return;
+    panels_[static_cast<std::size_t>(panel)]->setText(q(cp1250));
+}
+
+void TfrmMain::endFieldEditing() {
+    focusButton_->setFocus(Qt::OtherFocusReason);
+}
+
+OpenFormState TfrmMain::openFormState() const {
+    return hooks.openForm ? hooks.openForm() : OpenFormState{};
+}
+
+void TfrmMain::newForm() {
+    endFieldEditing();
+    const OpenFormState form = openFormState();
+    const SaveQuestionForm question{form.open, form.editable, state_.ViewMode,
+                                    startup_.options.AlwaysQuerySave || form.modified, form.save};
+    if (askToSave(SaveQuestionCaller::Replace, question, services_.ui) ==
+        SaveQuestionOutcome::Cancelled) {
+        state_.ViewMode = false;
+        refreshCommands();
+        return;
+    }
+    const NewFormChoice choice(catalogue_, startup_.mode.GeneralMode);
+    TfrmNewForm dialog(choice, services_.ui, this);
+    if (hooks.taxpayers) dialog.setTaxpayers(hooks.taxpayers());
+    if (hooks.advisers) dialog.setAdvisers(hooks.advisers());
+    if (hooks.sitesOf) dialog.setSiteSource(hooks.sitesOf);
+    dialog.exec();
+    if (dialog.request()) {
+        state_.ViewMode = false;
+        setCalcOn(true);
+        if (hooks.newForm) hooks.newForm(*dialog.request());
+    }
+    refreshCommands();
+}
+
+void TfrmMain::openForm(bool viewMode) {
+    endFieldEditing();
+    if (viewMode) {
+        state_.ViewMode = true;
+        state_.CommandLineRun = true;
+    }
+    const OpenFormState form = openFormState();
+    const SaveQuestionForm question{form.open, form.editable, state_.ViewMode,
+                                    startup_.options.AlwaysQuerySave || form.modified, form.save};
+    const auto abandon = [this] {
+        state_.ViewMode = false;
+        state_.CommandLineRun = false;
+        refreshCommands();
+    };
+    if (askToSave(SaveQuestionCaller::Replace, question, services_.ui) ==
+        SaveQuestionOutcome::Cancelled) {
+        abandon();
+        return;
+    }
+    if (!openModel_) {
+        openModel_ = std::make_unique<OpenDialogModel>(catalogue_, startup_.mode.GeneralMode,
+                                                       startup_.mode.OrgPrefix);
+    }
+    std::optional<std::string> owner;
+    if (startup_.ini.owner) owner = services_.system.userName();
+    openModel_->refresh(logic_.folders().data, owner);
+    TfrmOpenDlg dialog(*openModel_, startup_.options, services_.ui, viewMode, this);
+    dialog.exec();
+    if (!dialog.request()) {
+        abandon();
+        return;
+    }
+    if (hooks.openDataFile) hooks.openDataFile(*dialog.request(), viewMode);
+    refreshCommands();
+}
+
+void TfrmMain::closeForm() {
+    const OpenFormState form = openFormState();
+    const SaveQuestionForm question{form.open, form.editable, state_.ViewMode,
+                                    startup_.options.AlwaysQuerySave || form.modified, form.save};
+    if (askToSave(SaveQuestionCaller::MenuClose, question, services_.ui) ==
+        SaveQuestionOutcome::Cancelled)
+        return;
+    endFieldEditing();
+    if (hooks.closeForm) hooks.closeForm();
+    state_.FormOpen = false;
+    state_.Editable = true;
+    state_.submissionState = 0;
+    state_.ViewMode = false;
+    state_.CommandLineRun = false;
+    setCalcOn(true);
+    for (int panel : {1, 2, 3, 5}) setStatusText(panel, "");
+    refreshCommands();
+}
+
+void TfrmMain::showHelp() {
+    const std::optional<std::filesystem::path> index = helpIndex(startup_.programFolder);
+    if (!index || !services_.ui.shellOpen(index->string()))
+        services_.ui.error(helpMissingMessage());
+}
+
+void TfrmMain::showEncryptionGuide() {
+    const std::filesystem::path guide = startup_.programFolder / "zarvex" / "zarvex.pdf";
+    if (!services_.ui.shellOpen(guide.string()))
+        services_.ui.error(guideReaderMissingMessage(true));
+}
+
+void TfrmMain::startCalculator() {
+    const std::string& program = logic_.calculator();
+    // Started on its own, never through a shell; the window does not wait for it.
+    if (program.empty() || !QProcess::startDetached(QString::fromStdString(program), {})) {
+        services_.ui.warning(calculatorMissingMessage());
+    }
+}
+
+void TfrmMain::showAbout() {
+    AboutInfo info;
+    info.generalMode = startup_.mode.GeneralMode;
+    info.programVersion = startup_.ProgramVersion;
+    info.mailbox = mailboxFolder(services_.registry);
+    info.formOpen = state_.FormOpen;
+    if (info.formOpen && hooks.currentDataFile) info.dataFile = hooks.currentDataFile();
+    if (info.formOpen && hooks.templateVersion) info.templateVersion = hooks.templateVersion();
+    info.programPath = files::textFromPath(QCoreApplication::applicationFilePath().toStdString());
+    info.system = text::fromUtf8((QSysInfo::prettyProductName() + QStringLiteral(" ") +
+                                  QSysInfo::kernelVersion())
+                                     .toStdString())
+                      .bytes;
+    info.memoryKb = physicalMemoryKb();
+
+    QDialog box(this);
+    box.setObjectName(QStringLiteral("AboutBox"));
+    box.setWindowTitle(q(aboutCaption()));
+    auto* layout = new QVBoxLayout(&box);
+    for (const std::string& line : aboutLines(info)) {
+        auto* label = new QLabel(q(line), &box);
+        label->setTextFormat(Qt::PlainText);
+        layout->addWidget(label);
+    }
+    auto* product = new QLabel(QStringLiteral("ZENO"), &box);
+    QFont font(QStringLiteral("Arial"), 25);
+    font.setBold(true);
+    product->setFont(font);
+    layout->addWidget(product, 0, Qt::AlignCenter);
+    auto* ok = new QPushButton(QStringLiteral("&Ok"), &box);
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, &box, &QDialog::accept);
+    layout->addWidget(ok, 0, Qt::AlignCenter);
+    box.exec();
+}
+
+void TfrmMain::showInstalledForms() {
+    QDialog box(this);
+    box.setObjectName(QStringLiteral("InstalledFormsBox"));
+    box.setWindowTitle(q(commandCaption(C::InstalledFormsList, false)));
+    auto* layout = new QVBoxLayout(&box);
+    auto* grid = new QTreeWidget(&box);
+    grid->setObjectName(QStringLiteral("installedForms"));
+    grid->setRootIsDecorated(false);
+    QStringList titles;
+    for (const std::string& title : installedFormColumns()) titles << q(title);
+    grid->setHeaderLabels(titles);
+    const std::vector<int> widths = installedFormColumnWidths();
+    for (std::size_t i = 0; i < widths.size(); ++i)
+        grid->setColumnWidth(static_cast<int>(i), widths[i]);
+    for (const InstalledFormRow& row : installedFormRows(logic_.folders().templates)) {
+        auto* item = new QTreeWidgetItem(grid);
+        item->setText(0, q(row.formId));
+        item->setText(1, q(row.version));
+        item->setText(2, q(row.file));
+    }
+    layout->addWidget(grid);
+    auto* ok = new QPushButton(QStringLiteral("&Ok"), &box);
+    ok->setObjectName(QStringLiteral("ok"));
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, &box, &QDialog::accept);
+    layout->addWidget(ok, 0, Qt::AlignCenter);
+    box.resize(340, 360);
+    box.exec();
+}
+
 void TfrmMain::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (shownOnce_) return;
@@ -107,11 +564,19 @@ void TfrmMain::showEvent(QShowEvent* event) {
     const int dpi = screen() ? static_cast<int>(screen()->logicalDotsPerInchX()) : 96;
     logic_.firstShown(dpi);
     panels_[0]->setText(q(logic_.versionStatusText()));
+    CatalogueRequest request;
+    request.templateDir = logic_.folders().templates;
+    request.generalMode = startup_.mode.GeneralMode;
+    request.orgPrefix = startup_.mode.OrgPrefix;
+    if (logic_.commandLine().kind == RequestKind::Template)
+        request.startTemplate = logic_.commandLine().file;
+    setCatalogue(buildCatalogue(request));
+    if (!logic_.commandLine().isUnattendedRun()) warnWhenEmpty(catalogue_, services_.ui);
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
-    // The open form joins here once forms can be opened in this window.
-    if (!logic_.close(OpenFormState{})) {
+    endFieldEditing();
+    if (!logic_.close(openFormState())) {
         event->ignore();
         return;
     }

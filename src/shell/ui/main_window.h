@@ -1,19 +1,37 @@
-// TfrmMain: the main window's frame: caption, status bar, the three timers and the shut-down.
-// Its decisions live in MainWindowLogic; this class holds the widgets.
+// TfrmMain: the main window: menus and toolbar built from the command table, the zoom box, the
+// six-panel status bar, the three timers and the shut-down. Which command is enabled or shown
+// comes from commandStates(); the decisions of the commands live in the engine classes of
+// shell/; this class holds the widgets and carries out the shell's own commands.
 #pragma once
 
 #include <QMainWindow>
 
-#include "shell/main_window_logic.h"
+#include <array>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
 
+#include "shell/form_catalogue.h"
+#include "shell/main_window_commands.h"
+#include "shell/main_window_logic.h"
+#include "shell/new_form_choice.h"
+#include "shell/open_dialog_model.h"
+#include "shell/ui/open_dialog.h"
+
+class QAction;
 class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
 class QTimer;
+class QToolBar;
 
 namespace zeno::shell {
 
 class TfrmMain : public QMainWindow {
     Q_OBJECT
-public:
+  public:
     TfrmMain(StartupState& startup, ShellServices services, std::vector<std::string> args,
              QWidget* parent = nullptr);
     ~TfrmMain() override;
@@ -29,19 +47,93 @@ public:
     // Shows or hides the blinking received-message icon.
     void setMessagesWaiting(bool waiting);
 
-signals:
+    // The program state the enabling rules look at. Change it, then call refreshCommands().
+    ProgramState& programState() { return state_; }
+    // Applies commandStates() to every menu item and toolbar button.
+    void refreshCommands();
+    // The action of a command (a menu's own action for a menu).
+    QAction* action(Command command) const;
+    // Carries a command out, as its menu item or button does.
+    void runCommand(Command command);
+
+    // The installed forms; built when the window is first shown.
+    const InstalledForms& catalogue() const { return catalogue_; }
+    void setCatalogue(InstalledForms catalogue);
+
+    int zoom() const { return state_.zoom; }
+    // Clamps to 100..250, shows it in the zoom box and re-zooms the pages.
+    void setZoom(int percent);
+
+    // The status panels 0..5; the text is Windows-1250.
+    void setStatusText(int panel, const std::string& cp1250);
+    QLabel* statusPanel(int panel) const { return panels_[static_cast<std::size_t>(panel)]; }
+    QLabel* calcOffLabel() const { return calcOffLabel_; }
+    QLineEdit* zoomBox() const { return zoomBox_; }
+    // Ends field editing: the hidden button takes the focus, so the field-leave step runs.
+    void endFieldEditing();
+
+    // What the window hands on to the form subsystems (set by whoever joins them).
+    struct Hooks {
+        // The open form's state for the save question; unset: no form is open.
+        std::function<OpenFormState()> openForm;
+        // The new-form dialog's choice.
+        std::function<void(const NewFormRequest&)> newForm;
+        // The open dialog's choice; `viewMode` for "Nyomtatvány megnyitása megtekintésre".
+        std::function<void(const OpenRequest&, bool viewMode)> openDataFile;
+        // The form is closed: clear the form object, the algorithms and the data-file session.
+        std::function<void()> closeForm;
+        // The zoom changed (percent).
+        std::function<void(int)> zoomChanged;
+        // "Mezőkód kijelzés" was switched.
+        std::function<void(bool)> fieldCodeHints;
+        // For the about box: CurrentDataFile (Windows-1250, empty before the first save) and
+        // the open template's FormVersion.
+        std::function<std::string()> currentDataFile;
+        std::function<int()> templateVersion;
+        // Master data for the new-form dialog (Windows-1250 display texts).
+        std::function<std::vector<std::string>()> taxpayers;
+        std::function<std::vector<std::string>()> advisers;
+        std::function<std::vector<std::string>(std::size_t taxpayer)> sitesOf;
+    };
+    Hooks hooks;
+
+  signals:
     void pollMailbox();
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
-private:
+  private:
+    void buildCommands();
+    void buildStatusBar();
+    bool carriedOut(Command command) const;
+    OpenFormState openFormState() const;
+
+    void newForm();
+    void openForm(bool viewMode);
+    void closeForm();
+    void showHelp();
+    void showEncryptionGuide();
+    void startCalculator();
+    void showAbout();
+    void showInstalledForms();
+
+    StartupState& startup_;
+    ShellServices services_;
     MainWindowLogic logic_;
+    ProgramState state_;
+    InstalledForms catalogue_;
+    std::unique_ptr<OpenDialogModel> openModel_;
+    std::map<Command, QAction*> actions_;
     bool shownOnce_ = false;
+    QToolBar* toolBar_ = nullptr;
+    QLineEdit* zoomBox_ = nullptr;
     QLabel* calcOffLabel_ = nullptr;
+    QAction* calcOffAction_ = nullptr;
+    QPushButton* focusButton_ = nullptr;
     QLabel* messageIcon_ = nullptr;
-    std::vector<QLabel*> panels_;
+    std::array<QLabel*, 6> panels_{};
     QTimer* timer1_ = nullptr;     // blinks the label while the calculated fields are off
     QTimer* torvTimer_ = nullptr;  // blinks the received-message icon
     QTimer* kukucs_ = nullptr;     // 30 s; every 11th tick polls the mailbox

@@ -10,15 +10,16 @@
 #include "platform/interaction.h"
 #include "platform/registry.h"
 #include "platform/system_context.h"
-#include "platform/ui/qt_interaction.h"
 #include "shell/command_line.h"
 #include "shell/startup.h"
 #include "shell/ui/main_window.h"
+#include "shell/ui/message_box_dialog.h"
 
 int main(int argc, char** argv) {
     using namespace zeno;
     const bool unattended = ScriptedInteraction::requestedByEnvironment();
-    const bool exitAtOnce = argc > 1 && shell::foldOption(argv[1], 3) == "-ex" && std::string(argv[1]).size() == 3;
+    const bool exitAtOnce =
+        argc > 1 && shell::foldOption(argv[1], 3) == "-ex" && std::string(argv[1]).size() == 3;
     // A run that shows nothing needs no display.
     if ((unattended || exitAtOnce) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
         qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
@@ -29,11 +30,14 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
 
     std::unique_ptr<Interaction> ui;
+    shell::ShellInteraction* dialogs = nullptr;
     // A run that ends at once asks nothing.
     if (unattended || exitAtOnce) {
         ui = ScriptedInteraction::fromEnvironment();
     } else {
-        ui = std::make_unique<QtInteraction>();
+        auto shellUi = std::make_unique<shell::ShellInteraction>();
+        dialogs = shellUi.get();
+        ui = std::move(shellUi);
     }
     RealSystemContext system;
     reg::Store registry = reg::Store::fromEnvironment();
@@ -43,6 +47,7 @@ int main(int argc, char** argv) {
     if (!startup.run(args)) return 1;
 
     shell::TfrmMain window(startup.state(), services, args);
+    if (dialogs != nullptr) dialogs->setParentWindow(&window);
     if (!window.create()) return 1;
     if (window.logic().commandLine().kind == shell::RequestKind::Exit) {
         window.close();

@@ -64,12 +64,23 @@ int32_t szolgaltatasok(const char*) {
     return 0;
 }
 
+// mezo: looks up the field whose full code it is called with, into an 8-byte buffer.
+int32_t mezo(const char* cid) {
+    char value[8];
+    char answer[8];
+    std::snprintf(answer, sizeof answer, "%d", host->fieldValueByCid(cid, value, sizeof value));
+    host->addMessage(cid, answer, value, "");
+    return 0;
+}
+
 const ZenoBFunctionEntry negyvenEntry{negyven, "Negyven"};
 const ZenoBFunctionEntry hibasEntry{hibas, "hibas"};
 const ZenoBFunctionEntry rendbenEntry{rendben, "rendben"};
 const ZenoBFunctionEntry szolgaltatasokEntry{szolgaltatasok, "szolgaltatasok"};
-const ZenoBFunctionEntry* const bEntries[] = {&negyvenEntry, &hibasEntry, &rendbenEntry, &szolgaltatasokEntry};
-const ZenoBFunctionList bList{4, bEntries};
+const ZenoBFunctionEntry mezoEntry{mezo, "mezo"};
+const ZenoBFunctionEntry* const bEntries[] = {&negyvenEntry, &hibasEntry, &rendbenEntry, &szolgaltatasokEntry,
+                                              &mezoEntry};
+const ZenoBFunctionList bList{5, bEntries};
 
 }  // namespace
 

@@ -1,0 +1,125 @@
+// Data files of a form with 5,000 instances × 50 fields (250,000 values): saving (the image
+// written and put in place on disk; target under 0.5 s), loading an image into a freshly opened
+// form (target under 1 s) and the "modified" check (a fresh image compared with the snapshot;
+// target under 0.3 s), beside the floor of saving: the same bytes written in place alone.
+//
+//   data_file_bench [--benchmark_repetitions=N ...]
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "form/data_file.h"
+#include "form/dynamic_pages.h"
+#include "form/element_properties.h"
+#include "form/form_model.h"
+#include "platform/files.h"
+
+namespace {
+
+using namespace zeno;
+
+constexpr int kInstances = 5000;
+constexpr int kFields = 50;
+
+// A form with one dynamic page of 50 free-text fields, built as a loader does.
+void buildForm(form::TNY& form) {
+    form.Loading = true;
+    form.FormId = "BENCH";
+    form::TPG& page = form.addPage();
+    form::setProperty(page, "_PID", "01");
+    form::setProperty(page, "_MPC", "9999");
+    for (int i = 0; i < kFields; ++i) {
+        form::TDE& field = form.addField(page.BaseBlock());
+        form::setProperty(field, "_DID", std::to_string(i + 1));
+        form::setProperty(field, "_VID", "f" + std::to_string(i + 1));
+        form::setProperty(field, "_ORD", std::to_string(i + 1));
+    }
+    form.indexAfterLoad();
+    form.Loading = false;
+}
+
+void fill(form::TNY& form) {
+    form::DynamicPages pages(form);
+    form::TPG& page = *form.pages().front();
+    pages.ensureInstances(page, kInstances);
+    for (int i = 0; i < kInstances; ++i) {
+        for (int f = 1; f <= kFields; ++f)
+            pages.setInstanceValue(i, static_cast<std::uint16_t>(f), std::to_string(i * 100 + f));
+    }
+}
+
+const form::DataFileWriterContext kContext{"2.45.0", {2026, 1, 15}, nullptr};
+
+std::filesystem::path benchFile() {
+    return std::filesystem::temp_directory_path() /
+           ("zeno_data_file_bench_" + std::to_string(::getpid()) + ".dat");
+}
+
+void BM_Save(benchmark::State& state) {
+    form::TNY form;
+    buildForm(form);
+    fill(form);
+    const std::filesystem::path file = benchFile();
+    for (auto _ : state) {
+        const form::DataImage image = form::serializeDataFile(form, {}, kContext);
+        if (!files::writeFileAtomic(file, image.bytes)) state.SkipWithError("write failed");
+    }
+    std::filesystem::remove(file);
+}
+BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond);
+
+void BM_SaveFloorWriteOnly(benchmark::State& state) {
+    form::TNY form;
+    buildForm(form);
+    fill(form);
+    const std::string bytes = form::serializeDataFile(form, {}, kContext).bytes;
+    const std::filesystem::path file = benchFile();
+    for (auto _ : state) {
+        if (!files::writeFileAtomic(file, bytes)) state.SkipWithError("write failed");
+    }
+    std::filesystem::remove(file);
+}
+BENCHMARK(BM_SaveFloorWriteOnly)->Unit(benchmark::kMillisecond);
+
+void BM_LoadIntoAFreshForm(benchmark::State& state) {
+    std::string image;
+    {
+        form::TNY form;
+        buildForm(form);
+        fill(form);
+        image = form::serializeDataFile(form, {}, kContext).bytes;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto form = std::make_unique<form::TNY>();
+        buildForm(*form);
+        state.ResumeTiming();
+        if (!form::loadDataImage(*form, image).ok) state.SkipWithError("load failed");
+        state.PauseTiming();
+        form.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_LoadIntoAFreshForm)->Unit(benchmark::kMillisecond);
+
+void BM_Modified(benchmark::State& state) {
+    form::TNY form;
+    buildForm(form);
+    fill(form);
+    const std::string snapshot = form::serializeDataFile(form, {}, kContext).bytes;
+    for (auto _ : state) {
+        const bool same =
+            form::sameData(form::serializeDataFile(form, {}, kContext).bytes, snapshot);
+        benchmark::DoNotOptimize(same);
+    }
+}
+BENCHMARK(BM_Modified)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,23 @@
+// A whole page onto a target: the blocks in order (base block first), each followed by its
+// elements in creation order; and the page as an image or a PDF page.
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+#include "form/paint/element_painter.h"
+
+namespace zeno::form::paint {
+
+// Paints every block and element of the page; `fieldState` tells focus and reachability (when
+// empty: no focus, and reachable as the entry rules have it).
+void paintPage(Canvas& canvas, const TPG& page, const PaintTarget& target, const FieldStateOf& fieldState = {});
+
+// The page on a white image of pageSize(page, target) pixels (the printer's image at its dpi).
+QImage renderPage(const TPG& page, const PaintTarget& target, const FieldStateOf& fieldState = {});
+
+// The page as a one-page PDF on paper of the page's size and orientation, painted for the
+// printer at `dpi`; false (with `error` set, Windows-1250) when the file cannot be written.
+bool writePagePdf(const TPG& page, const QString& path, int dpi, bool blackWhite, std::string* error = nullptr);
+
+}  // namespace zeno::form::paint

@@ -1,0 +1,335 @@
+#include "shell/open_dialog_model.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <set>
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "form/data_file_lock.h"
+#include "platform/files.h"
+#include "platform/text_codec.h"
+
+namespace zeno::shell {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool hasExtension(const fs::path& file, const std::vector<std::string>& extensions) {
+    const std::string ext = file.extension().string();
+    return std::any_of(extensions.begin(), extensions.end(), [&ext](const std::string& wanted) {
+        return text::equalsIgnoreCase(ext, wanted);
+    });
+}
+
+// The account that owns the file; nullopt when it cannot be told.
+std::optional<std::string> ownerOf(const fs::path& file) {
+    struct stat info {};
+    if (::stat(file.c_str(), &info) != 0) return std::nullopt;
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    char buffer[4096];
+    if (::getpwuid_r(info.st_uid, &entry, buffer, sizeof buffer, &found) != 0 || found == nullptr) {
+        return std::nullopt;
+    }
+    return std::string(found->pw_name);
+}
+
+bool isDigits(const std::string& s) {
+    return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+}  // namespace
+
+void DataFileHeaderCache::refresh(const fs::path& folder,
+                                  const std::vector<std::string>& extensions,
+                                  const std::optional<std::string>& ownerAccount) {
+    std::map<fs::path, TCacheItem> previous;
+    for (TCacheItem& item : items_) previous.emplace(item.file, std::move(item));
+    items_.clear();
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder, ec)) {
+        std::error_code fileError;
+        if (!entry.is_regular_file(fileError) || !hasExtension(entry.path(), extensions)) continue;
+        if (ownerAccount) {
+            const std::optional<std::string> owner = ownerOf(entry.path());
+            if (owner && *owner != *ownerAccount) continue;
+        }
+        const fs::file_time_type stamp = entry.last_write_time(fileError);
+        if (fileError) continue;
+        auto known = previous.find(entry.path());
+        if (known != previous.end() && known->second.stamp == stamp) {
+            items_.push_back(std::move(known->second));
+            continue;
+        }
+        ++headerReads_;
+        items_.push_back({entry.path(), stamp, form::readSummaryFile(entry.path())});
+    }
+    std::sort(items_.begin(), items_.end(), [](const TCacheItem& a, const TCacheItem& b) {
+        return a.file.filename() < b.file.filename();
+    });
+}
+
+std::string& OpenFilterSettings::operator[](OpenFilter f) {
+    switch (f) {
+        case OpenFilter::FormId:
+            return formId;
+        case OpenFilter::Name:
+            return name;
+        case OpenFilter::Period:
+            return period;
+        case OpenFilter::Info:
+            return info;
+        case OpenFilter::Comment:
+            break;
+    }
+    return comment;
+}
+
+const std::string& OpenFilterSettings::operator[](OpenFilter f) const {
+    return const_cast<OpenFilterSettings&>(*this)[f];
+}
+
+std::string formatTaxNumber(const std::string& stored) {
+    if (stored.size() < 11) return stored;
+    return stored.substr(0, 8) + "-" + stored.substr(8, 1) + "-" + stored.substr(9, 2);
+}
+
+std::string formatHeaderDate(const std::string& stored) {
+    if (stored.size() != 8 || !isDigits(stored)) return stored;
+    return stored.substr(0, 4) + "." + stored.substr(4, 2) + "." + stored.substr(6, 2);
+}
+
+OpenDialogModel::OpenDialogModel(const InstalledForms& catalogue, bool generalMode,
+                                 std::string orgPrefix)
+    : catalogue_(catalogue), generalMode_(generalMode), orgPrefix_(std::move(orgPrefix)) {}
+
+std::vector<OpenColumn> OpenDialogModel::columns() const {
+    using C = OpenColumn;
+    std::vector<C> out{C::FormId, C::TaxNumber, C::Name,  C::From,   C::To,
+                       C::Info,   C::TaxId,     C::Saved, C::Comment};
+    if (!catalogue_.startTemplateFilter.empty()) out.push_back(C::Version);
+    out.push_back(C::File);
+    return out;
+}
+
+std::vector<std::string> OpenDialogModel::columnTitles() const {
+    std::vector<std::string> titles;
+    for (OpenColumn c : columns()) {
+        switch (c) {
+            case OpenColumn::FormId:
+                titles.push_back("Nyomt.");
+                break;
+            case OpenColumn::TaxNumber:
+                titles.push_back(text::W("Adószám"));
+                break;
+            case OpenColumn::Name:
+                titles.push_back(text::W("Név"));
+                break;
+            case OpenColumn::From:
+                titles.push_back(text::W("Dátumtól"));
+                break;
+            case OpenColumn::To:
+                titles.push_back(text::W("Dátumig"));
+                break;
+            case OpenColumn::Info:
+                titles.push_back(text::W("Információ"));
+                break;
+            case OpenColumn::TaxId:
+                titles.push_back(text::W("Adóazonosító jel"));
+                break;
+            case OpenColumn::Saved:
+                titles.push_back("Elmentve");
+                break;
+            case OpenColumn::Comment:
+                titles.push_back(text::W("Megjegyzés"));
+                break;
+            case OpenColumn::Version:
+                titles.push_back("Verz.");
+                break;
+            case OpenColumn::File:
+                titles.push_back("File");
+                break;
+        }
+    }
+    return titles;
+}
+
+std::vector<int> OpenDialogModel::columnWidths(const UserOptions& options) const {
+    std::vector<int> widths{53, 81, 201, 59, 58, 120, 90, 60, 130};
+    if (!catalogue_.startTemplateFilter.empty()) widths.push_back(60);
+    widths.push_back(0);
+    if (options.ColNum && static_cast<std::size_t>(*options.ColNum) == widths.size() &&
+        options.ColumnWidths.size() == widths.size()) {
+        return options.ColumnWidths;
+    }
+    return widths;
+}
+
+void OpenDialogModel::saveColumnWidths(UserOptions& options, const std::vector<int>& widths) const {
+    if (widths.size() != columns().size()) return;
+    options.ColNum = static_cast<int>(widths.size());
+    options.ColumnWidths = widths;
+}
+
+void OpenDialogModel::refresh(const fs::path& dataDir,
+                              const std::optional<std::string>& ownerAccount) {
+    cache_.refresh(dataDir, {".dat"}, ownerAccount);
+    rows_.clear();
+    const std::vector<OpenColumn> cols = columns();
+    for (const TCacheItem& item : cache_.items()) {
+        if (!item.header) continue;
+        const form::BEVREC& h = *item.header;
+        if (!catalogue_.shownInOpenDialog(h.FormId, generalMode_, orgPrefix_)) continue;
+        OpenRow row{item.file, h.FormId, {}};
+        for (OpenColumn c : cols) {
+            switch (c) {
+                case OpenColumn::FormId:
+                    row.cells.push_back(h.FormId);
+                    break;
+                case OpenColumn::TaxNumber:
+                    row.cells.push_back(formatTaxNumber(h.TaxNumber));
+                    break;
+                case OpenColumn::Name:
+                    row.cells.push_back(h.Name);
+                    break;
+                case OpenColumn::From:
+                    row.cells.push_back(formatHeaderDate(h.PeriodStart));
+                    break;
+                case OpenColumn::To:
+                    row.cells.push_back(formatHeaderDate(h.PeriodEnd));
+                    break;
+                case OpenColumn::Info:
+                    row.cells.push_back(h.Vonatkozik);
+                    break;
+                case OpenColumn::TaxId:
+                    row.cells.push_back(h.TaxId);
+                    break;
+                case OpenColumn::Saved:
+                    row.cells.push_back(formatHeaderDate(h.SavedOn));
+                    break;
+                case OpenColumn::Comment:
+                    row.cells.push_back(h.DataRemark);
+                    break;
+                case OpenColumn::Version: {
+                    char version[8];
+                    std::snprintf(version, sizeof version, "%3d", h.Version);
+                    row.cells.push_back(version);
+                    break;
+                }
+                case OpenColumn::File:
+                    row.cells.push_back(files::textFromPath(item.file.filename()));
+                    break;
+            }
+        }
+        rows_.push_back(std::move(row));
+    }
+    applySort();
+}
+
+std::string OpenDialogModel::filterValue(const OpenRow& row, OpenFilter list) const {
+    const auto cell = [&](OpenColumn c) {
+        const std::vector<OpenColumn> cols = columns();
+        return row
+            .cells[static_cast<std::size_t>(std::find(cols.begin(), cols.end(), c) - cols.begin())];
+    };
+    switch (list) {
+        case OpenFilter::FormId:
+            return cell(OpenColumn::FormId);
+        case OpenFilter::Name:
+            return cell(OpenColumn::Name);
+        case OpenFilter::Period:
+            return cell(OpenColumn::From) + "-" + cell(OpenColumn::To);
+        case OpenFilter::Info:
+            return cell(OpenColumn::Info);
+        case OpenFilter::Comment:
+            break;
+    }
+    return cell(OpenColumn::Comment);
+}
+
+std::vector<std::string> OpenDialogModel::filterValues(OpenFilter list) const {
+    std::set<std::string> values;
+    for (const OpenRow& row : rows_) {
+        std::string value = filterValue(row, list);
+        // A period of two empty dates is no value.
+        if (!value.empty() && !(list == OpenFilter::Period && value == "-"))
+            values.insert(std::move(value));
+    }
+    return {values.begin(), values.end()};
+}
+
+bool OpenDialogModel::passes(const OpenRow& row) const {
+    if (!filter_.enabled) return true;
+    for (OpenFilter list : {OpenFilter::FormId, OpenFilter::Name, OpenFilter::Period,
+                            OpenFilter::Info, OpenFilter::Comment}) {
+        const std::string& chosen = filter_[list];
+        if (!chosen.empty() && chosen != filterValue(row, list)) return false;
+    }
+    return true;
+}
+
+std::vector<OpenRow> OpenDialogModel::visibleRows() const {
+    std::vector<OpenRow> out;
+    for (const OpenRow& row : rows_) {
+        if (passes(row)) out.push_back(row);
+    }
+    return out;
+}
+
+void OpenDialogModel::sortBy(std::size_t column) {
+    if (column >= columns().size()) return;
+    if (sortColumn_ == column) {
+        descending_ = !descending_;
+    } else {
+        sortColumn_ = column;
+        descending_ = false;
+    }
+    applySort();
+}
+
+void OpenDialogModel::applySort() {
+    if (!sortColumn_) return;
+    const std::size_t c = *sortColumn_;
+    // Plain text, byte by byte (unsigned), as the values are stored.
+    const auto less = [c](const OpenRow& a, const OpenRow& b) {
+        return std::lexicographical_compare(
+            a.cells[c].begin(), a.cells[c].end(), b.cells[c].begin(), b.cells[c].end(),
+            [](char x, char y) {
+                return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
+            });
+    };
+    if (descending_) {
+        std::stable_sort(rows_.begin(), rows_.end(),
+                         [&less](const OpenRow& a, const OpenRow& b) { return less(b, a); });
+    } else {
+        std::stable_sort(rows_.begin(), rows_.end(), less);
+    }
+}
+
+OpenDecision OpenDialogModel::decide(const OpenRow& row) const {
+    OpenDecision d;
+    const std::optional<fs::path> templatePath = catalogue_.templatePath(row.formId);
+    if (!templatePath) {
+        d.message = text::W("                        A(z) ") + row.formId +
+                    text::W(" nincs telepítve !!!                 \r") +
+                    text::W(
+                        "                            A mentés NEM betölthető !!!                   "
+                        "       ");
+        return d;
+    }
+    if (const std::optional<std::string> holder = form::lockHolderOf(row.file)) {
+        d.message =
+            text::W("A nyomtatvány nem nyitható meg, mert ") + *holder + text::W(" használja !!!");
+        return d;
+    }
+    d.allowed = true;
+    d.templatePath = *templatePath;
+    return d;
+}
+
+}  // namespace zeno::shell

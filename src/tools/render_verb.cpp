@@ -1,0 +1,198 @@
+// zenotool render <sablon.bev | adat.dat> --page <n> [--instance <k>] [--zoom <z>]
+//                 [--target screen|preview|printer] [--bw] [--form <sablon.bev>] --out <file.png|file.pdf>
+// paints one page of a form, empty from its template or filled from a data file, as the page
+// view (screen, at the zoom), the print preview (design units) or the printer (300 dpi) shows
+// it, into a PNG image or a one-page PDF (always the printer's painting). A data file takes its
+// template from --form, else "<FormId>.bev" in the program folder's bev/.
+#include <QByteArray>
+#include <QGuiApplication>
+#include <QImage>
+#include <QString>
+
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <string>
+
+#include "form/data_file.h"
+#include "form/dynamic_pages.h"
+#include "form/form_model.h"
+#include "form/paint/page_painter.h"
+#include "form/template_reader.h"
+#include "platform/files.h"
+#include "platform/text_codec.h"
+#include "tools/verbs.h"
+
+namespace zeno::tool {
+namespace {
+
+namespace fs = std::filesystem;
+using form::paint::PaintTarget;
+using form::paint::TargetKind;
+
+constexpr int kPrinterDpi = 300;
+
+void printError(const std::string& cp1250) { std::cerr << text::toUtf8(cp1250) << '\n'; }
+
+struct RenderOptions {
+    fs::path input;
+    std::optional<fs::path> templateFile;
+    int page = 1;
+    int instance = 1;
+    int zoom = 100;
+    TargetKind target = TargetKind::Screen;
+    bool blackWhite = false;
+    fs::path out;
+};
+
+std::optional<int> number(const std::string& text) {
+    try {
+        std::size_t used = 0;
+        const int value = std::stoi(text, &used);
+        if (used != text.size()) return std::nullopt;
+        return value;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<RenderOptions> parse(const Args& args) {
+    RenderOptions options;
+    bool havePage = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        const bool hasValue = i + 1 < args.size();
+        if (arg == "--bw") {
+            options.blackWhite = true;
+        } else if (arg == "--page" && hasValue) {
+            const auto n = number(args[++i]);
+            if (!n || *n < 1) return std::nullopt;
+            options.page = *n;
+            havePage = true;
+        } else if (arg == "--instance" && hasValue) {
+            const auto n = number(args[++i]);
+            if (!n || *n < 1) return std::nullopt;
+            options.instance = *n;
+        } else if (arg == "--zoom" && hasValue) {
+            const auto n = number(args[++i]);
+            if (!n || *n < 30 || *n > 300) return std::nullopt;
+            options.zoom = *n;
+        } else if (arg == "--target" && hasValue) {
+            const std::string& kind = args[++i];
+            if (kind == "screen") {
+                options.target = TargetKind::Screen;
+            } else if (kind == "preview") {
+                options.target = TargetKind::Preview;
+            } else if (kind == "printer") {
+                options.target = TargetKind::Printer;
+            } else {
+                return std::nullopt;
+            }
+        } else if (arg == "--form" && hasValue) {
+            options.templateFile = fs::path(args[++i]);
+        } else if (arg == "--out" && hasValue) {
+            options.out = fs::path(args[++i]);
+        } else if (!arg.starts_with("--") && options.input.empty()) {
+            options.input = fs::path(arg);
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (options.input.empty() || options.out.empty() || !havePage) return std::nullopt;
+    return options;
+}
+
+// Loads the template, or the data file over its template; the message on failure.
+std::optional<std::string> loadForm(form::TNY& form, const RenderOptions& options) {
+    const std::optional<form::BEVREC> header = form::readSummaryFile(options.input);
+    fs::path templateFile = options.input;
+    if (header) {
+        if (options.templateFile) {
+            templateFile = *options.templateFile;
+        } else if (auto found = files::findCaseInsensitive(files::programFolder() / "bev", header->FormId + ".bev")) {
+            templateFile = *found;
+        } else {
+            return text::W("A(z) ") + header->FormId + text::W(" nem található !");
+        }
+    }
+    std::string error;
+    if (!form::loadTemplateFile(form, templateFile, &error) || form.pages().empty()) {
+        return files::textFromPath(templateFile) + ": " + (error.empty() ? text::W("nem nyomtatványsablon") : error);
+    }
+    if (header) {
+        const form::DataLoadResult loaded = form::loadDataFile(form, options.input);
+        if (!loaded.ok) return files::textFromPath(options.input) + ": " + loaded.message;
+    }
+    return std::nullopt;
+}
+
+int renderVerb(const Args& args) {
+    const std::optional<RenderOptions> options = parse(args);
+    if (!options) {
+        printError(text::W("Használat: zenotool render <sablon.bev|adat.dat> --page <n> [--instance <k>] "
+                           "[--zoom <30..300>] [--target screen|preview|printer] [--bw] [--form <sablon.bev>] "
+                           "--out <fájl.png|fájl.pdf>"));
+        return 2;
+    }
+    // Fonts need a GUI application; the offscreen platform needs no display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));
+    static int argc = 1;
+    static char name[] = "zenotool";
+    static char* argv[] = {name, nullptr};
+    std::optional<QGuiApplication> app;
+    if (QGuiApplication::instance() == nullptr) app.emplace(argc, argv);
+
+    form::TNY form;
+    if (const auto message = loadForm(form, *options)) {
+        printError(*message);
+        return 1;
+    }
+    if (options->page > static_cast<int>(form.pages().size())) {
+        printError(text::W("Nincs ilyen lap: ") + std::to_string(options->page));
+        return 1;
+    }
+    form::TPG& page = *form.pages()[static_cast<std::size_t>(options->page - 1)];
+    form::DynamicPages pages(form);
+    form.setActivePage(page);
+    if (options->instance > (page.Dynamic() ? page.InstanceCount : 1)) {
+        printError(text::W("Nincs ilyen példány: ") + std::to_string(options->instance));
+        return 1;
+    }
+    if (page.Dynamic()) pages.showInstance(page, options->instance - 1);
+
+    const std::string extension = text::toLower(files::textFromPath(options->out.extension()));
+    const QString out = QString::fromStdString(options->out.string());
+    if (extension == ".pdf") {
+        std::string error;
+        if (!form::paint::writePagePdf(page, out, kPrinterDpi, options->blackWhite, &error)) {
+            printError(error);
+            return 1;
+        }
+        return 0;
+    }
+    if (extension != ".png") {
+        printError(text::W("A kimenet PNG vagy PDF fájl lehet: ") + files::textFromPath(options->out));
+        return 2;
+    }
+    PaintTarget target;
+    switch (options->target) {
+    case TargetKind::Screen: target = form::paint::screenTarget(options->zoom); break;
+    case TargetKind::Preview: target = form::paint::previewTarget(); break;
+    case TargetKind::Printer: target = form::paint::printerTarget(page, kPrinterDpi); break;
+    }
+    target.blackWhite = options->blackWhite;
+    const QImage image = form::paint::renderPage(page, target);
+    if (!image.save(out, "PNG")) {
+        printError(text::W("A kép nem írható: ") + files::textFromPath(options->out));
+        return 1;
+    }
+    return 0;
+}
+
+const RegisterVerb kRender{{"render",
+                            "render <sablon.bev|adat.dat> --page <n> [--instance <k>] [--zoom <z>] "
+                            "[--target screen|preview|printer] [--bw] [--form <sablon.bev>] --out <fájl.png|fájl.pdf>",
+                            renderVerb}};
+
+}  // namespace
+}  // namespace zeno::tool

@@ -1,0 +1,239 @@
+#include "shell/open_dialog_model.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "form/data_file_lock.h"
+#include "form/fixtures/data_file/demo_form.h"
+#include "platform/text_codec.h"
+#include "test_support.h"
+
+namespace zeno::shell {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace form::test;
+using text::W;
+
+struct Saved {
+    const char* file;
+    const char* formId;
+    const char* taxNumber;
+    const char* name;  // UTF-8
+    const char* from;
+    const char* to;
+    const char* remark;
+};
+
+// Writes a data file of the demo form with these header values.
+void writeDataFile(const fs::path& dir, const Saved& s) {
+    auto b = demoForm();
+    b->form.FormId = s.formId;
+    const auto value = [&](std::uint16_t did, const std::string& v) {
+        b->form.setFieldValue(*b->form.fieldById(did), v);
+    };
+    value(kTaxNumber, s.taxNumber);
+    value(kName, W(s.name));
+    value(kStart, s.from);
+    value(kEnd, s.to);
+    form::DataFileExtras extras;
+    extras.DataRemark = W(s.remark);
+    form::DataFileWriterContext context;
+    context.ProgramVersion = "2.45.0";
+    context.SavingDate = {2006, 3, 14};
+    zeno::test::writeFile(dir / s.file, form::serializeDataFile(b->form, extras, context).bytes);
+}
+
+InstalledForms catalogue(std::vector<std::string> ids) {
+    InstalledForms forms;
+    for (const std::string& id : ids) {
+        forms.formIds.push_back(id);
+        forms.organisations.push_back(id + "=TORV");
+        forms.paths.push_back(id + "$/bev/" + id + ".bev");
+    }
+    return forms;
+}
+
+const Saved kFiles[] = {
+    {"b.dat", "T1", "12345678241", "Kiss Ágnes", "20060101", "20061231", "első"},
+    {"a.dat", "T2", "1234567890", "Nagy Béla", "20050101", "20051231", ""},
+    {"c.dat", "T1", "", "Ábel Kft", "", "", "első"},
+    {"d.dat", "T9", "11111111111", "Other", "20060101", "20061231", ""},  // not installed
+};
+
+struct Folder {
+    Folder() {
+        for (const Saved& s : kFiles) writeDataFile(dir.path(), s);
+        zeno::test::writeFile(dir / "broken.dat", "D2 not loadable");
+        zeno::test::writeFile(dir / "other.txt", "x");
+    }
+    zeno::test::TempDir dir;
+};
+
+std::vector<std::string> column(const std::vector<OpenRow>& rows, std::size_t c) {
+    std::vector<std::string> out;
+    for (const OpenRow& r : rows) out.push_back(r.cells[c]);
+    return out;
+}
+
+TEST(OpenDialogModel, RowsAndColumnTextsFromTheHeaders) {
+    Folder folder;
+    const InstalledForms forms = catalogue({"T1", "T2"});
+    OpenDialogModel model(forms, false, "");
+    model.refresh(folder.dir.path());
+    EXPECT_EQ(model.columnTitles(),
+              (std::vector<std::string>{"Nyomt.", W("Adószám"), W("Név"), W("Dátumtól"),
+                                        W("Dátumig"), W("Információ"), W("Adóazonosító jel"),
+                                        "Elmentve", W("Megjegyzés"), "File"}));
+    // Sorted by file name; the unreadable file and the other extension are not listed; a form
+    // that is not installed is listed (its open is refused).
+    const std::vector<OpenRow> rows = model.visibleRows();
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(column(rows, 10 - 1), (std::vector<std::string>{"a.dat", "b.dat", "c.dat", "d.dat"}));
+    EXPECT_EQ(rows[0].cells[1], "1234567890");     // ten characters as stored
+    EXPECT_EQ(rows[1].cells[1], "12345678-2-41");  // eleven: 8-1-2
+    EXPECT_EQ(rows[1].cells[3], "2006.01.01");
+    EXPECT_EQ(rows[1].cells[4], "2006.12.31");
+    EXPECT_EQ(rows[1].cells[7], "2006.03.14");
+    EXPECT_EQ(rows[1].cells[8], W("első"));
+    EXPECT_EQ(rows[2].cells[3], "");
+}
+
+TEST(OpenDialogModel, StartTemplateShowsOnlyItsFormWithVersion) {
+    Folder folder;
+    InstalledForms forms = catalogue({"T1"});
+    forms.startTemplateFilter = "t1";
+    OpenDialogModel model(forms, false, "");
+    model.refresh(folder.dir.path());
+    EXPECT_EQ(model.columnTitles().size(), 11u);
+    EXPECT_EQ(model.columnTitles()[9], "Verz.");
+    const std::vector<OpenRow> rows = model.visibleRows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].cells[9], " 18");  // version 1.2 of the demo form: 2 + 16 x 1
+}
+
+TEST(OpenDialogModel, GeneralModeHidesOtherOrganisations) {
+    Folder folder;
+    InstalledForms forms = catalogue({"T1", "T2"});
+    forms.prefixed = {"T1=ORG", "T2=MASIK"};
+    OpenDialogModel model(forms, true, "ORG");
+    model.refresh(folder.dir.path());
+    EXPECT_EQ(column(model.visibleRows(), 0), (std::vector<std::string>{"T1", "T1", "T9"}));
+}
+
+TEST(OpenDialogModel, SortingByColumnAndReversing) {
+    Folder folder;
+    const InstalledForms forms = catalogue({"T1", "T2"});
+    OpenDialogModel model(forms, false, "");
+    model.refresh(folder.dir.path());
+    model.sortBy(2);  // name, byte by byte: "Other" < "Kiss"? no: 'K' < 'N' < 'O' < 0xC1 ('Á')
+    EXPECT_EQ(column(model.visibleRows(), 2),
+              (std::vector<std::string>{W("Kiss Ágnes"), W("Nagy Béla"), "Other", W("Ábel Kft")}));
+    model.sortBy(2);
+    EXPECT_EQ(column(model.visibleRows(), 2),
+              (std::vector<std::string>{W("Ábel Kft"), "Other", W("Nagy Béla"), W("Kiss Ágnes")}));
+    EXPECT_TRUE(model.sortDescending());
+    // Another column sorts ascending again; equal values keep their order.
+    model.sortBy(0);
+    EXPECT_FALSE(model.sortDescending());
+    EXPECT_EQ(column(model.visibleRows(), 0), (std::vector<std::string>{"T1", "T1", "T2", "T9"}));
+    // The order survives a refresh.
+    model.refresh(folder.dir.path());
+    EXPECT_EQ(column(model.visibleRows(), 0), (std::vector<std::string>{"T1", "T1", "T2", "T9"}));
+}
+
+TEST(OpenDialogModel, FilterListsAndMatching) {
+    Folder folder;
+    const InstalledForms forms = catalogue({"T1", "T2"});
+    OpenDialogModel model(forms, false, "");
+    model.refresh(folder.dir.path());
+    EXPECT_EQ(model.filterValues(OpenFilter::FormId), (std::vector<std::string>{"T1", "T2", "T9"}));
+    EXPECT_EQ(model.filterValues(OpenFilter::Period),
+              (std::vector<std::string>{"2005.01.01-2005.12.31", "2006.01.01-2006.12.31"}));
+    EXPECT_EQ(model.filterValues(OpenFilter::Comment), (std::vector<std::string>{W("első")}));
+
+    // Choices count only while the box is ticked; every chosen list must match exactly.
+    model.filter().formId = "T1";
+    EXPECT_EQ(model.visibleRows().size(), 4u);
+    model.filter().enabled = true;
+    EXPECT_EQ(column(model.visibleRows(), 9), (std::vector<std::string>{"b.dat", "c.dat"}));
+    model.filter().period = "2006.01.01-2006.12.31";
+    EXPECT_EQ(column(model.visibleRows(), 9), (std::vector<std::string>{"b.dat"}));
+    model.filter().name = "Kiss";  // a part of a name is no match
+    EXPECT_TRUE(model.visibleRows().empty());
+}
+
+TEST(OpenDialogModel, HeadersAreReadAgainOnlyWhenChanged) {
+    Folder folder;
+    DataFileHeaderCache cache;
+    cache.refresh(folder.dir.path(), {".dat"});
+    EXPECT_EQ(cache.items().size(), 5u);  // the broken file too, without a header
+    EXPECT_EQ(cache.headerReads(), 5u);
+    cache.refresh(folder.dir.path(), {".dat"});
+    EXPECT_EQ(cache.headerReads(), 5u);
+
+    fs::remove(folder.dir / "a.dat");
+    writeDataFile(folder.dir.path(), {"c.dat", "T2", "", "Changed", "", "", ""});
+    fs::last_write_time(folder.dir / "c.dat",
+                        fs::last_write_time(folder.dir / "c.dat") + std::chrono::seconds(5));
+    cache.refresh(folder.dir.path(), {".dat"});
+    ASSERT_EQ(cache.items().size(), 4u);  // b, broken, c, d
+    EXPECT_EQ(cache.headerReads(), 6u);
+    EXPECT_EQ(cache.items()[2].file.filename(), "c.dat");
+    ASSERT_TRUE(cache.items()[2].header);
+    EXPECT_EQ(cache.items()[2].header->FormId, "T2");
+
+    // Files of another owner are left out when asked.
+    cache.refresh(folder.dir.path(), {".dat"}, std::string("no-such-account-zeno"));
+    EXPECT_TRUE(cache.items().empty());
+}
+
+TEST(OpenDialogModel, ColumnWidthsKeptInTheOptions) {
+    const InstalledForms forms = catalogue({"T1"});
+    OpenDialogModel model(forms, false, "");
+    UserOptions options;
+    EXPECT_EQ(model.columnWidths(options),
+              (std::vector<int>{53, 81, 201, 59, 58, 120, 90, 60, 130, 0}));
+    std::vector<int> mine{1, 2, 3, 4, 5, 6, 7, 8, 9, 0};
+    model.saveColumnWidths(options, mine);
+    EXPECT_EQ(options.ColNum, 10);
+    EXPECT_EQ(model.columnWidths(options), mine);
+    // Saved widths of another column count are not used.
+    InstalledForms started = catalogue({"T1"});
+    started.startTemplateFilter = "t1";
+    OpenDialogModel withVersion(started, false, "");
+    EXPECT_EQ(withVersion.columnWidths(options),
+              (std::vector<int>{53, 81, 201, 59, 58, 120, 90, 60, 130, 60, 0}));
+}
+
+TEST(OpenDialogModel, OpeningNeedsTheTemplateAndAFreeLock) {
+    Folder folder;
+    const InstalledForms forms = catalogue({"T1", "T2"});
+    OpenDialogModel model(forms, false, "");
+    model.refresh(folder.dir.path());
+    const std::vector<OpenRow> rows = model.visibleRows();
+
+    const OpenDecision free = model.decide(rows[1]);
+    EXPECT_TRUE(free.allowed);
+    EXPECT_EQ(free.templatePath, fs::path("/bev/T1.bev"));
+
+    const OpenDecision missing = model.decide(rows[3]);
+    EXPECT_FALSE(missing.allowed);
+    EXPECT_EQ(
+        missing.message,
+        W("                        A(z) T9 nincs telepítve !!!                 \r"
+          "                            A mentés NEM betölthető !!!                          "));
+
+    RecordingInteraction ui;
+    form::DataFileLock lock;
+    ASSERT_TRUE(lock.lock(form::lockPathOf(rows[0].file), "kovacs", ui));
+    const OpenDecision held = model.decide(rows[0]);
+    EXPECT_FALSE(held.allowed);
+    EXPECT_EQ(held.message, W("A nyomtatvány nem nyitható meg, mert kovacs használja !!!"));
+    lock.release();
+    EXPECT_TRUE(model.decide(rows[0]).allowed);
+}
+
+}  // namespace
+}  // namespace zeno::shell
