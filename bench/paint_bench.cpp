@@ -1,6 +1,6 @@
 // A generated page of 500 fields (position pictures of eight cells and free pictures, half of
 // them filled) with a text beside each: painted onto a screen image at 100 % and onto a
-// 300-dpi printer image; the peer draws the same cell frames and texts with plain QPainter
+// 300-dpi printer image, afresh and as a repaint that keeps the texts' fitted sizes; the peer draws the same cell frames and texts with plain QPainter
 // calls, the floor any painting of the page has to pay; and a blank 300-dpi page image, the
 // floor of the printer image.
 #include <benchmark/benchmark.h>
@@ -74,6 +74,20 @@ void BM_PageToPrinterImage300dpi(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(zeno::form::paint::renderPage(page(), target));
 }
 
+// Repainting: the texts' fitted sizes are kept from the previous painting, as the page view
+// keeps them.
+void BM_PageToScreenImageRepaint(benchmark::State& state) {
+    const zeno::form::paint::PaintTarget target = zeno::form::paint::screenTarget(100);
+    zeno::form::paint::TextFitCache fits;
+    for (auto _ : state) benchmark::DoNotOptimize(zeno::form::paint::renderPage(page(), target, {}, &fits));
+}
+
+void BM_PageToPrinterImage300dpiRepaint(benchmark::State& state) {
+    const zeno::form::paint::PaintTarget target = zeno::form::paint::printerTarget(page(), 300);
+    zeno::form::paint::TextFitCache fits;
+    for (auto _ : state) benchmark::DoNotOptimize(zeno::form::paint::renderPage(page(), target, {}, &fits));
+}
+
 // The peer: the same number of cell frames and texts, drawn directly.
 void BM_PlainQPainterScreenImage(benchmark::State& state) {
     for (auto _ : state) {
@@ -109,6 +123,8 @@ void BM_BlankPrinterImage300dpi(benchmark::State& state) {
 
 BENCHMARK(BM_PageToScreenImage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PageToPrinterImage300dpi)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PageToScreenImageRepaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PageToPrinterImage300dpiRepaint)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainQPainterScreenImage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BlankPrinterImage300dpi)->Unit(benchmark::kMillisecond);
 

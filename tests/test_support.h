@@ -1,9 +1,14 @@
 // Small helpers shared by the test suites: a temporary folder and whole-file reads and writes.
 #pragma once
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <set>
 #include <string>
@@ -50,6 +55,31 @@ inline void writeFile(const std::filesystem::path& file, std::string_view bytes)
 inline std::string readFile(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Forks a child that runs `take` (taking a lock, say) and then waits to be killed, holding what it
+// took. Answers the child's process id once `take` succeeded there; -1 when it failed (the child
+// is then reaped) or the fork did.
+inline pid_t holdInChild(const std::function<bool()>& take) {
+    int ready[2];
+    if (::pipe(ready) != 0) return -1;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const char answer = take() ? 'y' : 'n';
+        (void)!::write(ready[1], &answer, 1);
+        ::pause();
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    char answer = 0;
+    const bool read = child > 0 && ::read(ready[0], &answer, 1) == 1;
+    ::close(ready[0]);
+    if (read && answer == 'y') return child;
+    if (child > 0) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+    }
+    return -1;
 }
 
 }  // namespace zeno::test

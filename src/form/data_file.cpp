@@ -199,19 +199,6 @@ ParseError parseImage(std::string_view bytes, ParsedImage& image) {
     return in.ok() ? ParseError::None : ParseError::Damaged;
 }
 
-// Sets Loading for the load and puts back what was there.
-class LoadingScope {
-public:
-    explicit LoadingScope(TNY& form) : form_(form), was_(form.Loading) { form_.Loading = true; }
-    ~LoadingScope() { form_.Loading = was_; }
-    LoadingScope(const LoadingScope&) = delete;
-    LoadingScope& operator=(const LoadingScope&) = delete;
-
-private:
-    TNY& form_;
-    bool was_;
-};
-
 std::string damagedMessage() {
     return text::W("Az adatfile sérült: a tartalma váratlanul véget ér.");
 }

@@ -149,4 +149,17 @@ private:
     TPG* activePage_ = nullptr;
 };
 
+// Sets the form's Loading flag for a load and puts back what was there when it ends.
+class LoadingScope {
+public:
+    explicit LoadingScope(TNY& form) : form_(form), was_(form.Loading) { form_.Loading = true; }
+    ~LoadingScope() { form_.Loading = was_; }
+    LoadingScope(const LoadingScope&) = delete;
+    LoadingScope& operator=(const LoadingScope&) = delete;
+
+private:
+    TNY& form_;
+    bool was_;
+};
+
 }  // namespace zeno::form

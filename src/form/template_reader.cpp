@@ -29,19 +29,6 @@ void moveUserString(UserStrings& strings, std::size_t from, std::size_t to) {
     strings.set(from, {});
 }
 
-// Sets Loading for the duration of a load and restores it afterwards.
-class LoadingScope {
-public:
-    explicit LoadingScope(TNY& form) : form_(form), was_(form.Loading) { form_.Loading = true; }
-    ~LoadingScope() { form_.Loading = was_; }
-    LoadingScope(const LoadingScope&) = delete;
-    LoadingScope& operator=(const LoadingScope&) = delete;
-
-private:
-    TNY& form_;
-    bool was_;
-};
-
 }  // namespace
 
 // --- Limits ---

@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QString>
+#include <QtGlobal>
 
 #include <filesystem>
 #include <iostream>
@@ -33,6 +34,29 @@ using form::paint::TargetKind;
 constexpr int kPrinterDpi = 300;
 
 void printError(const std::string& cp1250) { std::cerr << text::toUtf8(cp1250) << '\n'; }
+
+// Without XDG_RUNTIME_DIR Qt warns on start-up and uses a folder of its own in /tmp; the render
+// works all the same, so that one notice is dropped. Every other message is passed on.
+class QuietRuntimeDirNotice {
+public:
+    QuietRuntimeDirNotice() { previous_ = qInstallMessageHandler(&handle); }
+    ~QuietRuntimeDirNotice() { qInstallMessageHandler(previous_); }
+    QuietRuntimeDirNotice(const QuietRuntimeDirNotice&) = delete;
+    QuietRuntimeDirNotice& operator=(const QuietRuntimeDirNotice&) = delete;
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+        if (type == QtWarningMsg && message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set"))) {
+            return;
+        }
+        if (previous_ != nullptr) {
+            previous_(type, context, message);
+        } else {
+            std::cerr << qFormatLogMessage(type, context, message).toStdString() << '\n';
+        }
+    }
+    static inline QtMessageHandler previous_ = nullptr;
+};
 
 struct RenderOptions {
     fs::path input;
@@ -134,6 +158,7 @@ int renderVerb(const Args& args) {
                            "--out <fájl.png|fájl.pdf>"));
         return 2;
     }
+    const QuietRuntimeDirNotice quiet;
     // Fonts need a GUI application; the offscreen platform needs no display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));
     static int argc = 1;

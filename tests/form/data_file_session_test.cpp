@@ -281,23 +281,13 @@ TEST(DataFileSession, AskToSave) {
 TEST(DataFileSession, LockIsSeenByOthersAndTakenOverWhenItsHolderDies) {
     Fixture f;
     const fs::path file = f.dir / "adat.dat";
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        RecordingInteraction ui;
-        DataFileLock lock;
-        const char answer = lock.lock(lockPathOf(file), W("Másik Máté"), ui) ? 'y' : 'n';
-        (void)!::write(ready[1], &answer, 1);
-        ::pause();
-        ::_exit(0);
-    }
-    ::close(ready[1]);
-    char answer = 0;
-    ASSERT_EQ(::read(ready[0], &answer, 1), 1);
-    ::close(ready[0]);
-    ASSERT_EQ(answer, 'y');
+    // Static: the child keeps the lock until it is killed.
+    const pid_t child = zeno::test::holdInChild([&] {
+        static RecordingInteraction ui;
+        static DataFileLock lock;
+        return lock.lock(lockPathOf(file), W("Másik Máté"), ui);
+    });
+    ASSERT_GT(child, 0);
 
     EXPECT_EQ(lockHolderOf(file), W("Másik Máté"));
     EXPECT_FALSE(f.session.lockDataFile(file));

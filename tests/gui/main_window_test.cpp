@@ -130,7 +130,9 @@ TEST_F(MainWindowTest, EveryActionFollowsTheEnablingRules) {
                             C::EncryptionHelp, C::FieldCodeHints, C::InstalledFormsList,
                             C::Exit,           C::NewButton,      C::OpenButton,
                             C::ZoomInButton,   C::ZoomOutButton,  C::CalculatorButton,
-                            C::ExitButton};
+                            C::ExitButton,     C::SaveForm,       C::SaveButton,
+                            C::ClearData,      C::ClearButton,    C::Recalculate,
+                            C::Check,          C::CheckButton};
     for (std::size_t i = 0; i < std::size(states); ++i) {
         SCOPED_TRACE(i);
         window->programState() = ProgramState{};
@@ -158,9 +160,8 @@ TEST_F(MainWindowTest, EveryActionFollowsTheEnablingRules) {
         s = ProgramState{};
         s.FormOpen = true;
     });
-    EXPECT_TRUE(commandStates(window->programState())[C::SaveForm].enabled);
-    EXPECT_FALSE(window->action(C::SaveForm)->isEnabled());
-    EXPECT_FALSE(window->action(C::SaveButton)->isEnabled());
+    EXPECT_TRUE(commandStates(window->programState())[C::Comment].enabled);
+    EXPECT_FALSE(window->action(C::Comment)->isEnabled());
     EXPECT_FALSE(window->action(C::Settings)->isEnabled());
 }
 

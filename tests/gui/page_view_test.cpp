@@ -1,11 +1,13 @@
 // The page view, the page tabs and the navigator on the bundled demo return, offscreen: typing
 // through the widgets gives what the headless entry driver gives; hit-testing at every zoom;
 // the navigator creates and deletes instances; the value-list pop-up chooses and Escape
-// restores; a disabled page's tab is refused with its message; the multi-line box feeds its
-// field.
+// restores, and its lines' hints outlast the page's; a disabled page's tab is refused with its
+// message; the multi-line box feeds its field.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
@@ -14,6 +16,7 @@
 #include <QTabBar>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
 
 #include <filesystem>
 #include <memory>
@@ -192,6 +195,44 @@ TEST(PageView, ValueListPopupChoosesAndEscapeRestores) {
     QTest::keyClick(popup, Qt::Key_Escape);
     EXPECT_EQ(field.RawText, "102");
     EXPECT_EQ(s.pageView().valueListPopup(), nullptr);
+}
+
+// A line of a value list shows its full text as a hint that stays ten seconds; the page's own
+// hints go after two and a half.
+TEST(PageView, ValueListLineHintsOutlastThePageHints) {
+    Session s;
+    s.view->tabs()->setCurrentIndex(1);
+    TDE& field = s.field("adonem");
+    ASSERT_TRUE(setProperty(field, "_HNT", text::W("Az adózó neve")));
+    s.click(field);
+    QTest::keyClick(&s.pageView(), Qt::Key_Down, Qt::ControlModifier);
+    QListWidget* popup = s.pageView().valueListPopup();
+    ASSERT_NE(popup, nullptr);
+    QTest::qWait(50);  // the pop-up takes the focus first, which hides any hint
+    const QPoint overLine = popup->visualItemRect(popup->item(1)).center();
+    QHelpEvent lineHint(QEvent::ToolTip, overLine, popup->viewport()->mapToGlobal(overLine));
+    QApplication::sendEvent(popup->viewport(), &lineHint);
+    ASSERT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), popup->item(1)->text());
+    QTest::qWait(3000);
+    EXPECT_TRUE(QToolTip::isVisible());
+    QTest::keyClick(popup, Qt::Key_Escape);
+    QTest::qWait(50);
+
+    const QPoint overField = s.pageView().fieldRect(field).center();
+    QHelpEvent fieldHint(QEvent::ToolTip, overField, s.pageView().mapToGlobal(overField));
+    QApplication::sendEvent(&s.pageView(), &fieldHint);
+    ASSERT_TRUE(QToolTip::isVisible());
+    QElapsedTimer shown;
+    shown.start();
+    EXPECT_EQ(QToolTip::text(), QString::fromUtf8("Az adózó neve"));
+    QTest::qWait(1000);
+    EXPECT_TRUE(QToolTip::isVisible());
+    // It goes after its 2.5 seconds; a busy machine may fire the timer late, never early, so
+    // wait for it well short of the 10 seconds of a value-list line.
+    while (QToolTip::isVisible() && shown.elapsed() < 8000) QTest::qWait(50);
+    EXPECT_FALSE(QToolTip::isVisible());
+    EXPECT_GE(shown.elapsed(), 2400);
 }
 
 TEST(PageView, DisabledPageTabIsGreyAndRefused) {

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "gui_test_support.h"
 #include "platform/text_codec.h"
 
 namespace zeno {
@@ -37,21 +38,7 @@ QString u(const char* utf8) {
     return QString::fromUtf8(utf8);
 }
 
-// Runs `action` on the next modal window, from inside that window's event loop, once it is up.
-void onModal(std::function<void(QWidget*)> action, int attempts = 500) {
-    QTimer::singleShot(10, [action = std::move(action), attempts]() mutable {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (modal == nullptr || !modal->isVisible()) {
-            if (attempts > 0) {
-                onModal(std::move(action), attempts - 1);
-            } else {
-                ADD_FAILURE() << "no modal window appeared";
-            }
-            return;
-        }
-        action(modal);
-    });
-}
+using gui_test::onModal;
 
 // Clicks the button with this text; a missing button fails the test and closes the window.
 void clickButton(QWidget* window, const QString& text) {

@@ -15,25 +15,12 @@
 #include <string>
 #include <vector>
 
+#include "gui_test_support.h"
 #include "platform/interaction.h"
 
 namespace zeno::shell::gui_test {
 
-// Runs `action` on the next modal window, from inside that window's event loop, once it is up.
-inline void onModal(std::function<void(QWidget*)> action, int attempts = 500) {
-    QTimer::singleShot(10, [action = std::move(action), attempts]() mutable {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (modal == nullptr || !modal->isVisible()) {
-            if (attempts > 0) {
-                onModal(std::move(action), attempts - 1);
-            } else {
-                ADD_FAILURE() << "no modal window appeared";
-            }
-            return;
-        }
-        action(modal);
-    });
-}
+using zeno::gui_test::onModal;
 
 // Clicks the button with this object name; a missing one fails the test and closes the window.
 inline void clickNamed(QWidget* window, const char* name) {

@@ -211,6 +211,27 @@ TEST(Texts, AlignmentGrowthFitAndPrinting) {
     EXPECT_EQ(texts(canvas).at(0).colour, QColor(Qt::black));
 }
 
+// On the screen a text is its own window: its lines are cut at its box (grown and zoomed);
+// elsewhere nothing is cut.
+TEST(Texts, ScreenClipsTheLinesToTheBox) {
+    PageBuilder b;
+    TTE& text = b.text("ABCDEFGHIJ#KL", {{"_L", "10"}, {"_T", "20"}, {"_W", "10"}, {"_H", "5"}, {"_FSI", "8"},
+                                         {"_ROT", "1"}});
+    b.done();
+    RecordingCanvas screen;
+    const QSize box = textBox(screen, text);
+    paintText(screen, text, screenTarget(50));
+    ASSERT_EQ(texts(screen).size(), 2u);
+    for (const auto& line : texts(screen)) {
+        ASSERT_TRUE(line.clip.has_value());
+        EXPECT_EQ(*line.clip, QRect(5, 10, box.width() / 2, box.height() / 2));
+    }
+    RecordingCanvas preview;
+    paintText(preview, text, previewTarget());
+    ASSERT_EQ(texts(preview).size(), 2u);
+    for (const auto& line : texts(preview)) EXPECT_FALSE(line.clip.has_value());
+}
+
 TEST(Pictures, ScreenStretchesThePrinterDrawsInkRuns) {
     PageBuilder b;
     TPI& picture = b.form.addPicture(b.base());

@@ -3,6 +3,7 @@
 // and the normalisation at load that painting relies on.
 #include <gtest/gtest.h>
 
+#include "form/data_types.h"
 #include "form/paint/element_painter.h"
 #include "paint_test_support.h"
 
@@ -201,6 +202,33 @@ TEST(FieldGeometry, ValueListMarkOnTheScreenOnly) {
     const auto marks = paintOne(position, screenTarget(100)).callsOf(Op::Polygon);
     ASSERT_EQ(marks.size(), 1u);
     EXPECT_EQ(marks.front().polygon.point(1), QPoint(20, 0));
+}
+
+// On the screen a field is its own window: every text it draws (characters, lines, label) is
+// cut at its box; off the screen it is not.
+TEST(FieldGeometry, ScreenClipsTheTextsToTheFieldBox) {
+    PageBuilder b;
+    TDE& position = b.field("###!ezer", {{"_L", "10"}, {"_T", "20"}, {"_UW", "10"}, {"_H", "20"}, {"_FSI", "40"}});
+    TDE& free = b.field("%!Ft", {{"_L", "100"}, {"_T", "20"}, {"_UW", "30"}, {"_H", "20"}});
+    b.done();
+    assignValue(b.form, position, "123");
+    assignValue(b.form, free, "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW");
+    struct Case {
+        const TDE* field;
+        QRect box;  // at 100 %
+    };
+    const Case cases[] = {{&position, QRect(10, 20, 30, 20)}, {&free, QRect(100, 20, 30, 20)}};
+    for (const Case& c : cases) {
+        const RecordingCanvas screen = paintOne(*c.field, screenTarget(100));
+        ASSERT_FALSE(texts(screen).empty());
+        for (const auto& drawn : texts(screen)) {
+            ASSERT_TRUE(drawn.clip.has_value()) << drawn.text.toStdString();
+            EXPECT_EQ(*drawn.clip, c.box) << drawn.text.toStdString();
+        }
+        const auto printed = texts(paintOne(*c.field, printerTarget(*b.page, 300)));
+        ASSERT_FALSE(printed.empty());
+        for (const auto& drawn : printed) EXPECT_FALSE(drawn.clip.has_value()) << drawn.text.toStdString();
+    }
 }
 
 TEST(FieldGeometry, WhichFieldsArePainted) {

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "form/data_file.h"
@@ -161,9 +162,12 @@ TEST_F(GoldenPages, ZenotoolRenderPaintsTheSamePage) {
     const fs::path out = kWorkDir / "render_p3.png";
     const fs::path tool = fs::path(ZENO_PROG_DIR) / "zenotool";
     const fs::path templateFile = fs::path(ZENO_PROG_DIR) / "bev" / "Z0101.bev";
-    ASSERT_EQ(run("'" + tool.string() + "' render '" + templateFile.string() +
-                  "' --page 3 --target preview --out '" + out.string() + "'"),
+    // Without XDG_RUNTIME_DIR the render says nothing (Qt's notice about it is dropped).
+    const fs::path messages = kWorkDir / "render_p3.err";
+    ASSERT_EQ(run("env -u XDG_RUNTIME_DIR '" + tool.string() + "' render '" + templateFile.string() +
+                  "' --page 3 --target preview --out '" + out.string() + "' 2>'" + messages.string() + "'"),
               0);
+    EXPECT_EQ(fs::file_size(messages), 0u);
     TNY empty;
     ASSERT_TRUE(loadTemplateFile(empty, templateFile));
     const QImage expected = renderPage(*empty.pages().at(2), previewTarget());
@@ -187,9 +191,12 @@ TEST_F(GoldenPages, ZenotoolRenderPaintsTheSamePage) {
     EXPECT_NE(run("'" + tool.string() + "' render '" + templateFile.string() + "' --page 0 --out '" + out.string() +
                   "' 2>/dev/null"),
               0);
-    EXPECT_NE(run("'" + tool.string() + "' render '" + templateFile.string() + "' --page 9 --out '" + out.string() +
-                  "' 2>/dev/null"),
+    EXPECT_NE(run("env -u XDG_RUNTIME_DIR '" + tool.string() + "' render '" + templateFile.string() +
+                  "' --page 9 --out '" + out.string() + "' 2>'" + messages.string() + "'"),
               0);
+    std::ifstream errors(messages);
+    const std::string said((std::istreambuf_iterator<char>(errors)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(said, "Nincs ilyen lap: 9\n");  // the error itself still shows
 }
 
 }  // namespace

@@ -82,23 +82,13 @@ TEST(LockFile, SecondAcquireIsRefusedAndSeesTheHolder) {
 TEST(LockFile, LockOfAKilledProcessIsStaleAndTakenOver) {
     TempFolder folder;
     const fs::path file = folder / "adat.lck";
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        std::optional<LockFile> lock =
-            LockFile::acquire(file, LockHolder{"child", "gep2", static_cast<long>(::getpid())});
-        const char answer = lock ? 'y' : 'n';
-        (void)!::write(ready[1], &answer, 1);
-        ::pause();
-        ::_exit(0);
-    }
-    ::close(ready[1]);
-    char answer = 0;
-    ASSERT_EQ(::read(ready[0], &answer, 1), 1);
-    ::close(ready[0]);
-    ASSERT_EQ(answer, 'y');
+    // Static: the child keeps the lock until it is killed.
+    const pid_t child = zeno::test::holdInChild([&] {
+        static std::optional<LockFile> lock;
+        lock = LockFile::acquire(file, LockHolder{"child", "gep2", static_cast<long>(::getpid())});
+        return lock.has_value();
+    });
+    ASSERT_GT(child, 0);
 
     EXPECT_EQ(fields(LockFile::holderOf(file)),
               fields(LockHolder{"child", "gep2", static_cast<long>(child)}));

@@ -257,5 +257,44 @@ TEST(FormGate, VersionGate) {
     EXPECT_EQ(configuredFormVersion(ini, "Z0102"), "0.0");
 }
 
+// The bundled packages are the program's own: each passes the gate on its own in authority mode,
+// its [HASH] included; a changed byte in a template refuses it.
+TEST(FormGate, BundledPackagesPassOnTheirOwn) {
+    const std::filesystem::path program(ZENO_PROG_DIR);
+    const std::filesystem::path bev = program / "bev";
+    if (!std::filesystem::exists(bev / "Z0101.bev")) GTEST_SKIP() << "the bundled forms come with the full build";
+    const LegacyFormIds legacy = LegacyFormIds::load(program / kLegacyFormIdsFile);
+    int packages = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(bev)) {
+        if (entry.path().extension() != ".bev") continue;
+        ++packages;
+        PackageGateRequest request;
+        request.templatePath = entry.path();
+        request.formId = entry.path().stem().string();
+        request.programFolder = program;
+        request.legacyFormIds = &legacy;
+        const GateDecision decision = checkPackage(request, readCompanionDescription(entry.path(), false));
+        EXPECT_TRUE(decision.passedOnOwn) << entry.path();
+        EXPECT_TRUE(decision.mayLoadLibrary()) << entry.path();
+    }
+    EXPECT_GE(packages, 3);
+
+    zeno::test::TempDir copy;
+    for (const char* extension : {".bev", ".alg", ".nyk", ".asc"}) {
+        std::filesystem::copy_file(bev / (std::string("Z0101") + extension), copy / (std::string("Z0101") + extension));
+    }
+    std::string bytes = zeno::test::readFile(copy / "Z0101.bev");
+    // The template's hash covers its text up to the first zero byte: the header's creation stamp.
+    ASSERT_GT(bytes.find('\0'), 2u);
+    bytes[2] = bytes[2] == '1' ? '2' : '1';
+    zeno::test::writeFile(copy / "Z0101.bev", bytes);
+    PackageGateRequest request;
+    request.templatePath = copy / "Z0101.bev";
+    request.formId = "Z0101";
+    request.programFolder = program;
+    request.legacyFormIds = &legacy;
+    EXPECT_FALSE(checkPackage(request, readCompanionDescription(request.templatePath, false)).passedOnOwn);
+}
+
 }  // namespace
 }  // namespace zeno::shell

@@ -69,6 +69,14 @@ struct FieldPaint {
     }
     QPoint at(int left, int top) const { return {origin.x() + left, origin.y() + top}; }
 
+    // Text of the field. On the screen the field is its own window, so whatever does not fit
+    // is cut off at its box (and at `clip` within it).
+    void text(const QPoint& from, const QString& line, const PaintFont& textFont, const QColor& colour,
+              std::optional<QRect> clip = std::nullopt) const {
+        if (target.screen()) clip = clip ? clip->intersected(rect(0, 0, w, v)) : rect(0, 0, w, v);
+        canvas.drawText(from, line, textFont, colour, clip);
+    }
+
     // One character cell (or a free picture's whole box) at `left`, `width` wide.
     void cell(int left, int width, const QColor& background) const {
         const QColor back = maybeMono(background, target);
@@ -104,8 +112,7 @@ struct FieldPaint {
             --size;
             extent = canvas.textSize(textQ, font(size, 0));
         }
-        canvas.drawText(at(cellLeft + cellWidth - o - extent.width(), v - o - extent.height()), textQ,
-                        font(size, 0), frame);
+        text(at(cellLeft + cellWidth - o - extent.width(), v - o - extent.height()), textQ, font(size, 0), frame);
     }
 
     void caretLine(int left, int top, int bottom) const {
@@ -280,7 +287,7 @@ void paintFreeField(const FieldPaint& f, const PictureParts& parts) {
         const int lineTop = top + static_cast<int>(i) * lineHeight;
         std::optional<QRect> clip;
         if (p.MUL) clip = f.rect(left, lineTop, f.w - f.o - 1 - left, lineHeight);
-        f.canvas.drawText(f.at(left, lineTop), drawn.text, font, f.textColour, clip);
+        f.text(f.at(left, lineTop), drawn.text, font, f.textColour, clip);
     }
 
     if (!(f.focused && f.target.screen())) return;
@@ -430,8 +437,8 @@ void paintPositionField(const FieldPaint& f, const PictureParts& parts) {
                 const PaintFont font = f.font(sizeFor(width), p.FST);
                 const QString character = qtext(std::string_view(&*shown, 1));
                 const QSize extent = f.canvas.textSize(character, font);
-                f.canvas.drawText(f.at(left + (width - extent.width()) / 2, (f.v - extent.height()) / 2), character,
-                                  font, colour);
+                f.text(f.at(left + (width - extent.width()) / 2, (f.v - extent.height()) / 2), character, font,
+                       colour);
             }
             if (isHash && hash == hashes) {
                 if (!parts.remark.empty()) f.label(parts.remark, left, width);
@@ -574,9 +581,11 @@ void paintPicture(Canvas& canvas, const TPI& picture, const PaintTarget& target,
     }
 }
 
-QSize textBox(Canvas& canvas, const TTE& text) {
-    const TextProps& p = text.props();
-    const QStringList lines = qtext(expandText(text)).split(QLatin1Char('\n'));
+namespace {
+
+// The widest line and the sum of the line heights in the text's unzoomed font, as a box grown
+// from the text's _W and _H.
+QSize grownBox(Canvas& canvas, const TextProps& p, const QStringList& lines) {
     const PaintFont font{p.FN, std::max<int>(1, p.FSI), 96, p.FST, 0};
     int widest = 0, heights = 0;
     for (const QString& line : lines) {
@@ -588,36 +597,95 @@ QSize textBox(Canvas& canvas, const TTE& text) {
     return {std::max<int>(p.W, across ? heights : widest), std::max<int>(p.H, across ? widest : heights)};
 }
 
-void paintText(Canvas& canvas, const TTE& text, const PaintTarget& target) {
-    const TextProps& p = text.props();
-    if (!target.screen() && !p.PRN) return;
-    const QStringList lines = qtext(expandText(text)).split(QLatin1Char('\n'));
-    const QSize box = textBox(canvas, text);
-    const QPoint origin = elementOrigin(text, target);
-    const int W = target.mapX(box.width()), H = target.mapY(box.height());
+// The text's font size on the target before fitting.
+int targetFontSize(const TextProps& p, const PaintTarget& target) {
     int size = p.FSI;
     if (target.screen()) size = p.FSI * target.zoom / 100;
-    if (target.printer()) {
-        size = rounded(target.fy * p.FSI * target.printScale / 100.0 / (target.printerDpi / 96.0));
-    }
-    size = std::max(1, size);
-    const int rotation = p.ROT % 4;
-    const bool across = rotation % 2 == 1;
+    if (target.printer()) size = rounded(target.fy * p.FSI * target.printScale / 100.0 / (target.printerDpi / 96.0));
+    return std::max(1, size);
+}
+
+PaintFont textFont(const TextProps& p, int size, const PaintTarget& target) {
+    return PaintFont{p.FN, size, target.fontDpi(), p.FST, p.ROT % 4};
+}
+
+// The grown box and the size every line fits the mapped box at: each line in turn lowers the
+// size by 1 (down to 1) while it is longer than the box along the writing direction or higher
+// than it across; and the lines' extents at that size.
+TextFitCache::Fit fitText(Canvas& canvas, const TextProps& p, const QStringList& lines, const PaintTarget& target) {
+    TextFitCache::Fit fit{grownBox(canvas, p, lines), targetFontSize(p, target), {}};
+    const bool across = p.ROT % 2 == 1;
+    const int W = target.mapX(fit.box.width()), H = target.mapY(fit.box.height());
     const int along = across ? H : W;
     const int crosswise = across ? W : H;
-    const auto fontOf = [&](int s) { return PaintFont{p.FN, s, target.fontDpi(), p.FST, rotation}; };
     for (const QString& line : lines) {
-        QSize extent = canvas.textSize(line, fontOf(size));
-        while (size > 1 && (extent.width() > along || extent.height() > crosswise)) {
-            --size;
-            extent = canvas.textSize(line, fontOf(size));
+        QSize extent = canvas.textSize(line, textFont(p, fit.size, target));
+        while (fit.size > 1 && (extent.width() > along || extent.height() > crosswise)) {
+            --fit.size;
+            extent = canvas.textSize(line, textFont(p, fit.size, target));
         }
     }
-    const PaintFont font = fontOf(size);
+    const PaintFont font = textFont(p, fit.size, target);
+    for (const QString& line : lines) fit.lineExtents.push_back(canvas.textSize(line, font));
+    return fit;
+}
+
+}  // namespace
+
+const TextFitCache::Fit* TextFitCache::find(const TTE& text, TargetKind kind, const Inputs& inputs) const {
+    const auto found = entries_.find({&text, kind});
+    return found != entries_.end() && found->second.inputs == inputs ? &found->second.fit : nullptr;
+}
+
+void TextFitCache::store(const TTE& text, TargetKind kind, Inputs inputs, const Fit& fit) {
+    entries_.insert_or_assign({&text, kind}, Entry{std::move(inputs), fit});
+}
+
+QSize textBox(Canvas& canvas, const TTE& text) {
+    return grownBox(canvas, text.props(), qtext(expandText(text)).split(QLatin1Char('\n')));
+}
+
+void paintText(Canvas& canvas, const TTE& text, const PaintTarget& target, TextFitCache* cache) {
+    const TextProps& p = text.props();
+    if (!target.screen() && !p.PRN) return;
+    const QString expanded = qtext(expandText(text));
+    const QStringList lines = expanded.split(QLatin1Char('\n'));
+    TextFitCache::Fit fit;
+    if (cache == nullptr) {
+        fit = fitText(canvas, p, lines, target);
+    } else {
+        TextFitCache::Inputs inputs{.expanded = expanded,
+                                    .fontName = p.FN,
+                                    .fontSize = p.FSI,
+                                    .style = p.FST,
+                                    .rotation = p.ROT,
+                                    .w = p.W,
+                                    .h = p.H,
+                                    .zoom = target.screen() ? target.zoom : 0,
+                                    .printScale = target.printScale,
+                                    .printerDpi = target.printerDpi,
+                                    .fx = target.fx,
+                                    .fy = target.fy};
+        if (const TextFitCache::Fit* kept = cache->find(text, target.kind, inputs)) {
+            fit = *kept;
+        } else {
+            fit = fitText(canvas, p, lines, target);
+            cache->store(text, target.kind, std::move(inputs), fit);
+        }
+    }
+    const QPoint origin = elementOrigin(text, target);
+    const int W = target.mapX(fit.box.width()), H = target.mapY(fit.box.height());
+    const int rotation = p.ROT % 4;
+    const int along = rotation % 2 == 1 ? H : W;
+    const PaintFont font = textFont(p, fit.size, target);
     const QColor colour = target.mono() ? QColor(Qt::black) : qcolour(p.FC);
+    // On the screen the text is its own window: what does not fit even at size 1 is cut off.
+    std::optional<QRect> clip;
+    if (target.screen()) clip = QRect(origin, QSize(W, H));
     int b = 0;
-    for (const QString& line : lines) {
-        const QSize extent = canvas.textSize(line, font);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString& line = lines[i];
+        const QSize extent = fit.lineExtents[static_cast<std::size_t>(i)];
         int a = 0;
         if (p.ALI == TAlign::alCenter) a = rounded((along - extent.width()) / 2.0);
         if (p.ALI == TAlign::alRight) a = along - extent.width();
@@ -629,7 +697,7 @@ void paintText(Canvas& canvas, const TTE& text, const PaintTarget& target) {
         case 2: at = {x + W - a, y + H - b}; break;
         default: at = {x + b, y + H - a}; break;
         }
-        canvas.drawText(at, line, font, colour);
+        canvas.drawText(at, line, font, colour, clip);
         b += extent.height();
     }
 }

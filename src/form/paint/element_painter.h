@@ -4,7 +4,12 @@
 
 #include <QColor>
 
+#include <cstdint>
 #include <functional>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "form/form_elements.h"
 #include "form/paint/paint_canvas.h"
@@ -26,13 +31,54 @@ struct PaintState {
     QColor blockMonoColour = Qt::white;
 };
 
+// The fitted sizes of texts kept from one painting to the next: per text and target kind, the
+// grown box (design units) and the font size the lines were fitted to, together with everything
+// they were computed from (the expanded text, the font, _W and _H, the zoom or the printer's
+// mapping). When any of those differs, the text is measured and fitted again. A cache holds one
+// canvas kind's measurements: use one per kind of canvas (the page view keeps its own).
+class TextFitCache {
+public:
+    struct Inputs {
+        QString expanded;  // the text with its placeholders expanded
+        std::string fontName;
+        int fontSize = 0;
+        std::uint8_t style = 0;
+        int rotation = 0;
+        int w = 0, h = 0;
+        int zoom = 0, printScale = 0, printerDpi = 0;
+        double fx = 0.0, fy = 0.0;
+        bool operator==(const Inputs&) const = default;
+    };
+    struct Fit {
+        QSize box;     // design units, grown to the lines
+        int size = 1;  // the font size on the target after fitting
+        std::vector<QSize> lineExtents;  // each line's extent on the target at that size
+    };
+
+    // The fit kept for the text on a target kind when it was computed from `inputs`, else null.
+    const Fit* find(const TTE& text, TargetKind kind, const Inputs& inputs) const;
+    void store(const TTE& text, TargetKind kind, Inputs inputs, const Fit& fit);
+    std::size_t size() const { return entries_.size(); }
+    void clear() { entries_.clear(); }
+
+private:
+    struct Entry {
+        Inputs inputs;
+        Fit fit;
+    };
+    std::map<std::pair<const TTE*, TargetKind>, Entry> entries_;
+};
+
 // An element's top-left corner on the target: its block's position plus its own.
 QPoint elementOrigin(const TElement& element, const PaintTarget& target);
 
 void paintBlock(Canvas& canvas, const TBL& block, const PaintTarget& target, PaintState& state);
 void paintRectangle(Canvas& canvas, const TSU& rectangle, const PaintTarget& target);
 void paintPicture(Canvas& canvas, const TPI& picture, const PaintTarget& target, const PaintState& state);
-void paintText(Canvas& canvas, const TTE& text, const PaintTarget& target);
+// On the screen the lines are clipped to the text's box (its own window surface there). With a
+// cache, a text whose inputs did not change is not measured and fitted again.
+void paintText(Canvas& canvas, const TTE& text, const PaintTarget& target, TextFitCache* cache = nullptr);
+// On the screen every text of the field is clipped to the field's box.
 void paintField(Canvas& canvas, const TDE& field, const PaintTarget& target, const PaintState& state,
                 const FieldState& fieldState);
 

@@ -13,7 +13,8 @@
 
 namespace zeno::form::paint {
 
-void paintPage(Canvas& canvas, const TPG& page, const PaintTarget& target, const FieldStateOf& fieldState) {
+void paintPage(Canvas& canvas, const TPG& page, const PaintTarget& target, const FieldStateOf& fieldState,
+               TextFitCache* textFits) {
     // Without an entry session nothing has the focus, and Tab reaches what the entry rules say.
     DynamicPages pages(page.form());
     const FieldEntry entry(page.form(), pages);
@@ -36,7 +37,7 @@ void paintPage(Canvas& canvas, const TPG& page, const PaintTarget& target, const
                 paintField(canvas, field, target, state, shown);
                 break;
             }
-            case ElementKind::Text: paintText(canvas, static_cast<const TTE&>(*child), target); break;
+            case ElementKind::Text: paintText(canvas, static_cast<const TTE&>(*child), target, textFits); break;
             case ElementKind::Picture: paintPicture(canvas, static_cast<const TPI&>(*child), target, state); break;
             case ElementKind::Rectangle: paintRectangle(canvas, static_cast<const TSU&>(*child), target); break;
             default: break;
@@ -46,12 +47,13 @@ void paintPage(Canvas& canvas, const TPG& page, const PaintTarget& target, const
     }
 }
 
-QImage renderPage(const TPG& page, const PaintTarget& target, const FieldStateOf& fieldState) {
+QImage renderPage(const TPG& page, const PaintTarget& target, const FieldStateOf& fieldState,
+                  TextFitCache* textFits) {
     QImage image(pageSize(page, target), QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
     QPainterCanvas canvas(painter);
-    paintPage(canvas, page, target, fieldState);
+    paintPage(canvas, page, target, fieldState, textFits);
     return image;
 }
 

@@ -23,6 +23,10 @@ QString qtext(std::string_view cp1250) { return QString::fromStdString(text::toU
 
 std::string engineText(const QString& text) { return text::fromUtf8(text.toStdString()).bytes; }
 
+// How long a hint stays shown: over a line of a value list, and anywhere else.
+constexpr int kValueListHintMs = 10000;
+constexpr int kHintMs = 2500;
+
 }  // namespace
 
 // The selection window of a value list: one line per entry, the field's entry selected; a click
@@ -52,8 +56,7 @@ public:
         int widest = 0;
         for (const std::string& line : state->lines()) {
             const QString text = qtext(line);
-            auto* item = new QListWidgetItem(text, this);
-            item->setToolTip(text);
+            new QListWidgetItem(text, this);
             widest = std::max(widest, fontMetrics().horizontalAdvance(text));
         }
         if (state->selected) setCurrentRow(static_cast<int>(*state->selected));
@@ -83,6 +86,19 @@ public:
     }
 
 protected:
+    // Hovering a line shows its full text for ten seconds (the page's hints stay 2.5 seconds).
+    bool viewportEvent(QEvent* event) override {
+        if (event->type() != QEvent::ToolTip) return QListWidget::viewportEvent(event);
+        const auto* help = static_cast<QHelpEvent*>(event);
+        if (const QListWidgetItem* line = itemAt(help->pos())) {
+            QToolTip::showText(help->globalPos(), line->text(), viewport(), visualItemRect(line),
+                               kValueListHintMs);
+        } else {
+            QToolTip::hideText();
+        }
+        return true;
+    }
+
     void keyPressEvent(QKeyEvent* event) override {
         if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
             close(true);
@@ -120,6 +136,7 @@ paint::PaintTarget PageView::target() const { return paint::screenTarget(zoom())
 int PageView::zoom() const { return page_ != nullptr ? page_->Zoom() : 100; }
 
 void PageView::setPage(TPG* page) {
+    if (page != page_) textFits_.clear();  // only the shown page's texts are kept
     page_ = page;
     rebuildMemos();
     setFixedSize(page_ != nullptr ? paint::pageSize(*page_, target()) : QSize(0, 0));
@@ -174,9 +191,12 @@ void PageView::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), Qt::white);
     if (page_ == nullptr) return;
     paint::QPainterCanvas canvas(painter);
-    paint::paintPage(canvas, *page_, target(), [this](const TDE& field) {
-        return paint::FieldState{.focused = entry_.focused() == &field, .reachable = entry_.reachable(field)};
-    });
+    paint::paintPage(
+        canvas, *page_, target(),
+        [this](const TDE& field) {
+            return paint::FieldState{.focused = entry_.focused() == &field, .reachable = entry_.reachable(field)};
+        },
+        &textFits_);
 }
 
 void PageView::mousePressEvent(QMouseEvent* event) {
@@ -266,7 +286,7 @@ bool PageView::event(QEvent* event) {
         auto* help = static_cast<QHelpEvent*>(event);
         const TDE* field = fieldAt(help->pos());
         if (field != nullptr && !field->props().HNT.empty()) {
-            QToolTip::showText(help->globalPos(), qtext(field->props().HNT), this);
+            QToolTip::showText(help->globalPos(), qtext(field->props().HNT), this, fieldRect(*field), kHintMs);
         } else {
             QToolTip::hideText();
             event->ignore();

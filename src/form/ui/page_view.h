@@ -14,6 +14,7 @@
 #include "form/dynamic_pages.h"
 #include "form/field_entry.h"
 #include "form/form_model.h"
+#include "form/paint/element_painter.h"
 #include "form/paint/paint_target.h"
 
 class QListWidget;
@@ -75,6 +76,7 @@ private:
     std::map<const TDE*, QPlainTextEdit*> memos_;
     bool syncing_ = false;
     ValueListPopup* popup_ = nullptr;
+    paint::TextFitCache textFits_;  // the texts' fitted sizes from one paint to the next
 };
 
 }  // namespace zeno::form::ui

@@ -1,6 +1,7 @@
 #include "shell/ui/main_window.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDialog>
@@ -31,6 +32,12 @@
 #include "platform/text_codec.h"
 #include "shell/main_window_tools.h"
 #include "shell/save_guard.h"
+#include "form/ui/form_view.h"
+#include "form/ui/page_view.h"
+#include "shell/message_box.h"
+#include "shell/ui/check_window.h"
+#include "shell/ui/error_message_window.h"
+#include "shell/ui/message_box_dialog.h"
 #include "shell/ui/new_form_dialog.h"
 
 namespace zeno::shell {
@@ -57,10 +64,11 @@ bool isToolbarButton(Command c) {
 
 // The commands this window carries out itself; the others wait for their subsystems.
 constexpr Command kCarriedOut[] = {
-    C::NewForm,        C::OpenForm,   C::OpenForView,   C::CloseForm,    C::FieldCodeHints,
-    C::EncryptionHelp, C::Help,       C::About,         C::Exit,         C::InstalledFormsList,
-    C::NewButton,      C::OpenButton, C::ZoomOutButton, C::ZoomInButton, C::CalculatorButton,
-    C::ExitButton,
+    C::NewForm,        C::OpenForm,     C::OpenForView,   C::CloseForm,    C::FieldCodeHints,
+    C::EncryptionHelp, C::Help,         C::About,         C::Exit,         C::InstalledFormsList,
+    C::NewButton,      C::OpenButton,   C::ZoomOutButton, C::ZoomInButton, C::CalculatorButton,
+    C::ExitButton,     C::SaveForm,     C::SaveButton,    C::ClearData,    C::ClearButton,
+    C::Recalculate,    C::Check,        C::CheckButton,
 };
 
 QStyle::StandardPixmap buttonIcon(Command c) {
@@ -121,6 +129,7 @@ TfrmMain::TfrmMain(StartupState& startup, ShellServices services, std::vector<st
     auto* formArea = new QWidget(this);
     formArea->setObjectName(QStringLiteral("formArea"));
     setCentralWidget(formArea);
+    formArea_ = formArea;
     // Takes the focus when a command must end field editing first; it has no size, so it is
     // never seen.
     focusButton_ = new QPushButton(QStringLiteral("Button1"), formArea);
@@ -156,6 +165,11 @@ TfrmMain::TfrmMain(StartupState& startup, ShellServices services, std::vector<st
 }
 
 TfrmMain::~TfrmMain() {
+    // The views go before the form they show.
+    delete checkWindow_;
+    checkWindow_ = nullptr;
+    delete formView_;
+    formView_ = nullptr;
     logic_.destroy();
 }
 
@@ -253,6 +267,7 @@ bool TfrmMain::create() {
     state_.homebanking = startup_.options.Homebanking;
     state_.digitalSignature = startup_.options.digitalis_alairas;
     state_.calculatorFound = !logic_.calculator().empty();
+    connectSession();
     refreshCommands();
     // The mailbox module switches the timer on when the mailbox is available; a command-line
     // run never polls.
@@ -279,7 +294,9 @@ bool TfrmMain::carriedOut(Command command) const {
 void TfrmMain::refreshCommands() {
     const CommandStates states = commandStates(state_);
     for (const auto& [command, action] : actions_) {
-        action->setEnabled(states[command].enabled && carriedOut(command));
+        const bool checkCommand = command == C::Check || command == C::CheckButton;
+        action->setEnabled(states[command].enabled && carriedOut(command) &&
+                           !(checkCommand && checkWindowShown_));
         action->setVisible(states[command].visible);
     }
 }
@@ -328,6 +345,21 @@ void TfrmMain::runCommand(Command command) {
         case C::ZoomOutButton:
             setZoom(ZoomRange::zoomOut(state_.zoom));
             break;
+        case C::SaveForm:
+        case C::SaveButton:
+            saveForm();
+            break;
+        case C::ClearData:
+        case C::ClearButton:
+            clearData();
+            break;
+        case C::Recalculate:
+            recalculate();
+            break;
+        case C::Check:
+        case C::CheckButton:
+            showCheckWindow();
+            break;
         case C::FieldCodeHints:
             if (hooks.fieldCodeHints) hooks.fieldCodeHints(act->isChecked());
             break;
@@ -342,6 +374,7 @@ void TfrmMain::runCommand(Command command) {
 
 void TfrmMain::setCalcOn(bool on) {
     state_.CalcOn = on;
+    if (session_) session_->setCalcOn(on);
     if (on) {
         timer1_->stop();
         calcOffAction_->setVisible(false);
@@ -385,6 +418,141 @@ void TfrmMain::setStatusText(int panel, const std::string& cp1250) {
 
 void TfrmMain::endFieldEditing() {
     focusButton_->setFocus(Qt::OtherFocusReason);
+    // The field being edited is left: its exit handler calculates and checks.
+    if (session_ && session_->entry().focused() != nullptr) {
+        session_->entry().leave();
+        if (formView_) formView_->refresh();
+    }
+}
+
+void TfrmMain::connectSession() {
+    FormSessionSettings settings;
+    settings.programFolder = startup_.programFolder;
+    settings.dataDir = logic_.folders().data;
+    settings.generalMode = startup_.mode.GeneralMode;
+    settings.testMode = startup_.TestMode;
+    settings.programVersion = startup_.ProgramVersion;
+    settings.caption = logic_.caption();
+    if (logic_.commandLine().kind == RequestKind::Template)
+        settings.startTemplate = logic_.commandLine().file;
+    session_ = std::make_unique<FormSession>(std::move(settings), startup_.options, services_.ui,
+                                             services_.system, &services_.registry);
+
+    formView_ = new form::ui::FormView(session_->form(), session_->pages(), session_->entry(),
+                                       services_.ui, formArea_);
+    formView_->setObjectName(QStringLiteral("formView"));
+    auto* layout = new QVBoxLayout(formArea_);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(formView_);
+
+    TfrmEllenorzes::Hooks checkHooks;
+    checkHooks.navigate = [this](calc::FieldIndex field, int instance) { goToField(field, instance); };
+    checkHooks.setCheckCommandEnabled = [this](bool enabled) {
+        checkWindowShown_ = !enabled;
+        refreshCommands();
+    };
+    checkWindow_ = new TfrmEllenorzes(session_->checks(), services_.ui, std::move(checkHooks), this);
+
+    session_->onStatus = [this](int panel, const std::string& text) { setStatusText(panel, text); };
+    session_->onReload = [this] {
+        if (formView_) formView_->reload();
+    };
+    // A failed field-exit check: "&Javít" takes the focus back to the field once the move that
+    // left it has ended.
+    session_->onExitFailure = [this](const calc::CheckEngine::ExitFailure& failure,
+                                     form::TDE& field) {
+        if (!showErrorMessage(failure, this)) return;
+        QTimer::singleShot(0, this, [this, did = field.DID()] {
+            form::TDE* target = session_->isOpen() ? session_->form().fieldById(did) : nullptr;
+            if (target == nullptr || !session_->entry().focus(*target)) return;
+            formView_->refresh();
+        });
+    };
+    hooks.openForm = [this] { return session_->openFormState(); };
+    hooks.newForm = [this](const NewFormRequest& request) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        session_->newForm(request.templatePath);
+        QApplication::restoreOverrideCursor();
+        formOpened();
+    };
+    hooks.openDataFile = [this](const OpenRequest& request, bool viewMode) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        session_->openDataFile(request.dataFile, request.templatePath, viewMode, request.copy);
+        QApplication::restoreOverrideCursor();
+        formOpened();
+    };
+    hooks.closeForm = [this] {
+        checkWindow_->hideAndClear();
+        session_->closeForm();
+    };
+    hooks.zoomChanged = [this](int percent) { formView_->setZoom(percent); };
+    hooks.currentDataFile = [this] {
+        return files::textFromPath(session_->dataFile().CurrentDataFile);
+    };
+    hooks.templateVersion = [this] { return static_cast<int>(session_->form().FormVersion); };
+}
+
+void TfrmMain::formOpened() {
+    checkWindow_->hideAndClear();
+    // Every opened form starts at 100 %.
+    setZoom(100);
+    if (formView_) formView_->setZoom(100);
+    syncFormState();
+}
+
+void TfrmMain::syncFormState() {
+    const bool open = session_->isOpen();
+    state_.FormOpen = open;
+    state_.Editable = !open || session_->editable();
+    state_.ViewMode = open && session_->viewMode();
+    if (!state_.ViewMode) state_.CommandLineRun = false;
+    state_.formHasChecks = session_->formHasChecks();
+    state_.attachmentsAllowed = open && session_->packageDescription().Attachment;
+    state_.guideExists = open && companionFile(session_->templatePath(), ".pdf").has_value();
+    setCalcOn(session_->calcOn());
+}
+
+void TfrmMain::saveForm() {
+    endFieldEditing();
+    session_->save();
+    syncFormState();
+}
+
+void TfrmMain::clearData() {
+    endFieldEditing();
+    if (!session_->clearData()) return;
+    formView_->setZoom(state_.zoom);
+    syncFormState();
+}
+
+void TfrmMain::showCheckWindow() {
+    endFieldEditing();
+    checkWindow_->show();
+    checkWindow_->raise();
+}
+
+void TfrmMain::goToField(calc::FieldIndex field, int instance) {
+    if (field < 0 || field >= session_->access().FieldCount()) return;
+    form::TDE& target = session_->access().Field(field);
+    form::TPG* page = session_->form().pageOfId(target.DID());
+    if (page == nullptr) return;
+    endFieldEditing();
+    if (page != session_->form().activePage()) session_->pages().requestPage(*page);
+    if (instance >= 0 && page->Dynamic()) session_->pages().showInstance(*page, instance);
+    session_->entry().focus(target);
+    formView_->refresh();
+    formView_->pageView()->setFocus(Qt::OtherFocusReason);
+}
+
+void TfrmMain::recalculate() {
+    endFieldEditing();
+    if (services_.ui.question(text::W("Indulhat a számított mezők újraszámítása ?")) != Answer::Yes)
+        return;
+    {
+        const WaitBoxScope wait(recalculationWaitBox(), this);
+        session_->recalculate(false);
+    }
+    syncFormState();
 }
 
 OpenFormState TfrmMain::openFormState() const {

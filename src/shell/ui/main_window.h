@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "shell/form_catalogue.h"
+#include "shell/form_session.h"
 #include "shell/main_window_commands.h"
 #include "shell/main_window_logic.h"
 #include "shell/new_form_choice.h"
@@ -27,7 +28,13 @@ class QPushButton;
 class QTimer;
 class QToolBar;
 
+namespace zeno::form::ui {
+class FormView;
+}
+
 namespace zeno::shell {
+
+class TfrmEllenorzes;
 
 class TfrmMain : public QMainWindow {
     Q_OBJECT
@@ -36,9 +43,16 @@ class TfrmMain : public QMainWindow {
              QWidget* parent = nullptr);
     ~TfrmMain() override;
 
-    // The creation steps; false when the program must end.
+    // The creation steps; false when the program must end. The form session is made here and
+    // joined to the form view and the hooks below.
     bool create();
     MainWindowLogic& logic() { return logic_; }
+    // The open form with its calculation and data file; null before create().
+    FormSession* session() const { return session_.get(); }
+    // The form on the screen (the central widget's content); null before create().
+    form::ui::FormView* formView() const { return formView_; }
+    // The check window; null before create().
+    TfrmEllenorzes* checkWindow() const { return checkWindow_; }
 
     // Switches the calculated fields on or off: while off, a red label blinks.
     void setCalcOn(bool on);
@@ -118,6 +132,18 @@ class TfrmMain : public QMainWindow {
     void startCalculator();
     void showAbout();
     void showInstalledForms();
+    void connectSession();
+    // After a form was opened, cleared or recalculated: the zoom, the program state the
+    // enabling rules read, and the commands.
+    void formOpened();
+    void syncFormState();
+    void saveForm();
+    void clearData();
+    void recalculate();
+    void showCheckWindow();
+    // The check window's "go to the item": the field's page (and instance) shown, the field
+    // focused.
+    void goToField(calc::FieldIndex field, int instance);
 
     StartupState& startup_;
     ShellServices services_;
@@ -125,6 +151,11 @@ class TfrmMain : public QMainWindow {
     ProgramState state_;
     InstalledForms catalogue_;
     std::unique_ptr<OpenDialogModel> openModel_;
+    std::unique_ptr<FormSession> session_;
+    form::ui::FormView* formView_ = nullptr;
+    QWidget* formArea_ = nullptr;
+    TfrmEllenorzes* checkWindow_ = nullptr;
+    bool checkWindowShown_ = false;  // "Ellenőrzés" is disabled while the window is up
     std::map<Command, QAction*> actions_;
     bool shownOnce_ = false;
     QToolBar* toolBar_ = nullptr;

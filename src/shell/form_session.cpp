@@ -1,0 +1,404 @@
+#include "shell/form_session.h"
+
+#include <cstdio>
+
+#include "calc/function_library.h"
+#include "form/common_items.h"
+#include "form/data_file_lock.h"
+#include "form/template_reader.h"
+#include "platform/files.h"
+#include "platform/ini_file.h"
+#include "platform/text_codec.h"
+#include "shell/calc_cache.h"
+#include "shell/form_gate.h"
+#include "shell/message_box.h"
+
+namespace zeno::shell {
+namespace {
+
+std::string versionText(std::uint16_t version) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "Ny : %d.%d", version >> 8, version & 0xFF);
+    return buffer;
+}
+
+}  // namespace
+
+FormSession::FormSession(FormSessionSettings settings, UserOptions& options, Interaction& ui,
+                         const SystemContext& system, reg::Store* registry)
+    : settings_(std::move(settings)),
+      options_(options),
+      ui_(ui),
+      system_(system),
+      registry_(registry),
+      dataFile_(form_, ui_, system_) {
+    calc::RegisterBuiltinFunctions(functions_);
+    libraries_.SetEvaluationContext(&context_);
+    libraries_.LoadGlobal(settings_.programFolder);
+    checks_.testMode = settings_.testMode;
+    dataFile_.settings.DataDir = settings_.dataDir;
+    dataFile_.settings.FileMaszk = settings_.generalMode ? "13" : options_.FileMaszk;
+    dataFile_.settings.AlwaysQuerySave = options_.AlwaysQuerySave;
+    dataFile_.settings.ProgramVersion = settings_.programVersion;
+    dataFile_.settings.Caption = settings_.caption;
+    entry_.settings.OverwriteMode = options_.Owerwrite;
+    installHooks();
+}
+
+FormSession::~FormSession() {
+    closing_ = true;
+    libraries_.SetEvaluationContext(nullptr);
+}
+
+void FormSession::installHooks() {
+    using calc::FieldIndex;
+    using calc::PageIndex;
+    algorithm_.hooks.setPageEnabled = [this](PageIndex page, bool enabled, const std::string& reason) {
+        pages_.setDisabled(access_.Page(page), !enabled, reason);
+    };
+    algorithm_.hooks.showInstance = [this](PageIndex page, int instance) {
+        return pages_.showInstance(access_.Page(page), instance);
+    };
+    algorithm_.hooks.overwritable = [this](FieldIndex field) { return access_.Field(field).props().OW; };
+    algorithm_.hooks.visible = [this](FieldIndex field) { return access_.Field(field).props().VIS; };
+
+    checks_.hooks.valueList = [this](FieldIndex field) { return access_.Field(field).props().VL; };
+    checks_.hooks.required = [this](FieldIndex field) { return access_.Field(field).props().REQ; };
+    checks_.hooks.firstInstanceOnly = [this](FieldIndex field) { return access_.Field(field).props().FPF; };
+    checks_.hooks.lastInstanceOnly = [this](FieldIndex field) { return access_.Field(field).props().LPF; };
+    checks_.hooks.pageDisabled = [this](PageIndex page) { return access_.Page(page).Disabled; };
+
+    entry_.OnEditExit = [this](form::TDE& field) { fieldLeft(field); };
+    pages_.OnPageLeave = [this](const std::string& pid) { pageLeft(pid); };
+    pages_.OnAfterCreateDPage = [this](form::TPG& page, int) {
+        const auto index = pageIndexOf(page);
+        if (!index) return;
+        algorithm_.RecalcSpecials();
+        algorithm_.RecalcDynamicPage(*index);
+        algorithm_.RecalcLastPageGroup(*index);
+    };
+    pages_.OnDeleteDPage = [this](form::TPG& page, int) {
+        const auto index = pageIndexOf(page);
+        if (!index) return;
+        algorithm_.RecalcDynamicPage(*index);
+        algorithm_.RecalcLastPageGroup(*index);
+        algorithm_.RecalcSpecials();
+    };
+    dataFile_.hooks.PageLeave = [this](const std::string& pid) { pageLeft(pid); };
+}
+
+void FormSession::status(int panel, const std::string& text) {
+    if (onStatus) onStatus(panel, text);
+}
+
+void FormSession::reload() {
+    if (onReload) onReload();
+}
+
+std::optional<calc::PageIndex> FormSession::pageIndexOf(const form::TPG& page) const {
+    const auto& pages = form_.pages();
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        if (pages[i].get() == &page) return static_cast<calc::PageIndex>(i);
+    }
+    return std::nullopt;
+}
+
+// The exit handler of an edited field: its dependants and its page's last-page group are
+// recomputed, then its rules are checked when the option "OnExit" is on and the page is enabled.
+void FormSession::fieldLeft(form::TDE& field) {
+    if (closing_ || !open_) return;
+    const calc::FieldIndex index = access_.IndexOf(field);
+    if (index < 0) return;
+    algorithm_.RecalcAfterFieldChange(index);
+    const calc::PageIndex page = access_.FieldPage(index);
+    algorithm_.RecalcLastPageGroup(page);
+    if (!options_.OnExit || access_.Page(page).Disabled) return;
+    if (const auto failure = checks_.CheckFieldOnExit(index)) {
+        if (onExitFailure) {
+            onExitFailure(*failure, field);
+        } else {
+            ui_.information(failure->caption, failure->text);
+        }
+    }
+}
+
+void FormSession::pageLeft(const std::string& pid) {
+    if (closing_ || !open_) return;
+    if (form::TPG* page = form_.pageByPid(pid)) {
+        if (const auto index = pageIndexOf(*page)) algorithm_.RecalcLastPageGroup(*index);
+    }
+}
+
+// Forgets the loaded template with everything loaded for it.
+void FormSession::unload() {
+    closing_ = true;
+    entry_.leave();
+    if (entry_.valueList()) entry_.closeValueList(false);
+    closing_ = false;
+    open_ = false;
+    algorithm_.ClearAlgorithm();
+    libraries_.UnloadPerForm();
+    checks_.Clear();
+    form_.Clear();
+    access_.Reindex();
+    templatePath_.clear();
+    description_ = TNyKInfo{};
+    // The view lets go of the freed pages before any message box runs an event loop.
+    reload();
+}
+
+bool FormSession::refuse(const std::string& message) {
+    if (!message.empty()) ui_.error(message);
+    closeForm();
+    return false;
+}
+
+bool FormSession::openTemplate(const std::filesystem::path& templatePath, bool withNotices) {
+    const std::string stem = files::textFromPath(templatePath.stem());
+    status(4, text::W("A(z) ") + stem + text::W(" nyomtatvány betöltése ... "));
+    packageRefused_ = false;
+    packageUnverified_ = false;
+    unload();
+    std::string error;
+    if (!form::loadTemplateFile(form_, templatePath, &error) || form_.Empty()) {
+        form_.Clear();
+        access_.Reindex();
+        status(4, "");
+        if (!error.empty()) ui_.error(error);
+        reload();
+        return false;
+    }
+    access_.Reindex();
+    templatePath_ = templatePath;
+    description_ = readCompanionDescription(templatePath, settings_.generalMode).value_or(TNyKInfo{});
+
+    const LegacyFormIds legacy = LegacyFormIds::load(settings_.programFolder / kLegacyFormIdsFile);
+    PackageGateRequest request;
+    request.templatePath = templatePath;
+    request.formId = form_.FormId;
+    request.generalMode = settings_.generalMode;
+    request.programFolder = settings_.programFolder;
+    request.legacyFormIds = &legacy;
+    std::error_code sameError;
+    request.startedOnTemplate = settings_.startTemplate &&
+                                std::filesystem::equivalent(*settings_.startTemplate, templatePath, sameError);
+    request.ViewMode = viewMode_;
+    const GateDecision gate = checkPackage(request, readCompanionDescription(templatePath, settings_.generalMode));
+    packageUnverified_ = gate.PackageUnverified;
+    if (gate.PackageRefused) {
+        packageRefused_ = true;
+        std::string purpose;
+        status(3, "");
+        status(4, "");
+        return refuse(refusalMessage(purpose).value_or(""));
+    }
+
+    if (withNotices && !settings_.generalMode) {
+        const IniFile zenoIni = IniFile::load(settings_.programFolder / "zeno.ini");
+        if (isTemplateVersionOld(form_.FormVersion, configuredFormVersion(zenoIni, form_.FormId)))
+            ui_.warning(oldTemplateVersionMessage());
+    }
+    status(1, versionText(form_.FormVersion));
+    status(2, form_.FormId);
+    if (settings_.generalMode) status(5, description_.HNev);
+    open_ = true;
+
+    std::filesystem::path algorithmFile = templatePath;
+    algorithmFile.replace_extension(".alg");
+    std::error_code ec;
+    if (std::filesystem::exists(algorithmFile, ec)) {
+        // Only a package that passed its gate on its own may bring native code.
+        libraries_.LoadPerForm(templatePath, gate.mayLoadLibrary());
+        if (!viewMode_ && algorithm_.LoadAlgorithm(templatePath, form_.FormId)) algorithm_.ApplyDisableRules();
+    }
+
+    if (withNotices && !settings_.generalMode) showFilingNotice();
+
+    if (form::firstUnknownCapableItem(form_) != nullptr) {
+        status(4, "");
+        return refuse(form::commonItemVersionMessage());
+    }
+    status(4, "");
+    if (form::TPG* active = form_.activePage()) pages_.activatePage(*active);
+    reload();
+    return true;
+}
+
+void FormSession::showFilingNotice() {
+    const std::string& id = form_.FormId;
+    std::string text;
+    if (id == "0453" || id == "0565" || form_.SubmissionClass == "1") {
+        text = text::W("Ez a nyomtatvány okmányirodai regisztrációt követően az Ügyfélkapun (") +
+               settings_.gatewayAddress + text::W(") keresztül  elektronikusan is beadható!");
+    } else if (form_.SubmissionClass == "3") {
+        text = text::W("Ez a nyomtatvány okmányirodai regisztrációt követően kizárólag az Ügyfélkapun (") +
+               settings_.gatewayAddress + text::W(") keresztül elektronikusan adható be!");
+    } else {
+        return;
+    }
+    const auto suppressed = options_.formNoticeSuppressed.find(id);
+    if (suppressed != options_.formNoticeSuppressed.end() && suppressed->second) return;
+    Notice notice;
+    notice.caption = kWarningCaption;
+    notice.paragraphs = {text, text::W("Bővebb tájékoztatás az adóhatóság és az Ügyfélkapu honlapján olvasható.")};
+    notice.checkBoxText = text::W("Ez a figyelmeztetés többet NE jelenjen meg!!!");
+    notice.buttonText = "Ok";
+    if (ui_.notice(notice)) {
+        options_.formNoticeSuppressed[id] = true;
+        if (registry_ != nullptr) options_.write(*registry_, !settings_.generalMode);
+    }
+}
+
+void FormSession::calculateNewForm() {
+    restoredFromCache_ = false;
+    const CalcCacheKey key = calcCacheKey(templatePath_, form_.FormId);
+    if (const auto cached = readCalcCache(templatePath_, key)) {
+        for (const CalcCacheEntry& entry : *cached) {
+            const auto index = access_.FindFieldById(entry.fieldId);
+            if (!index) continue;
+            const form::FieldProps& props = access_.Field(*index).props();
+            if (props.RO || !props.VIS) access_.WriteFieldValue(*index, entry.value);
+        }
+        restoredFromCache_ = true;
+        algorithm_.RecalcAll(false);
+    } else {
+        ui_.showWait(packageCheckWaitBox().text);
+        algorithm_.RecalcAll(true);
+        ui_.hideWait();
+        if (usesCalcCache(form_.FormId)) {
+            std::vector<CalcCacheEntry> entries;
+            for (int i = 0; i < access_.FieldCount(); ++i) {
+                const form::FieldProps& props = access_.Field(i).props();
+                if (!props.RO && props.VIS) continue;
+                std::string value = access_.ReadFieldValue(i);
+                if (!value.empty()) entries.push_back({access_.FieldId(i), std::move(value)});
+            }
+            // A cache that cannot be written only costs the next new form its speed.
+            writeCalcCache(templatePath_, key, entries);
+        }
+    }
+    algorithm_.RecalcConditionalAssignments();
+}
+
+bool FormSession::newForm(const std::filesystem::path& templatePath) {
+    viewMode_ = false;
+    setCalcOn(true);
+    dataFile_.close();
+    if (!openTemplate(templatePath, true)) return false;
+    form_.Editable = true;
+    dataFile_.extras = form::DataFileExtras{};
+    checks_.compareCalculated = false;
+    status(4, text::W("A mezőértékek újraszámolása ..."));
+    calculateNewForm();
+    status(4, "");
+    reload();
+    return true;
+}
+
+bool FormSession::openDataFile(const std::filesystem::path& dataFile, const std::filesystem::path& templatePath,
+                               bool viewMode, bool copy) {
+    const bool ownLock = dataFile_.holdingLock() && dataFile_.CurrentDataFile == dataFile;
+    if (const auto holder = form::lockHolderOf(dataFile); holder && !ownLock) {
+        ui_.error(text::W("A nyomtatvány nem nyitható meg, mert ") + *holder + text::W(" használja !!!"));
+        viewMode_ = false;
+        return false;
+    }
+    dataFile_.close();
+    viewMode_ = viewMode;
+    if (!openTemplate(templatePath, true)) {
+        viewMode_ = false;
+        return false;
+    }
+    dataFile_.CurrentDataFile = dataFile;
+    if (!viewMode && !copy && !dataFile_.lockDataFile(dataFile)) {
+        closeForm();
+        return false;
+    }
+    const form::DataLoadResult result = dataFile_.loadCurrentDataFile();
+    if (!result.ok) {
+        ui_.warning(text::W("Figyelem !\rA(z) ") + files::textFromPath(dataFile) +
+                    text::W(" nem nyitható meg, mert hiba van az adatfileban !!!\r") +
+                    text::W("Ezért látható az üres nyomtatvány !!!"));
+        dataFile_.close();
+    } else {
+        algorithm_.RecalcSpecials();
+        algorithm_.RecalcAll(false);
+        algorithm_.RecalcConditionalAssignments();
+        checks_.compareCalculated = dataFile_.extras.DataOrigin != form::kOriginProgram;
+    }
+    if (!form_.pages().empty()) {
+        form::TPG& first = *form_.pages().front();
+        if (first.Dynamic()) pages_.showInstance(first, 0);
+    }
+    form_.Editable = !viewMode;
+    if (copy) dataFile_.close();
+    reload();
+    return true;
+}
+
+bool FormSession::close(SaveQuestionCaller caller) {
+    const SaveQuestionForm question{open_, form_.Editable, viewMode_, modified(), [this] { return save(); }};
+    if (askToSave(caller, question, ui_) == SaveQuestionOutcome::Cancelled) return false;
+    closeForm();
+    return true;
+}
+
+void FormSession::closeForm() {
+    unload();
+    dataFile_.close();
+    form_.Editable = true;
+    viewMode_ = false;
+    setCalcOn(true);
+    for (int panel : {1, 2, 3, 5}) status(panel, "");
+    reload();
+}
+
+bool FormSession::save() {
+    if (!open_ || !form_.Editable) return false;
+    if (!SaveGuard::check(form_, GuardPurpose::Save, ui_)) return false;
+    return dataFile_.save();
+}
+
+bool FormSession::clearData() {
+    if (!editable()) return false;
+    if (ui_.question(text::W("Törli a nyomtatvány eddigi adatait ?")) != Answer::Yes) return false;
+    const std::filesystem::path templatePath = templatePath_;
+    if (!openTemplate(templatePath, false)) return false;
+    form_.Editable = true;
+    calculateNewForm();
+    reload();
+    return true;
+}
+
+bool FormSession::recalculate(bool ask) {
+    if (!open_ || !calcOn()) return false;
+    if (ask && ui_.question(text::W("Indulhat a számított mezők újraszámítása ?")) != Answer::Yes) return false;
+    algorithm_.RecalcAll(true);
+    algorithm_.RecalcAllDynamicPages();
+    reload();
+    return true;
+}
+
+void FormSession::runCheck() {
+    checks_.RunFormCheck();
+}
+
+void FormSession::setCalcOn(bool on) {
+    algorithm_.calcHandlingOn = on;
+    entry_.settings.ManageCalculatedFields = on;
+}
+
+bool FormSession::formHasChecks() const {
+    return open_ && algorithm_.HasRules();
+}
+
+OpenFormState FormSession::openFormState() {
+    OpenFormState state;
+    state.open = open_;
+    state.editable = open_ && form_.Editable;
+    state.modified = modified();
+    state.save = [this] { return save(); };
+    return state;
+}
+
+}  // namespace zeno::shell

@@ -1,0 +1,283 @@
+// The form session over a temporary program folder holding the bundled demo return (Z0101),
+// packed from its sources: a new form calculates as it is typed into, saves, closes and opens
+// again with the same values; locks, the package gate and the per-form library.
+#include "shell/form_session.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <map>
+#include <string>
+
+#include "calc/algorithm_file.h"
+#include "calc/algorithm_source.h"
+#include "form/data_file_lock.h"
+#include "form/template_source.h"
+#include "form/template_writer.h"
+#include "platform/files.h"
+#include "platform/interaction.h"
+#include "platform/system_context.h"
+#include "platform/text_codec.h"
+#include "shell/calc_cache.h"
+#include "test_support.h"
+
+namespace zeno::shell {
+namespace {
+
+namespace fs = std::filesystem;
+using zeno::test::TempDir;
+using zeno::test::writeFile;
+
+std::string sourceOf(const std::string& kind) {
+    const auto text = files::readFile(fs::path(ZENO_SOURCE_DIR) / "forms" / "Z0101" / ("Z0101" + kind));
+    EXPECT_TRUE(text);
+    return text.value_or("");
+}
+
+// The per-form extension library the calculation tests build, when it was built.
+fs::path testFormLibrary() {
+    return fs::path(ZENO_PROG_DIR).parent_path() / "tests" / "calc" / "extensions" / "form_extension.so";
+}
+
+constexpr const char* kKey = "mQENBGZlbm9rZXkAAQgAz3Vub3RhcmVhbGtleQ==\r\n";
+
+class FormSessionTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        form::TNY model;
+        std::string error;
+        ASSERT_TRUE(form::readTemplateSource(model, sourceOf(".bev.txt"), &error)) << error;
+        writeFile(bev, form::writeTemplate(model, system.localNow(), true));
+        calc::AlgorithmFile content;
+        ASSERT_TRUE(calc::ReadAlgorithmSource(sourceOf(".alg.txt"), content, error)) << text::toUtf8(error);
+        std::string algorithm;
+        ASSERT_TRUE(calc::WriteAlgorithmFile(content, algorithm, error));
+        writeFile(folder / "bev" / "Z0101.alg", algorithm);
+        // An authority package: its description names "TORV", its key file is the program's.
+        writeFile(folder / "bev" / "Z0101.nyk", "[Szervezet]\r\nPrefix=TORV\r\n");
+        writeFile(folder / "bev" / "Z0101.asc", kKey);
+        writeFile(folder / "zeno.asc", kKey);
+        fs::create_directories(folder / "adat");
+        settings.programFolder = folder.path();
+        settings.dataDir = folder / "adat";
+        settings.programVersion = "2.45.0";
+        settings.caption = "Zeno";
+    }
+
+    FormSession& session() {
+        if (!session_) session_ = std::make_unique<FormSession>(settings, options, ui, system);
+        return *session_;
+    }
+
+    form::TDE& field(const char* vid) {
+        form::TDE* found = session().form().fieldByVid(vid);
+        EXPECT_NE(found, nullptr) << vid;
+        return *found;
+    }
+    std::string value(const char* vid) { return session().form().fieldValue(field(vid)); }
+
+    // Types into a field as the user does, and leaves it (the exit handler runs).
+    void enter(const char* vid, const std::string& utf8) {
+        form::FieldEntry& entry = session().entry();
+        ASSERT_TRUE(entry.focus(field(vid))) << vid;
+        for (const char c : utf8) entry.keyPress(static_cast<unsigned char>(c));
+        entry.leave();
+    }
+
+    // Every value of the form: the fixed fields, and each instance of the dynamic pages.
+    std::map<std::string, std::string> allValues() {
+        std::map<std::string, std::string> values;
+        form::TNY& form = session().form();
+        for (const form::TDE* f : form.AllFields()) {
+            const form::TPG* page = form.pageOfId(f->DID());
+            if (page != nullptr && page->Dynamic()) {
+                for (int i = 0; i < page->InstanceCount; ++i) {
+                    values[f->VID() + "#" + std::to_string(i)] =
+                        session().pages().instanceValue(i, f->DID()).value_or("?");
+                }
+            } else {
+                values[f->VID()] = form.fieldValue(*f);
+            }
+        }
+        return values;
+    }
+
+    // A new demo form with the taxpayer filled in, saved; answers the data file.
+    fs::path savedDemoForm() {
+        EXPECT_TRUE(session().newForm(bev));
+        enter("nev", "Teszt Elek");
+        enter("adoszam", "12345678112");
+        enter("adoazonosito", "8123456789");
+        enter("bevetel", "1800000");
+        EXPECT_TRUE(session().save()) << text::toUtf8(ui.texts("warning").empty() ? "" : ui.texts("warning").back());
+        return session().dataFile().CurrentDataFile;
+    }
+
+    TempDir folder;
+    fs::path bev = folder / "bev" / "Z0101.bev";
+    RecordingInteraction ui;
+    FixedSystemContext system;
+    UserOptions options;
+    FormSessionSettings settings;
+    std::unique_ptr<FormSession> session_;
+};
+
+TEST_F(FormSessionTest, NewFormCalculatesSavesClosesAndOpensAgainWithTheSameValues) {
+    ASSERT_TRUE(session().newForm(bev));
+    EXPECT_TRUE(session().isOpen());
+    EXPECT_TRUE(session().editable());
+    EXPECT_FALSE(session().packageUnverified());
+    EXPECT_FALSE(session().restoredFromCache());
+    enter("nev", "Teszt Elek");
+    enter("adoszam", "12345678112");
+    enter("adoazonosito", "8123456789");
+    enter("bevetel", "1800000");
+    enter("korrekcio", "200000");
+    EXPECT_EQ(value("egyenleg"), "441000");  // the yearly table on the sum
+
+    // The table page opens once a count is given; its rows multiply and the total adds up.
+    enter("darab", "2");
+    enter("tabla_1_2", "3");
+    enter("tabla_1_3", "100");
+    enter("tabla_2_2", "2");
+    enter("tabla_2_3", "50");
+    EXPECT_EQ(value("tabla_1_4"), "300");
+    EXPECT_EQ(value("tabla_osszesen"), "400");
+
+    // The supplementary page opens with the declaration; its items on two instances reduce
+    // the balance.
+    enter("nyilatkozat", "X");
+    form::TPG& supplement = *session().form().pageByPid("04");
+    EXPECT_FALSE(supplement.Disabled);
+    session().pages().activatePage(supplement);
+    enter("tetel_osszeg", "1000");
+    ASSERT_TRUE(session().pages().createAfterCurrent());
+    enter("tetel_osszeg", "500");
+    EXPECT_EQ(supplement.InstanceCount, 2);
+    EXPECT_EQ(value("egyenleg"), "439500");
+
+    ASSERT_TRUE(session().save());
+    const fs::path file = session().dataFile().CurrentDataFile;
+    ASSERT_TRUE(fs::exists(file));
+    EXPECT_TRUE(session().dataFile().holdingLock());
+    const auto saved = allValues();
+
+    ASSERT_TRUE(session().close(SaveQuestionCaller::MenuClose));
+    EXPECT_FALSE(session().isOpen());
+    EXPECT_EQ(form::lockHolderOf(file), std::nullopt);
+
+    ASSERT_TRUE(session().openDataFile(file, bev, false));
+    EXPECT_TRUE(session().editable());
+    EXPECT_EQ(allValues(), saved);
+    EXPECT_EQ(value("egyenleg"), "439500");
+    EXPECT_EQ(form::lockHolderOf(file), system.user);
+    EXPECT_TRUE(ui.texts("error").empty()) << text::toUtf8(ui.texts("error").front());
+}
+
+TEST_F(FormSessionTest, CloseCancelledKeepsTheDataAndTheLock) {
+    const fs::path file = savedDemoForm();
+    ui.addAnswer("cancel");
+    EXPECT_FALSE(session().close(SaveQuestionCaller::MenuClose));
+    EXPECT_TRUE(session().isOpen());
+    EXPECT_EQ(value("bevetel"), "1800000");
+    EXPECT_EQ(form::lockHolderOf(file), system.user);
+}
+
+TEST_F(FormSessionTest, TheSecondNewFormTakesTheCachedValuesUntilTheAlgorithmChanges) {
+    ASSERT_TRUE(session().newForm(bev));
+    EXPECT_FALSE(session().restoredFromCache());
+    EXPECT_TRUE(fs::exists(folder / "bev" / "Z0101.chc"));
+    EXPECT_EQ(ui.texts("wait").size(), 1u);
+
+    session().closeForm();
+    ASSERT_TRUE(session().newForm(bev));
+    EXPECT_TRUE(session().restoredFromCache());
+    enter("bevetel", "1800000");
+    EXPECT_EQ(value("egyenleg"), "369000");  // the table on the income alone
+
+    // A newer algorithm file invalidates the cache.
+    const fs::path alg = folder / "bev" / "Z0101.alg";
+    fs::last_write_time(alg, fs::last_write_time(alg) + std::chrono::hours(1));
+    session().closeForm();
+    ASSERT_TRUE(session().newForm(bev));
+    EXPECT_FALSE(session().restoredFromCache());
+}
+
+TEST_F(FormSessionTest, ADataFileLockedByAnotherUserIsRefusedWithTheHoldersName) {
+    const fs::path file = savedDemoForm();
+    session().closeForm();
+    const pid_t holder = zeno::test::holdInChild([&file] {
+        RecordingInteraction childUi;
+        static form::DataFileLock lock;
+        return lock.lock(form::lockPathOf(file), "masik", childUi);
+    });
+    ASSERT_GT(holder, 0);
+    EXPECT_FALSE(session().openDataFile(file, bev, false));
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, nullptr, 0);
+    EXPECT_FALSE(session().isOpen());
+    ASSERT_FALSE(ui.texts("error").empty());
+    EXPECT_EQ(ui.texts("error").back(), text::W("A nyomtatvány nem nyitható meg, mert masik használja !!!"));
+}
+
+TEST_F(FormSessionTest, RecalculationAndExitChecksHonourCalculationsOff) {
+    ASSERT_TRUE(session().newForm(bev));
+    const std::string before = value("egyenleg");
+    session().setCalcOn(false);
+    enter("bevetel", "1800000");
+    EXPECT_EQ(value("egyenleg"), before);
+    EXPECT_FALSE(session().recalculate(false));
+    session().setCalcOn(true);
+    EXPECT_TRUE(session().recalculate(false));
+    EXPECT_EQ(value("egyenleg"), "369000");
+
+    // A field rule fails when its field is left: "#w#" words it as a warning.
+    enter("bevetel", "500");
+    ASSERT_FALSE(ui.records().empty());
+    EXPECT_EQ(ui.records().back().kind, "information");
+    EXPECT_EQ(ui.records().back().text, text::W("Ezer forint alatti bevétel: kérjük, ellenőrizze!"));
+}
+
+TEST_F(FormSessionTest, ClearDataEmptiesTheFormAndKeepsTheDataFile) {
+    const fs::path file = savedDemoForm();
+    ui.addAnswer("yes");
+    ASSERT_TRUE(session().clearData());
+    EXPECT_EQ(value("bevetel"), "");
+    EXPECT_EQ(value("nev"), "");
+    EXPECT_EQ(session().dataFile().CurrentDataFile, file);
+    EXPECT_TRUE(session().dataFile().holdingLock());
+}
+
+// The package gate: a package without its description is refused for filling in; opened for
+// viewing it is let through, but its per-form library stays unloaded.
+TEST_F(FormSessionTest, APackageThatFailsItsGateOpensOnlyForViewingAndWithoutItsLibrary) {
+    const fs::path library = testFormLibrary();
+    if (!fs::exists(library)) GTEST_SKIP() << "build calc_test_form_extension for " << library;
+    fs::copy_file(library, folder / "bev" / "Z0101.so");
+
+    const fs::path file = savedDemoForm();
+    EXPECT_TRUE(session().libraries().EvaluationContext() != nullptr);
+    const auto perFormFunction = [this] { return session().algorithm().Context().Functions().IsFunctionName("urlap_fv"); };
+    EXPECT_TRUE(perFormFunction());  // the package passed on its own
+    session().closeForm();
+    EXPECT_FALSE(perFormFunction());
+
+    fs::remove(folder / "bev" / "Z0101.nyk");
+    ui.clear();
+    EXPECT_FALSE(session().newForm(bev));
+    EXPECT_TRUE(session().packageRefused());
+    EXPECT_FALSE(session().isOpen());
+    EXPECT_EQ(ui.texts("error").size(), 1u);
+
+    ASSERT_TRUE(session().openDataFile(file, bev, true));
+    EXPECT_TRUE(session().viewMode());
+    EXPECT_TRUE(session().packageUnverified());
+    EXPECT_FALSE(session().editable());
+    EXPECT_FALSE(perFormFunction());
+    EXPECT_EQ(value("bevetel"), "1800000");
+}
+
+}  // namespace
+}  // namespace zeno::shell
