@@ -176,7 +176,9 @@ void CheckEngine::run(bool silent) {
         }
     }
 
+    context_.formChecksInProgress = true;
     checkFormChecks();
+    context_.formChecksInProgress = false;
     context_.checkRunInProgress = false;
 }
 

@@ -116,6 +116,9 @@ public:
 
     // A check run is in progress: conditional values write nothing.
     bool checkRunInProgress = false;
+    // The form checks of a check run are evaluated: d_érték_azonos and d_érték_különböző compare
+    // the instances even when the value shown is empty.
+    bool formChecksInProgress = false;
     // While set (the recalculation before submission), disable-and-clear collects the fields it
     // would clear here instead of clearing them.
     std::vector<FieldIndex>* collectionList = nullptr;

@@ -209,7 +209,7 @@ std::optional<std::vector<std::string>> instanceValues(EvalContext& context, con
     if (!field) return std::nullopt;
     const FormAccess& form = *context.Form();
     const bool skipEmpty = call.Truth(2);
-    if (skipEmpty && form.ReadFieldValue(*field).empty() && !context.checkRunInProgress) return std::nullopt;
+    if (skipEmpty && form.ReadFieldValue(*field).empty() && !context.formChecksInProgress) return std::nullopt;
     if (!form.IsDynamic(form.FieldPage(*field))) return std::nullopt;
     std::vector<std::string> values = valuesOf(form, *field);
     if (skipEmpty) std::erase_if(values, [](const std::string& value) { return value.empty(); });

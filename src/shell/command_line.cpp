@@ -83,6 +83,16 @@ std::vector<std::filesystem::path> batchTemplates(const std::string& rest,
 
 }  // namespace
 
+bool isDiagnosticRun(RequestKind kind) {
+    return kind == RequestKind::Batch || kind == RequestKind::RecalcAll || kind == RequestKind::LoadAll ||
+           kind == RequestKind::CalcList;
+}
+
+bool isDiagnosticOption(std::string_view firstArgument) {
+    const std::string whole = foldOption(firstArgument, firstArgument.size());
+    return foldOption(firstArgument, 2) == "-s" || whole == "-e" || whole == "-e1" || whole == "-e2";
+}
+
 bool CommandLine::isUnattendedRun() const {
     switch (kind) {
         case RequestKind::Batch:

@@ -35,6 +35,11 @@ struct CommandLine {
     bool isUnattendedRun() const;
 };
 
+// The batch recalculation and the three test runs: they run once, unattended, and end the program.
+bool isDiagnosticRun(RequestKind kind);
+// Whether the first argument asks for one of them (before the command line is interpreted).
+bool isDiagnosticOption(std::string_view firstArgument);
+
 // Interprets the arguments (without the program name). `templateDir` is where -s names are
 // looked up. Messages go to `ui`.
 CommandLine parseCommandLine(const std::vector<std::string>& args,

@@ -153,7 +153,7 @@ bool FormSession::refuse(const std::string& message) {
     return false;
 }
 
-bool FormSession::openTemplate(const std::filesystem::path& templatePath, bool withNotices) {
+bool FormSession::openTemplate(const std::filesystem::path& templatePath, bool withNotices, bool filingNotice) {
     const std::string stem = files::textFromPath(templatePath.stem());
     status(4, text::W("A(z) ") + stem + text::W(" nyomtatvány betöltése ... "));
     packageRefused_ = false;
@@ -212,7 +212,7 @@ bool FormSession::openTemplate(const std::filesystem::path& templatePath, bool w
         if (!viewMode_ && algorithm_.LoadAlgorithm(templatePath, form_.FormId)) algorithm_.ApplyDisableRules();
     }
 
-    if (withNotices && !settings_.generalMode) showFilingNotice();
+    if (withNotices && filingNotice && !settings_.generalMode) showFilingNotice();
 
     if (form::firstUnknownCapableItem(form_) != nullptr) {
         status(4, "");

@@ -62,8 +62,8 @@ class FormSession {
 
     // Opens a template with its package (the form's data empty, nothing calculated yet). On a
     // refusal the form is closed and packageRefused() is set. `withNotices` shows the version
-    // warning and the electronic-filing notice.
-    bool openTemplate(const std::filesystem::path& templatePath, bool withNotices);
+    // warning and, unless `filingNotice` is false, the electronic-filing notice.
+    bool openTemplate(const std::filesystem::path& templatePath, bool withNotices, bool filingNotice = true);
     // A new, empty form of the template: opened with notices, calculated (from the cache when it
     // matches, else fully, and the cache written), Editable, without a data file.
     bool newForm(const std::filesystem::path& templatePath);

@@ -1,11 +1,15 @@
 #include "shell/main_window_tools.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 
 #include "form/template_header.h"
+#include "platform/checksum.h"
 #include "platform/files.h"
+#include "platform/ini_file.h"
 #include "platform/text_codec.h"
+#include "shell/zeno_ini.h"
 
 namespace zeno::shell {
 
@@ -65,6 +69,62 @@ std::vector<int> installedFormColumnWidths() {
     return {114, 67, 108};
 }
 
+std::string authorityHelpDeskPage(const std::filesystem::path& programFolder) {
+    return IniFile::load(zenoIniPath(programFolder))
+        .readString("Zeno", "Ugyfelszolgalat", kDefaultHelpDeskPage);
+}
+
+StartFile startFileOf(RequestKind request, const std::filesystem::path& file) {
+    switch (request) {
+        case RequestKind::None:
+            return StartFile::None;
+        case RequestKind::XmlCheck:
+            return StartFile::Xml;
+        case RequestKind::OpenDataFile:
+            break;
+        default:
+            return StartFile::Other;
+    }
+    const std::string name = text::toLower(files::textFromPath(file.filename()));
+    const auto endsWith = [&name](std::string_view tail) { return name.ends_with(tail); };
+    if (endsWith("zdp") || endsWith(".zdp_sent")) return StartFile::DataPackage;
+    if (endsWith("xml")) return StartFile::Xml;
+    return StartFile::Other;
+}
+
+std::string groupedSha1(std::string_view bytes) {
+    const std::string hex = text::toUpper(checksum::sha1Hex(bytes));
+    std::string grouped;
+    for (std::size_t i = 0; i < hex.size(); i += 10) {
+        if (i > 0) grouped += '-';
+        grouped += hex.substr(i, 10);
+    }
+    return grouped;
+}
+
+std::uint64_t memTotalKb(std::string_view meminfo) {
+    constexpr std::string_view kKey = "MemTotal:";
+    for (std::size_t start = 0; start < meminfo.size();) {
+        std::size_t end = meminfo.find('\n', start);
+        if (end == std::string_view::npos) end = meminfo.size();
+        std::string_view line = meminfo.substr(start, end - start);
+        start = end + 1;
+        if (!line.starts_with(kKey)) continue;
+        line.remove_prefix(kKey.size());
+        const std::size_t digits = line.find_first_not_of(" \t");
+        std::uint64_t kb = 0;
+        if (digits != std::string_view::npos)
+            std::from_chars(line.data() + digits, line.data() + line.size(), kb);
+        return kb;
+    }
+    return 0;
+}
+
+std::uint64_t physicalMemoryKb() {
+    const std::optional<std::string> meminfo = files::readFile("/proc/meminfo", 1u << 20);
+    return meminfo ? memTotalKb(*meminfo) : 0;
+}
+
 std::string aboutCaption() {
     return text::W("ZENO Névjegy");
 }
@@ -82,26 +142,50 @@ std::string groupThousands(std::uint64_t value) {
 std::vector<std::string> aboutLines(const AboutInfo& info) {
     std::vector<std::string> lines;
     lines.push_back(info.generalMode ? text::W("Nyomtatványkitöltő program") : "Kelvaro");
-    lines.push_back(text::W("Verzió : ") + info.programVersion);
+    std::string versionLine = text::W("Verzió : ") + info.programVersion;
+    if (!info.libraryVersion.empty()) versionLine += " ( DLL : " + info.libraryVersion + " )";
+    lines.push_back(versionLine);
     if (info.mailbox) {
         lines.push_back(info.mailbox->empty() ? text::W("A postázó könyvtár nincs megadva !!!")
                                               : text::W("A postázó könyvtár: ") + *info.mailbox);
     }
     if (info.formOpen) {
-        if (info.dataFile.empty()) {
-            lines.push_back(text::W("Még nem volt a nyomtatvány elmentve !"));
-        } else {
+        if (!info.dataFile.empty()) {
             char version[32];
             std::snprintf(version, sizeof version, " (%d.%d)", info.templateVersion / 256,
                           info.templateVersion % 256);
             lines.push_back("Adatfile : " + info.dataFile + version);
+        } else if (!info.xmlFile.empty()) {
+            lines.push_back("XML file: " + info.xmlFile);
+        } else if (!info.startedWithArgument) {
+            lines.push_back(text::W("Még nem volt a nyomtatvány elmentve !"));
         }
     }
     lines.push_back("Exe : " + info.programPath);
     lines.push_back(info.system);
     lines.push_back(text::W("A Windows által felhasználható memória : ") +
                     groupThousands(info.memoryKb) + " KB");
+    if (!info.startFileHash.empty()) lines.push_back("Hash=" + info.startFileHash);
     return lines;
+}
+
+std::string aboutFileText(const AboutInfo& info) {
+    AboutInfo saved = info;
+    saved.startFileHash.clear();
+    std::string text;
+    for (const std::string& line : aboutLines(saved)) text += line + "\r\n";
+    return text;
+}
+
+bool saveAboutFile(const AboutInfo& info, const std::filesystem::path& file, Interaction& ui) {
+    std::string error;
+    const std::string name = files::textFromPath(file);
+    if (!files::writeFileAtomic(file, aboutFileText(info), &error)) {
+        ui.error(text::W("Hiba a(z) ") + name + text::W(" mentésekor !\r") + error);
+        return false;
+    }
+    ui.information(aboutCaption(), text::W("A képernyő tartalma elmentve a ") + name + " fileba !");
+    return true;
 }
 
 }  // namespace zeno::shell

@@ -136,6 +136,19 @@ TEST(FullCheck, ValueListAndRequiredItemsWithInstances) {
     }
 }
 
+TEST(FullCheck, OnlyTheFormChecksCompareInstancesBehindAnEmptyValue) {
+    Checker k;
+    k.Add(2, Type::dtAll, "a");
+    k.Add(401, Type::dtCode, "", 1);
+    k.form.FieldById(401).instances = {"", "3", "4"};
+    k.Load(W("FieldRules=2\n= d_érték_azonos('f401', true)\n> mezo\n"
+             "FormChecks\n= d_érték_azonos('f401', true)\n> urlap\n"));
+    k.check.RunFormCheck();
+    EXPECT_EQ(k.Texts(), std::vector<std::string>{"[Nyomtatvány] urlap"});
+    EXPECT_FALSE(k.context.formChecksInProgress);
+    EXPECT_FALSE(k.context.checkRunInProgress);
+}
+
 TEST(FullCheck, StopsGrowingThroughDynamicPagesAfterAHundredItems) {
     Checker k(300);
     k.Add(401, Type::dtMoney, "", 1);

@@ -225,8 +225,17 @@ TEST(FunctionLibrary, FieldsGroupsAndDynamicPages) {
 
 TEST(FunctionLibrary, DynamicPageStateChangesTheAnswers) {
     FieldFixture fixture;
-    fixture.form.PageAt(1).evalInstance = 2;
+    // The field rules of a check run keep the shortcut for an empty value shown.
     fixture.formContext.checkRunInProgress = true;
+    expectOnForm(fixture, {
+        {"d_érték_azonos('d21', true)", 3, "true"},
+    });
+    // The form checks compare the instances even then.
+    fixture.formContext.formChecksInProgress = true;
+    expectOnForm(fixture, {
+        {"d_érték_azonos('d21', true)", 3, "false"},
+    });
+    fixture.form.PageAt(1).evalInstance = 2;
     expectOnForm(fixture, {
         {"utolso_lap('02/A-1')", 3, "true"},
         {"d_érték_azonos('d21', true)", 3, "false"},      // 3 and 4; the empty instance is left out

@@ -132,7 +132,8 @@ TEST_F(MainWindowTest, EveryActionFollowsTheEnablingRules) {
                             C::ZoomInButton,   C::ZoomOutButton,  C::CalculatorButton,
                             C::ExitButton,     C::SaveForm,       C::SaveButton,
                             C::ClearData,      C::ClearButton,    C::Recalculate,
-                            C::Check,          C::CheckButton};
+                            C::Check,          C::CheckButton,    C::Comment,
+                            C::CommentButton,  C::FieldDefinitionCsv, C::HelpDeskButton};
     for (std::size_t i = 0; i < std::size(states); ++i) {
         SCOPED_TRACE(i);
         window->programState() = ProgramState{};
@@ -160,8 +161,8 @@ TEST_F(MainWindowTest, EveryActionFollowsTheEnablingRules) {
         s = ProgramState{};
         s.FormOpen = true;
     });
-    EXPECT_TRUE(commandStates(window->programState())[C::Comment].enabled);
-    EXPECT_FALSE(window->action(C::Comment)->isEnabled());
+    EXPECT_TRUE(commandStates(window->programState())[C::GatewayUpload].enabled);
+    EXPECT_FALSE(window->action(C::GatewayUpload)->isEnabled());
     EXPECT_FALSE(window->action(C::Settings)->isEnabled());
 }
 

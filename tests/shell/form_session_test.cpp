@@ -21,6 +21,7 @@
 #include "platform/system_context.h"
 #include "platform/text_codec.h"
 #include "shell/calc_cache.h"
+#include "shell/demo_program.h"
 #include "test_support.h"
 
 namespace zeno::shell {
@@ -30,40 +31,16 @@ namespace fs = std::filesystem;
 using zeno::test::TempDir;
 using zeno::test::writeFile;
 
-std::string sourceOf(const std::string& kind) {
-    const auto text = files::readFile(fs::path(ZENO_SOURCE_DIR) / "forms" / "Z0101" / ("Z0101" + kind));
-    EXPECT_TRUE(text);
-    return text.value_or("");
-}
-
 // The per-form extension library the calculation tests build, when it was built.
 fs::path testFormLibrary() {
     return fs::path(ZENO_PROG_DIR).parent_path() / "tests" / "calc" / "extensions" / "form_extension.so";
 }
 
-constexpr const char* kKey = "mQENBGZlbm9rZXkAAQgAz3Vub3RhcmVhbGtleQ==\r\n";
-
 class FormSessionTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        form::TNY model;
-        std::string error;
-        ASSERT_TRUE(form::readTemplateSource(model, sourceOf(".bev.txt"), &error)) << error;
-        writeFile(bev, form::writeTemplate(model, system.localNow(), true));
-        calc::AlgorithmFile content;
-        ASSERT_TRUE(calc::ReadAlgorithmSource(sourceOf(".alg.txt"), content, error)) << text::toUtf8(error);
-        std::string algorithm;
-        ASSERT_TRUE(calc::WriteAlgorithmFile(content, algorithm, error));
-        writeFile(folder / "bev" / "Z0101.alg", algorithm);
-        // An authority package: its description names "TORV", its key file is the program's.
-        writeFile(folder / "bev" / "Z0101.nyk", "[Szervezet]\r\nPrefix=TORV\r\n");
-        writeFile(folder / "bev" / "Z0101.asc", kKey);
-        writeFile(folder / "zeno.asc", kKey);
-        fs::create_directories(folder / "adat");
-        settings.programFolder = folder.path();
-        settings.dataDir = folder / "adat";
-        settings.programVersion = "2.45.0";
-        settings.caption = "Zeno";
+        ASSERT_EQ(test::installDemoProgram(folder.path(), system), bev);
+        settings = test::demoSessionSettings(folder.path());
     }
 
     FormSession& session() {

@@ -16,13 +16,10 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
-#include <QSysInfo>
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
-
-#include <unistd.h>
 
 #include <algorithm>
 #include <span>
@@ -30,12 +27,17 @@
 #include "platform/files.h"
 #include "platform/interaction_rules.h"
 #include "platform/text_codec.h"
+#include "shell/diagnostic_reports.h"
+#include "shell/diagnostic_runs.h"
+#include "shell/field_definition_csv.h"
 #include "shell/main_window_tools.h"
 #include "shell/save_guard.h"
 #include "form/ui/form_view.h"
 #include "form/ui/page_view.h"
 #include "shell/message_box.h"
+#include "shell/ui/about_box.h"
 #include "shell/ui/check_window.h"
+#include "shell/ui/comment_dialog.h"
 #include "shell/ui/error_message_window.h"
 #include "shell/ui/message_box_dialog.h"
 #include "shell/ui/new_form_dialog.h"
@@ -69,6 +71,7 @@ constexpr Command kCarriedOut[] = {
     C::NewButton,      C::OpenButton,   C::ZoomOutButton, C::ZoomInButton, C::CalculatorButton,
     C::ExitButton,     C::SaveForm,     C::SaveButton,    C::ClearData,    C::ClearButton,
     C::Recalculate,    C::Check,        C::CheckButton,
+    C::Comment,        C::CommentButton, C::FieldDefinitionCsv, C::HelpDeskButton,
 };
 
 QStyle::StandardPixmap buttonIcon(Command c) {
@@ -105,13 +108,6 @@ QStyle::StandardPixmap buttonIcon(Command c) {
             break;
     }
     return QStyle::SP_CustomBase;
-}
-
-std::uint64_t physicalMemoryKb() {
-    const long pages = ::sysconf(_SC_PHYS_PAGES);
-    const long size = ::sysconf(_SC_PAGESIZE);
-    if (pages <= 0 || size <= 0) return 0;
-    return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(size) / 1024;
 }
 
 }  // namespace
@@ -359,6 +355,16 @@ void TfrmMain::runCommand(Command command) {
         case C::Check:
         case C::CheckButton:
             showCheckWindow();
+            break;
+        case C::Comment:
+        case C::CommentButton:
+            enterComment();
+            break;
+        case C::FieldDefinitionCsv:
+            writeFieldDefinitions();
+            break;
+        case C::HelpDeskButton:
+            openHelpDesk();
             break;
         case C::FieldCodeHints:
             if (hooks.fieldCodeHints) hooks.fieldCodeHints(act->isChecked());
@@ -660,39 +666,24 @@ void TfrmMain::startCalculator() {
 }
 
 void TfrmMain::showAbout() {
-    AboutInfo info;
-    info.generalMode = startup_.mode.GeneralMode;
-    info.programVersion = startup_.ProgramVersion;
-    info.mailbox = mailboxFolder(services_.registry);
-    info.formOpen = state_.FormOpen;
-    if (info.formOpen && hooks.currentDataFile) info.dataFile = hooks.currentDataFile();
-    if (info.formOpen && hooks.templateVersion) info.templateVersion = hooks.templateVersion();
-    info.programPath = files::textFromPath(QCoreApplication::applicationFilePath().toStdString());
-    info.system = text::fromUtf8((QSysInfo::prettyProductName() + QStringLiteral(" ") +
-                                  QSysInfo::kernelVersion())
-                                     .toStdString())
-                      .bytes;
-    info.memoryKb = physicalMemoryKb();
+    showAboutBox({startup_, logic_.commandLine(), session_.get()}, services_.ui, this);
+}
 
-    QDialog box(this);
-    box.setObjectName(QStringLiteral("AboutBox"));
-    box.setWindowTitle(q(aboutCaption()));
-    auto* layout = new QVBoxLayout(&box);
-    for (const std::string& line : aboutLines(info)) {
-        auto* label = new QLabel(q(line), &box);
-        label->setTextFormat(Qt::PlainText);
-        layout->addWidget(label);
-    }
-    auto* product = new QLabel(QStringLiteral("ZENO"), &box);
-    QFont font(QStringLiteral("Arial"), 25);
-    font.setBold(true);
-    product->setFont(font);
-    layout->addWidget(product, 0, Qt::AlignCenter);
-    auto* ok = new QPushButton(QStringLiteral("&Ok"), &box);
-    ok->setDefault(true);
-    connect(ok, &QPushButton::clicked, &box, &QDialog::accept);
-    layout->addWidget(ok, 0, Qt::AlignCenter);
-    box.exec();
+void TfrmMain::enterComment() {
+    endFieldEditing();
+    std::string& comment = session_->dataFile().extras.DataRemark;
+    // The comment is part of the data: the next save writes it.
+    if (const std::optional<std::string> typed = editComment(comment, this)) comment = *typed;
+}
+
+void TfrmMain::writeFieldDefinitions() {
+    endFieldEditing();
+    saveFieldDefinitionFile(session_->form(), services_.ui, logic_.folders().data);
+}
+
+void TfrmMain::openHelpDesk() {
+    const std::string address = helpDeskAddressOf({startup_, logic_.commandLine(), session_.get()});
+    if (!address.empty()) services_.ui.shellOpen(text::toUtf8(address));
 }
 
 void TfrmMain::showInstalledForms() {
@@ -740,6 +731,20 @@ void TfrmMain::showEvent(QShowEvent* event) {
         request.startTemplate = logic_.commandLine().file;
     setCatalogue(buildCatalogue(request));
     if (!logic_.commandLine().isUnattendedRun()) warnWhenEmpty(catalogue_, services_.ui);
+    if (isDiagnosticRun(logic_.commandLine().kind)) QTimer::singleShot(0, this, [this] { runCommandLineRun(); });
+}
+
+void TfrmMain::runCommandLineRun() {
+    DiagnosticRunContext run{*session_,
+                             logic_.folders().templates,
+                             logic_.folders().data,
+                             BatchLog(kBatchLogName),
+                             services_.system,
+                             services_.ui,
+                             [this](const std::string& caption) { setWindowTitle(q(caption)); },
+                             [this](int panel, const std::string& text) { setStatusText(panel, text); }};
+    runDiagnostic(run, logic_.commandLine());
+    close();
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {

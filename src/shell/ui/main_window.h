@@ -131,6 +131,12 @@ class TfrmMain : public QMainWindow {
     void showEncryptionGuide();
     void startCalculator();
     void showAbout();
+    // "Megjegyzés": the comment dialog; "Ok" stores the text as the form's comment.
+    void enterComment();
+    // "A mező definíciós file (CSV) létrehozása".
+    void writeFieldDefinitions();
+    // "Hibabejelentés": the help-desk page in the browser.
+    void openHelpDesk();
     void showInstalledForms();
     void connectSession();
     // After a form was opened, cleared or recalculated: the zoom, the program state the
@@ -141,6 +147,8 @@ class TfrmMain : public QMainWindow {
     void clearData();
     void recalculate();
     void showCheckWindow();
+    // The batch and test runs of the command line; the window closes itself afterwards.
+    void runCommandLineRun();
     // The check window's "go to the item": the field's page (and instance) shown, the field
     // focused.
     void goToField(calc::FieldIndex field, int instance);

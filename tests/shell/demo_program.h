@@ -1,0 +1,60 @@
+// A temporary program folder holding the demo return (Z0101) packed from its sources as an
+// authority package: template, algorithm file, package description and key file in "bev", the
+// program's key, and an empty data folder.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "calc/algorithm_file.h"
+#include "calc/algorithm_source.h"
+#include "form/template_source.h"
+#include "form/template_writer.h"
+#include "platform/files.h"
+#include "platform/system_context.h"
+#include "platform/text_codec.h"
+#include "shell/form_session.h"
+#include "test_support.h"
+
+namespace zeno::shell::test {
+
+inline constexpr const char* kDemoKey = "mQENBGZlbm9rZXkAAQgAz3Vub3RhcmVhbGtleQ==\r\n";
+
+inline std::string demoSource(const std::string& kind) {
+    const auto text = files::readFile(std::filesystem::path(ZENO_SOURCE_DIR) / "forms" / "Z0101" / ("Z0101" + kind));
+    EXPECT_TRUE(text);
+    return text.value_or("");
+}
+
+// Writes the demo package into <folder>/bev and the program's key into <folder>; answers the
+// template's path.
+inline std::filesystem::path installDemoProgram(const std::filesystem::path& folder, const SystemContext& system) {
+    const std::filesystem::path bev = folder / "bev" / "Z0101.bev";
+    form::TNY model;
+    std::string error;
+    EXPECT_TRUE(form::readTemplateSource(model, demoSource(".bev.txt"), &error)) << error;
+    zeno::test::writeFile(bev, form::writeTemplate(model, system.localNow(), true));
+    calc::AlgorithmFile content;
+    EXPECT_TRUE(calc::ReadAlgorithmSource(demoSource(".alg.txt"), content, error)) << text::toUtf8(error);
+    std::string algorithm;
+    EXPECT_TRUE(calc::WriteAlgorithmFile(content, algorithm, error));
+    zeno::test::writeFile(folder / "bev" / "Z0101.alg", algorithm);
+    zeno::test::writeFile(folder / "bev" / "Z0101.nyk", "[Szervezet]\r\nPrefix=TORV\r\n");
+    zeno::test::writeFile(folder / "bev" / "Z0101.asc", kDemoKey);
+    zeno::test::writeFile(folder / "zeno.asc", kDemoKey);
+    std::filesystem::create_directories(folder / "adat");
+    return bev;
+}
+
+inline FormSessionSettings demoSessionSettings(const std::filesystem::path& folder) {
+    FormSessionSettings settings;
+    settings.programFolder = folder;
+    settings.dataDir = folder / "adat";
+    settings.programVersion = "2.45.0";
+    settings.caption = "Zeno";
+    return settings;
+}
+
+}  // namespace zeno::shell::test
