@@ -218,7 +218,7 @@ void ScriptedInteraction::information(const std::string& caption, const std::str
 }
 
 bool ScriptedInteraction::notice(const Notice& notice) {
-    std::string text;
+    std::string text = notice.title;
     for (const std::string& paragraph : notice.paragraphs) {
         if (!text.empty()) text += '\r';
         text += paragraph;

@@ -151,7 +151,7 @@ public:
         std::string kind;     // "error", "warning", "question", "information", "notice",
                               // "choose", "wait", "progress", "chooser", "shellOpen"
         std::string caption;  // Windows-1250
-        std::string text;     // Windows-1250; for a notice its paragraphs joined by "\r"
+        std::string text;     // Windows-1250; for a notice its title and paragraphs joined by "\r"
     };
 
     using ScriptedInteraction::ScriptedInteraction;

@@ -4,6 +4,7 @@
 
 #include "calc/function_library.h"
 #include "form/common_items.h"
+#include "form/data_types.h"
 #include "form/data_file_lock.h"
 #include "form/template_reader.h"
 #include "platform/files.h"
@@ -290,9 +291,21 @@ bool FormSession::newForm(const std::filesystem::path& templatePath) {
     checks_.compareCalculated = false;
     status(4, text::W("A mezőértékek újraszámolása ..."));
     calculateNewForm();
+    fillBarcodeFromFile();
     status(4, "");
     reload();
     return true;
+}
+
+// A "vkod.txt" in the current directory hands a barcode to new forms: its first line goes into
+// the common item "Vonalkód" and everything is calculated again.
+void FormSession::fillBarcodeFromFile() {
+    const auto text = files::readFile(kBarcodeFileName, 64 * 1024);
+    if (!text) return;
+    const std::string line = text->substr(0, text->find_first_of("\r\n"));
+    if (line.empty()) return;
+    fillCommonItem(text::W("Vonalkód"), line);
+    algorithm_.RecalcAll(true);
 }
 
 bool FormSession::openDataFile(const std::filesystem::path& dataFile, const std::filesystem::path& templatePath,
@@ -381,6 +394,25 @@ bool FormSession::recalculate(bool ask) {
 
 void FormSession::runCheck() {
     checks_.RunFormCheck();
+}
+
+void FormSession::fillCommonItem(std::string_view itemName, const std::string& value, bool append) {
+    if (!open_ || value.empty()) return;
+    const int did = form_.commonItemDataEdit(std::string(itemName));
+    if (did < 0 || did > 0xFFFF) return;
+    const auto index = access_.FindFieldById(did);
+    if (!index) return;
+    const calc::PageIndex page = access_.FieldPage(*index);
+    const bool dynamic = access_.IsDynamic(page);
+    const std::string old = dynamic ? access_.ReadFieldInstance(0, *index) : access_.ReadFieldValue(*index);
+    const std::string text = append && !old.empty() ? old + " " + value : value;
+    if (dynamic) {
+        access_.WriteFieldInstance(0, *index, form::formattedValue(access_.Field(*index).props(), text));
+        if (access_.CurrentInstance(page) == 0) access_.WriteFieldValue(*index, text);
+    } else {
+        access_.WriteFieldValue(*index, text);
+    }
+    algorithm_.RecalcAfterFieldChange(*index);
 }
 
 void FormSession::setCalcOn(bool on) {

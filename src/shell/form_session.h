@@ -36,6 +36,9 @@ namespace zeno::shell {
 // The gateway's address named in the electronic-filing notices.
 inline constexpr const char* kDefaultGatewayAddress = "https://ugyfelkapu.magyarorszag.hu";
 
+// The barcode handed to new forms, in the current directory.
+inline constexpr const char* kBarcodeFileName = "vkod.txt";
+
 struct FormSessionSettings {
     std::filesystem::path programFolder;  // holds zeno.ini, zeno.asc, the legacy form list
     std::filesystem::path dataDir;        // DataDir
@@ -94,6 +97,11 @@ class FormSession {
     void runCheck();
     // "A program kezelje a számított mezőket".
     void setCalcOn(bool on);
+    // Puts a value into the field bound to the common item `itemName` (Windows-1250): on a
+    // dynamic page into instance 0, otherwise into the field without its exit check; `append`
+    // adds it after one space to a value already there. The field counts as changed for the
+    // calculation. Nothing happens for an empty value or a form without the item.
+    void fillCommonItem(std::string_view itemName, const std::string& value, bool append = false);
 
     // --- State ---
     bool isOpen() const { return open_; }
@@ -136,6 +144,7 @@ class FormSession {
     // The calculation of a new form: the cache restored, or everything calculated and the
     // cache written; then the conditional assignments.
     void calculateNewForm();
+    void fillBarcodeFromFile();
     void fieldLeft(form::TDE& field);
     void pageLeft(const std::string& pid);
     std::optional<calc::PageIndex> pageIndexOf(const form::TPG& page) const;

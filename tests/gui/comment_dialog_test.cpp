@@ -15,15 +15,12 @@
 #include <filesystem>
 #include <memory>
 
-#include "calc/algorithm_file.h"
-#include "calc/algorithm_source.h"
 #include "form/data_file.h"
-#include "form/template_source.h"
-#include "form/template_writer.h"
 #include "platform/files.h"
 #include "platform/system_context.h"
 #include "platform/text_codec.h"
 #include "shell/field_definition_csv.h"
+#include "shell/demo_program.h"
 #include "shell/ui/main_window.h"
 #include "shell_gui_support.h"
 
@@ -77,19 +74,7 @@ class OpenFormCommandsTest : public ::testing::Test {
     OpenFormCommandsTest() : store(root() / "user.reg", root() / "machine.reg") {
         startup.programFolder = root() / "prog";
         startup.ProgramVersion = "2.45.0";
-        const fs::path bev = startup.programFolder / "bev";
-        form::TNY model;
-        std::string error;
-        EXPECT_TRUE(form::readTemplateSource(model, demoSource(".bev.txt"), &error)) << error;
-        put(bev / "Z0101.bev", form::writeTemplate(model, system.localNow(), true));
-        calc::AlgorithmFile content;
-        EXPECT_TRUE(calc::ReadAlgorithmSource(demoSource(".alg.txt"), content, error));
-        std::string algorithm;
-        EXPECT_TRUE(calc::WriteAlgorithmFile(content, algorithm, error));
-        put(bev / "Z0101.alg", algorithm);
-        put(bev / "Z0101.nyk", "[Szervezet]\r\nPrefix=TORV\r\n");
-        put(bev / "Z0101.asc", "kulcs\r\n");
-        put(startup.programFolder / "zeno.asc", "kulcs\r\n");
+        test::installDemoProgram(startup.programFolder, system);
 
         window = std::make_unique<TfrmMain>(startup, ShellServices{store, ui, system},
                                             std::vector<std::string>{});
@@ -100,16 +85,6 @@ class OpenFormCommandsTest : public ::testing::Test {
         EXPECT_TRUE(window->session()->isOpen());
     }
     fs::path root() const { return dir.path().toStdString(); }
-    static std::string demoSource(const std::string& kind) {
-        const auto text =
-            files::readFile(fs::path(ZENO_SOURCE_DIR) / "forms" / "Z0101" / ("Z0101" + kind));
-        EXPECT_TRUE(text);
-        return text.value_or("");
-    }
-    static void put(const fs::path& file, const std::string& bytes) {
-        fs::create_directories(file.parent_path());
-        writeFile(QString::fromStdString(file.string()), bytes);
-    }
     form::TNY& form() { return window->session()->form(); }
     std::string comment() { return window->session()->dataFile().extras.DataRemark; }
 

@@ -18,10 +18,6 @@
 #include <memory>
 #include <string>
 
-#include "calc/algorithm_file.h"
-#include "calc/algorithm_source.h"
-#include "form/template_source.h"
-#include "form/template_writer.h"
 #include "form/ui/form_view.h"
 #include "form/ui/navigator_window.h"
 #include "form/ui/page_view.h"
@@ -29,6 +25,7 @@
 #include "platform/system_context.h"
 #include "platform/text_codec.h"
 #include "shell/ui/check_window.h"
+#include "shell/demo_program.h"
 #include "shell/ui/main_window.h"
 #include "shell_gui_support.h"
 
@@ -39,36 +36,12 @@ namespace fs = std::filesystem;
 using namespace gui_test;
 using C = Command;
 
-std::string sourceOf(const std::string& kind) {
-    const auto text = files::readFile(fs::path(ZENO_SOURCE_DIR) / "forms" / "Z0101" / ("Z0101" + kind));
-    EXPECT_TRUE(text);
-    return text.value_or("");
-}
-
-void put(const fs::path& file, const std::string& bytes) {
-    fs::create_directories(file.parent_path());
-    writeFile(QString::fromStdString(file.string()), bytes);
-}
-
 class EndToEndTest : public ::testing::Test {
   protected:
     EndToEndTest() : store(root() / "user.reg", root() / "machine.reg") {
         startup.programFolder = root() / "prog";
         startup.ProgramVersion = "2.45.0";
-        const fs::path bev = startup.programFolder / "bev";
-        form::TNY model;
-        std::string error;
-        EXPECT_TRUE(form::readTemplateSource(model, sourceOf(".bev.txt"), &error)) << error;
-        put(bev / "Z0101.bev", form::writeTemplate(model, system.localNow(), true));
-        calc::AlgorithmFile content;
-        EXPECT_TRUE(calc::ReadAlgorithmSource(sourceOf(".alg.txt"), content, error));
-        std::string algorithm;
-        EXPECT_TRUE(calc::WriteAlgorithmFile(content, algorithm, error));
-        put(bev / "Z0101.alg", algorithm);
-        // An authority package whose key file is the program's.
-        put(bev / "Z0101.nyk", "[Szervezet]\r\nPrefix=TORV\r\n");
-        put(bev / "Z0101.asc", "kulcs\r\n");
-        put(startup.programFolder / "zeno.asc", "kulcs\r\n");
+        test::installDemoProgram(startup.programFolder, system);
 
         window = std::make_unique<TfrmMain>(startup, ShellServices{store, ui, system},
                                             std::vector<std::string>{});

@@ -40,10 +40,12 @@ TEST(RealSystemContext, LocalTimeFollowsTheTimeZone) {
         ScopedEnv zone("TZ", c.zone);
         ::tzset();
         // The expected wall clock of the seconds before and after the call: one of them is it.
+        // time() reads the coarse clock, which may still show the second before the precise one
+        // the call reads: one second more is allowed at the end.
         std::vector<LocalDateTime> expected;
         const std::time_t before = std::time(nullptr);
         const LocalDateTime now = context.localNow();
-        const std::time_t after = std::time(nullptr);
+        const std::time_t after = std::time(nullptr) + 1;
         for (std::time_t t = before; t <= after; ++t) {
             const std::time_t shifted = t + c.offsetSeconds;
             std::tm utc{};

@@ -227,6 +227,22 @@ TEST_F(FormSessionTest, ClearDataEmptiesTheFormAndKeepsTheDataFile) {
     EXPECT_TRUE(session().dataFile().holdingLock());
 }
 
+// A "vkod.txt" in the current directory hands its first line to every new form's barcode item.
+TEST_F(FormSessionTest, NewFormTakesTheBarcodeFromVkodTxt) {
+    struct WorkingFolder {
+        fs::path before = fs::current_path();
+        explicit WorkingFolder(const fs::path& folder) { fs::current_path(folder); }
+        ~WorkingFolder() { fs::current_path(before); }
+    } working(folder.path());
+    writeFile(folder / kBarcodeFileName, "1234567890\r\nmasodik sor\r\n");
+    EXPECT_TRUE(session().newForm(bev));
+    EXPECT_EQ(value("vonalkod"), "1234567890");
+    session().closeForm();
+    writeFile(folder / kBarcodeFileName, "\r\n1234567890\r\n");  // an empty first line hands nothing
+    EXPECT_TRUE(session().newForm(bev));
+    EXPECT_EQ(value("vonalkod"), "");
+}
+
 // The package gate: a package without its description is refused for filling in; opened for
 // viewing it is let through, but its per-form library stays unloaded.
 TEST_F(FormSessionTest, APackageThatFailsItsGateOpensOnlyForViewingAndWithoutItsLibrary) {

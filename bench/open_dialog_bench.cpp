@@ -1,0 +1,233 @@
+// The open dialog's first listing over a data folder of 20,000 saved forms, beside reading the
+// same folder's entries and each file's first bytes with plain std::filesystem and std::ifstream.
+//
+//   OpenDialogFirstListing - a fresh OpenDialogModel (no header read yet) refreshed over the
+//                            folder, then the dialog made from it (filter lists, 20,000 rows)
+//                            and shown, its first events processed: what the user waits for at
+//                            the first "Nyomtatvány megnyitása" of a run;
+//   ModelFirstRefresh      - the model's part alone: every header read, the rows and their
+//                            column texts built;
+//   ModelRefreshUnchanged  - a second refresh of the same model (no file changed: no header is
+//                            read again);
+//   PlainEntriesAndHeaders - peer: the directory entries, each ".dat" opened and its first 512
+//                            bytes read (more than a header of these files), kept and sorted by
+//                            file name;
+//   HeaderReads            - the header reads alone (readSummaryFile on every file, listed
+//                            beforehand), beside PlainFirstBytes: the first 512 bytes of every
+//                            file read with std::ifstream.
+//
+// The folder is generated once per run in a temporary folder: the demo return (Z0101) with
+// varying names, tax numbers, tax identifiers, periods and remarks, written by the data-file
+// writer. The files are in the page cache when timed (they were just written).
+//
+//   open_dialog_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+#include <benchmark/benchmark.h>
+
+#include <QDialog>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "form/data_file.h"
+#include "form/form_model.h"
+#include "form/template_reader.h"
+#include "platform/interaction.h"
+#include "platform/text_codec.h"
+#include "shell/form_catalogue.h"
+#include "shell/open_dialog_model.h"
+#include "shell/ui/open_dialog.h"
+#include "shell/user_options.h"
+#include "shell_bench_support.h"
+
+namespace {
+
+using namespace zeno;
+namespace fs = std::filesystem;
+
+constexpr int kFiles = 20000;
+
+void setField(form::TNY& model, const char* vid, const std::string& value) {
+    form::TDE* field = model.fieldByVid(vid);
+    if (field == nullptr) bench::failSetUp(std::string("the demo return has no field ") + vid);
+    model.setFieldValue(*field, value);
+}
+
+std::string digits(long value, int width) {
+    char text[24];
+    std::snprintf(text, sizeof text, "%0*ld", width, value);
+    return text;
+}
+
+// The installed demo return and a data folder of kFiles saved forms of it.
+struct DataFolder {
+    DataFolder() {
+        bench::makeProgramFolder(programFolder);
+        fs::create_directories(data);
+        catalogue = shell::buildCatalogue({programFolder / "bev", false, "TORV", std::nullopt});
+        form::TNY model;
+        std::string error;
+        if (!form::loadTemplateFile(model, programFolder / "bev" / "Z0101.bev", &error))
+            bench::failSetUp("the demo return: " + error);
+        static const char* const kNames[] = {"Kovács Éva", "Szabó Gergő", "Tóth Ödön", "Nagy Ilona", "Horváth Áron"};
+        for (int i = 0; i < kFiles; ++i) {
+            const std::string taxNumber = digits(10000000 + i * 37L, 8) + std::to_string(1 + i % 5) + digits(2 + i % 42, 2);
+            const int year = 2021 + i % 5;
+            setField(model, "nev", text::W(kNames[i % 5]) + " " + std::to_string(i));
+            setField(model, "adoszam", taxNumber);
+            setField(model, "adoazonosito", "8" + digits(100000000L + i * 7L, 9));
+            setField(model, "tol", std::to_string(year) + "0101");
+            setField(model, "ig", std::to_string(year) + "1231");
+            setField(model, "telepules", "Budapest");
+            setField(model, "bevetel", std::to_string(100000 + i * 13));
+            form::DataFileExtras extras;
+            if (i % 4 == 0) extras.DataRemark = text::W("önellenőrzés ") + std::to_string(i % 9);
+            form::DataFileWriterContext context;
+            context.ProgramVersion = "2.45.0";
+            context.SavingDate = {2026, 1 + i % 12, 1 + i % 28};
+            const form::DataImage image = form::serializeDataFile(model, extras, context);
+            std::ofstream out(data / ("Z0101_" + taxNumber + "_" + digits(i, 5) + ".dat"), std::ios::binary);
+            out.write(image.bytes.data(), static_cast<std::streamsize>(image.bytes.size()));
+            if (!out) bench::failSetUp("writing the data folder");
+        }
+    }
+    bench::TempFolder root{"open-dialog-bench"};
+    fs::path programFolder = root.path() / "prog";
+    fs::path data = root.path() / "adat";
+    shell::InstalledForms catalogue;
+};
+
+DataFolder& dataFolder() {
+    static DataFolder once;
+    return once;
+}
+
+std::unique_ptr<shell::OpenDialogModel> freshModel() {
+    return std::make_unique<shell::OpenDialogModel>(dataFolder().catalogue, false, "TORV");
+}
+
+void OpenDialogFirstListing(benchmark::State& state) {
+    DataFolder& folder = dataFolder();
+    shell::UserOptions options;
+    RecordingInteraction ui;
+    std::size_t rows = 0;
+    for (auto _ : state) {
+        auto model = freshModel();
+        model->refresh(folder.data);
+        auto dialog = std::make_unique<shell::TfrmOpenDlg>(*model, options, ui, false);
+        if (!bench::showAndSettle(*dialog)) {
+            state.SkipWithError("the dialog was never exposed");
+            break;
+        }
+        state.PauseTiming();
+        rows = static_cast<std::size_t>(dialog->list()->topLevelItemCount());
+        dialog.reset();
+        state.ResumeTiming();
+    }
+    if (rows != kFiles) state.SkipWithError("the dialog does not list every file");
+    state.counters["rows"] = static_cast<double>(rows);
+}
+BENCHMARK(OpenDialogFirstListing)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void ModelFirstRefresh(benchmark::State& state) {
+    DataFolder& folder = dataFolder();
+    std::size_t rows = 0;
+    for (auto _ : state) {
+        auto model = freshModel();
+        model->refresh(folder.data);
+        rows = model->rows().size();
+        state.PauseTiming();
+        model.reset();
+        state.ResumeTiming();
+    }
+    if (rows != kFiles) state.SkipWithError("the model does not list every file");
+    state.counters["rows"] = static_cast<double>(rows);
+}
+BENCHMARK(ModelFirstRefresh)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void ModelRefreshUnchanged(benchmark::State& state) {
+    DataFolder& folder = dataFolder();
+    auto model = freshModel();
+    model->refresh(folder.data);
+    for (auto _ : state) {
+        model->refresh(folder.data);
+        benchmark::DoNotOptimize(model->rows().data());
+    }
+    if (model->rows().size() != kFiles) state.SkipWithError("the model does not list every file");
+}
+BENCHMARK(ModelRefreshUnchanged)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The header reads alone, over the folder's files listed beforehand: the data-file reader's
+// readSummaryFile, beside reading the first 512 bytes of each file.
+std::vector<fs::path> listedFiles() {
+    std::vector<fs::path> out;
+    for (const auto& entry : fs::directory_iterator(dataFolder().data)) out.push_back(entry.path());
+    return out;
+}
+
+void HeaderReads(benchmark::State& state) {
+    const std::vector<fs::path> files = listedFiles();
+    std::size_t headers = 0;
+    for (auto _ : state) {
+        headers = 0;
+        for (const fs::path& file : files) headers += form::readSummaryFile(file).has_value() ? 1 : 0;
+    }
+    if (headers != kFiles) state.SkipWithError("a header did not read");
+}
+BENCHMARK(HeaderReads)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void PlainFirstBytes(benchmark::State& state) {
+    const std::vector<fs::path> files = listedFiles();
+    for (auto _ : state) {
+        std::size_t bytes = 0;
+        for (const fs::path& file : files) {
+            std::ifstream in(file, std::ios::binary);
+            std::array<char, 512> head;
+            in.read(head.data(), head.size());
+            bytes += static_cast<std::size_t>(in.gcount());
+        }
+        benchmark::DoNotOptimize(bytes);
+    }
+}
+BENCHMARK(PlainFirstBytes)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void PlainEntriesAndHeaders(benchmark::State& state) {
+    DataFolder& folder = dataFolder();
+    std::size_t files = 0;
+    for (auto _ : state) {
+        std::vector<std::pair<fs::path, std::string>> heads;
+        for (const auto& entry : fs::directory_iterator(folder.data)) {
+            if (!entry.is_regular_file() || entry.path().extension() != ".dat") continue;
+            std::ifstream in(entry.path(), std::ios::binary);
+            std::string head(512, '\0');
+            in.read(head.data(), static_cast<std::streamsize>(head.size()));
+            head.resize(static_cast<std::size_t>(in.gcount()));
+            heads.emplace_back(entry.path(), std::move(head));
+        }
+        std::sort(heads.begin(), heads.end(),
+                  [](const auto& a, const auto& b) { return a.first.filename() < b.first.filename(); });
+        files = heads.size();
+        benchmark::DoNotOptimize(heads.data());
+    }
+    if (files != kFiles) state.SkipWithError("the folder does not hold every file");
+}
+BENCHMARK(PlainEntriesAndHeaders)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return bench::runBenchmarks(
+        argc, argv,
+        {{"first listing of 20,000 files (target < 2000 ms)", "OpenDialogFirstListing"},
+         {"first listing / plain entries and first bytes", "OpenDialogFirstListing", "PlainEntriesAndHeaders"},
+         {"model's first refresh / plain entries and first bytes", "ModelFirstRefresh", "PlainEntriesAndHeaders"},
+         {"refresh of unchanged files / plain entries and first bytes", "ModelRefreshUnchanged", "PlainEntriesAndHeaders"},
+         {"header reads / plain reads of the first 512 bytes", "HeaderReads", "PlainFirstBytes"}});
+}
