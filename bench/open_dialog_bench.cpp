@@ -7,11 +7,14 @@
 //                            the first "Nyomtatvány megnyitása" of a run;
 //   ModelFirstRefresh      - the model's part alone: every header read, the rows and their
 //                            column texts built;
-//   ModelRefreshUnchanged  - a second refresh of the same model (no file changed: no header is
-//                            read again);
+//   ModelRefreshUnchanged  - a second refresh of the same model (no file changed: the entries
+//                            listed with their time stamps, no header read again, the rows and
+//                            their column texts built again);
 //   PlainEntriesAndHeaders - peer: the directory entries, each ".dat" opened and its first 512
 //                            bytes read (more than a header of these files), kept and sorted by
 //                            file name;
+//   PlainEntriesAndStamps  - peer of the refresh with no file changed: the directory entries, the
+//                            time stamp of each ".dat", kept and sorted by file name;
 //   HeaderReads            - the header reads alone (readSummaryFile on every file, listed
 //                            beforehand), beside PlainFirstBytes: the first 512 bytes of every
 //                            file read with std::ifstream.
@@ -220,6 +223,23 @@ void PlainEntriesAndHeaders(benchmark::State& state) {
 }
 BENCHMARK(PlainEntriesAndHeaders)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+void PlainEntriesAndStamps(benchmark::State& state) {
+    DataFolder& folder = dataFolder();
+    std::size_t files = 0;
+    for (auto _ : state) {
+        std::vector<std::pair<std::string, fs::file_time_type>> stamps;
+        for (const auto& entry : fs::directory_iterator(folder.data)) {
+            if (!entry.is_regular_file() || entry.path().extension() != ".dat") continue;
+            stamps.emplace_back(entry.path().filename().native(), entry.last_write_time());
+        }
+        std::sort(stamps.begin(), stamps.end());
+        files = stamps.size();
+        benchmark::DoNotOptimize(stamps.data());
+    }
+    if (files != kFiles) state.SkipWithError("the folder does not hold every file");
+}
+BENCHMARK(PlainEntriesAndStamps)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -229,5 +249,6 @@ int main(int argc, char** argv) {
          {"first listing / plain entries and first bytes", "OpenDialogFirstListing", "PlainEntriesAndHeaders"},
          {"model's first refresh / plain entries and first bytes", "ModelFirstRefresh", "PlainEntriesAndHeaders"},
          {"refresh of unchanged files / plain entries and first bytes", "ModelRefreshUnchanged", "PlainEntriesAndHeaders"},
+         {"refresh of unchanged files / plain entries and stamps", "ModelRefreshUnchanged", "PlainEntriesAndStamps"},
          {"header reads / plain reads of the first 512 bytes", "HeaderReads", "PlainFirstBytes"}});
 }

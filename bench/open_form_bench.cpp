@@ -9,7 +9,15 @@
 //   OpenTemplate/form:<f> - openTemplate alone (the template, the package gate with its hashes,
 //                      the algorithm file): what both openings share, the floor of any cache;
 //   CacheSteps/form:<f> - after the template is open, the steps of the restore one by one and the
-//                      full calculation they replace (milliseconds per opening as counters).
+//                      full calculation they replace (milliseconds per opening as counters);
+//   NewFormCalculation/cache:<c> - on the generated form, after the template is open, the
+//                      calculation step of a new form alone, what the cache stands for: with the
+//                      cache (c = 1) its file read and checked against the template's key, its
+//                      values written into the read-only and hidden fields and the calculation
+//                      without the calculated fields; without it (c = 0, the file removed) the
+//                      full calculation, the values collected and the cache written. The
+//                      conditional assignments that follow both are left out (CacheSteps shows
+//                      them).
 // The form is closed between openings, outside the timing.
 // <f> is 0 for the demo return (Z0101, packed by the build) and 1 for the generated form:
 // 5,000 fields on ten pages, 3,000 entered and 2,000 calculated (each an entered field plus twice
@@ -182,6 +190,45 @@ bool cacheGivesTheSameForm(shell::FormSession& session, const fs::path& template
     return same;
 }
 
+// The calculation step of a new form on the open template, as FormSession::newForm takes it:
+// from the cache when it matches, else everything calculated and the cache written. True when
+// the cache was used.
+bool calculateNewFormStep(shell::FormSession& session) {
+    const fs::path& templatePath = session.templatePath();
+    calc::FormModelAccess& access = session.access();
+    const shell::CalcCacheKey key = shell::calcCacheKey(templatePath, session.form().FormId);
+    if (const auto cached = shell::readCalcCache(templatePath, key)) {
+        for (const shell::CalcCacheEntry& entry : *cached) {
+            const auto index = access.FindFieldById(entry.fieldId);
+            if (!index) continue;
+            const form::FieldProps& props = access.Field(*index).props();
+            if (props.RO || !props.VIS) access.WriteFieldValue(*index, entry.value);
+        }
+        session.algorithm().RecalcAll(false);
+        return true;
+    }
+    session.algorithm().RecalcAll(true);
+    if (shell::usesCalcCache(session.form().FormId)) {
+        std::vector<shell::CalcCacheEntry> entries;
+        for (int i = 0; i < access.FieldCount(); ++i) {
+            const form::FieldProps& props = access.Field(i).props();
+            if (!props.RO && props.VIS) continue;
+            std::string value = access.ReadFieldValue(i);
+            if (!value.empty()) entries.push_back({access.FieldId(i), std::move(value)});
+        }
+        shell::writeCalcCache(templatePath, key, entries);
+    }
+    return false;
+}
+
+// Opens the template afresh (closing what was open) and takes the calculation step; false when
+// the template did not open or the step did not take the path `withCache` asks for.
+bool openAndCalculate(Session& s, const fs::path& templatePath, bool withCache) {
+    s.session.closeForm();
+    s.ui.clear();
+    return s.session.openTemplate(templatePath, true) && calculateNewFormStep(s.session) == withCache;
+}
+
 void NewForm(benchmark::State& state) {
     const int form = static_cast<int>(state.range(0));
     const fs::path templatePath = installation().templateOf(form);
@@ -288,6 +335,52 @@ void CacheSteps(benchmark::State& state) {
 }
 BENCHMARK(CacheSteps)->Arg(0)->Arg(1)->ArgName("form")->Unit(benchmark::kMillisecond)->UseRealTime();
 
+void NewFormCalculation(benchmark::State& state) {
+    constexpr int kForm = 1;
+    const fs::path templatePath = installation().templateOf(kForm);
+    const fs::path cache = installation().cacheOf(kForm);
+    const bool withCache = state.range(0) != 0;
+    Session s;
+    std::size_t cacheLines = 0;
+    if (!cacheGivesTheSameForm(s.session, templatePath, cache, cacheLines)) {
+        state.SkipWithError("the cache does not give the calculated form");
+        return;
+    }
+    // The step without the cache and with the cache it wrote must give the same values.
+    fs::remove(cache);
+    if (!openAndCalculate(s, templatePath, false)) {
+        state.SkipWithError("the step did not calculate the form");
+        return;
+    }
+    const std::vector<std::string> calculated = allValues(s.session);
+    if (!openAndCalculate(s, templatePath, true) || allValues(s.session) != calculated) {
+        state.SkipWithError("the step from the cache does not give the calculated form");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        s.session.closeForm();
+        s.ui.clear();
+        if (!withCache) fs::remove(cache);
+        const bool opened = s.session.openTemplate(templatePath, true);
+        state.ResumeTiming();
+        if (!opened || calculateNewFormStep(s.session) != withCache) {
+            state.SkipWithError("the step did not take the expected path");
+            break;
+        }
+    }
+    state.counters["cache_lines"] = static_cast<double>(cacheLines);
+}
+// A fixed number of steps: each needs a template opened outside the timing (some 30 ms here), which
+// would make a run to the usual minimum timed time of the short cached step last minutes.
+BENCHMARK(NewFormCalculation)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("cache")
+    ->Iterations(100)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -296,6 +389,8 @@ int main(int argc, char** argv) {
         {{"demo return: without the cache / with the cache", "NewForm/form:0/cache:0", "NewForm/form:0/cache:1"},
          {"generated form: without the cache / with the cache (target >= 5)", "NewForm/form:1/cache:0",
           "NewForm/form:1/cache:1"},
+         {"generated form, calculation step alone: without / with the cache",
+          "NewFormCalculation/cache:0/iterations:100", "NewFormCalculation/cache:1/iterations:100"},
          {"generated form: with the cache / the template alone", "NewForm/form:1/cache:1", "OpenTemplate/form:1"},
          {"generated form: without the cache / the template alone (ceiling)", "NewForm/form:1/cache:0",
           "OpenTemplate/form:1"}});

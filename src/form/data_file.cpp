@@ -374,14 +374,28 @@ std::optional<BEVREC> readSummary(std::string_view image) {
 }
 
 std::optional<BEVREC> readSummaryFile(const std::filesystem::path& file) {
-    // The header alone: the fixed part and at most nine strings.
+    // The header is read from the beginning of the file in growing chunks until it parses: most
+    // headers take a few hundred bytes, the longest possible one (the fixed part and nine
+    // strings of the longest length) about 590 KB. A header that parses from a prefix parses the
+    // same from the whole file, a foreign marker stays foreign, and a header that does not parse
+    // from the whole file (or from the longest header's worth of it) is damaged.
+    constexpr std::size_t kFirstChunk = 1024;
     constexpr std::size_t kMaxHeader = kHeaderStrings + 9 * (2 + 0xFFFF);
     std::ifstream in(file, std::ios::binary);
     if (!in) return std::nullopt;
-    std::string bytes(kMaxHeader, '\0');
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
-    return readSummary(bytes);
+    std::string bytes;
+    for (std::size_t want = kFirstChunk;; want = std::min(want * 8, kMaxHeader)) {
+        const std::size_t had = bytes.size();
+        bytes.resize(want);
+        in.read(bytes.data() + had, static_cast<std::streamsize>(want - had));
+        bytes.resize(had + static_cast<std::size_t>(in.gcount()));
+        ImageReader reader(bytes);
+        BEVREC header;
+        const ParseError error = readHeader(reader, header);
+        if (error == ParseError::None) return header;
+        if (error == ParseError::Format || bytes.size() < want || want == kMaxHeader)
+            return std::nullopt;
+    }
 }
 
 std::vector<std::string> nyParams(const TNY& form, const DataFileExtras& extras) {

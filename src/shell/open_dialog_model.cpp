@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <map>
 #include <set>
 
 #include <pwd.h>
@@ -19,9 +18,20 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool hasExtension(const fs::path& file, const std::vector<std::string>& extensions) {
-    const std::string ext = file.extension().string();
-    return std::any_of(extensions.begin(), extensions.end(), [&ext](const std::string& wanted) {
+// The file name within its folder: the text after the last separator.
+std::string_view nameOf(const fs::path& file) {
+    const std::string_view text = file.native();
+    const std::size_t slash = text.rfind(fs::path::preferred_separator);
+    return slash == std::string_view::npos ? text : text.substr(slash + 1);
+}
+
+// The extension of a file name as std::filesystem gives it: from the last "." that does not
+// start the name.
+bool hasExtension(std::string_view name, const std::vector<std::string>& extensions) {
+    const std::size_t dot = name.rfind('.');
+    const std::string_view ext =
+        dot == std::string_view::npos || dot == 0 ? std::string_view() : name.substr(dot);
+    return std::any_of(extensions.begin(), extensions.end(), [ext](const std::string& wanted) {
         return text::equalsIgnoreCase(ext, wanted);
     });
 }
@@ -48,30 +58,53 @@ bool isDigits(const std::string& s) {
 void DataFileHeaderCache::refresh(const fs::path& folder,
                                   const std::vector<std::string>& extensions,
                                   const std::optional<std::string>& ownerAccount) {
-    std::map<fs::path, TCacheItem> previous;
-    for (TCacheItem& item : items_) previous.emplace(item.file, std::move(item));
+    // The entries kept are those of the same folder, by file name.
+    std::vector<TCacheItem> previous = std::move(items_);
     items_.clear();
+    if (folder.native() != folder_.native()) {
+        previous.clear();
+        folder_ = folder;
+    }
+
+    // The folder's files by name with their stamps, sorted by name.
+    struct Listed {
+        std::string name;
+        fs::file_time_type stamp;
+    };
+    std::vector<Listed> listed;
+    listed.reserve(previous.size());
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(folder, ec)) {
         std::error_code fileError;
-        if (!entry.is_regular_file(fileError) || !hasExtension(entry.path(), extensions)) continue;
+        const std::string_view name = nameOf(entry.path());
+        if (!entry.is_regular_file(fileError) || !hasExtension(name, extensions)) continue;
         if (ownerAccount) {
             const std::optional<std::string> owner = ownerOf(entry.path());
             if (owner && *owner != *ownerAccount) continue;
         }
         const fs::file_time_type stamp = entry.last_write_time(fileError);
         if (fileError) continue;
-        auto known = previous.find(entry.path());
-        if (known != previous.end() && known->second.stamp == stamp) {
-            items_.push_back(std::move(known->second));
+        listed.push_back({std::string(name), stamp});
+    }
+    std::sort(listed.begin(), listed.end(),
+              [](const Listed& a, const Listed& b) { return a.name < b.name; });
+
+    // Both lists in name order: a file whose stamp is unchanged keeps its entry, any other is read.
+    items_.reserve(listed.size());
+    auto known = previous.begin();
+    for (const Listed& file : listed) {
+        while (known != previous.end() && nameOf(known->file) < file.name) ++known;
+        if (known != previous.end() && nameOf(known->file) == file.name &&
+            known->stamp == file.stamp) {
+            items_.push_back(std::move(*known));
+            ++known;
             continue;
         }
         ++headerReads_;
-        items_.push_back({entry.path(), stamp, form::readSummaryFile(entry.path())});
+        fs::path path = folder / file.name;
+        std::optional<form::BEVREC> header = form::readSummaryFile(path);
+        items_.push_back({std::move(path), file.stamp, std::move(header)});
     }
-    std::sort(items_.begin(), items_.end(), [](const TCacheItem& a, const TCacheItem& b) {
-        return a.file.filename() < b.file.filename();
-    });
 }
 
 std::string& OpenFilterSettings::operator[](OpenFilter f) {
@@ -180,12 +213,14 @@ void OpenDialogModel::refresh(const fs::path& dataDir,
                               const std::optional<std::string>& ownerAccount) {
     cache_.refresh(dataDir, {".dat"}, ownerAccount);
     rows_.clear();
+    rows_.reserve(cache_.items().size());
     const std::vector<OpenColumn> cols = columns();
     for (const TCacheItem& item : cache_.items()) {
         if (!item.header) continue;
         const form::BEVREC& h = *item.header;
         if (!catalogue_.shownInOpenDialog(h.FormId, generalMode_, orgPrefix_)) continue;
         OpenRow row{item.file, h.FormId, {}};
+        row.cells.reserve(cols.size());
         for (OpenColumn c : cols) {
             switch (c) {
                 case OpenColumn::FormId:

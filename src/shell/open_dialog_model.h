@@ -36,6 +36,7 @@ class DataFileHeaderCache {
     std::size_t headerReads() const { return headerReads_; }
 
   private:
+    std::filesystem::path folder_;  // the folder of items_
     std::vector<TCacheItem> items_;
     std::size_t headerReads_ = 0;
 };

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -252,6 +254,71 @@ TEST(DataFile, SummaryReadsTheHeaderAlone) {
     EXPECT_EQ(fromFile->Name, summary->Name);
     EXPECT_EQ(fromFile->DataRemark, "megj");
     EXPECT_FALSE(readSummaryFile(dir / "nincs.dat"));
+}
+
+// An image whose header takes `length` bytes: the fixed part with the remark flag set, then the
+// nine texts, each of its own letter, filled in order up to the longest a text can be; then no
+// values and no pages.
+std::string imageWithHeaderOf(std::size_t length, std::string_view marker = "D4") {
+    std::string image =
+        std::string(marker) + '\x12' + std::string(21, '\0') + std::string("\x01\x01\x00", 3);
+    std::size_t left = length - image.size() - 9 * 2;
+    for (char letter = 'a'; letter < 'a' + 9; ++letter) {
+        const std::size_t n = std::min<std::size_t>(left, 0xFFFF);
+        left -= n;
+        image += std::string(1, static_cast<char>(n & 0xFF)) + static_cast<char>(n >> 8) +
+                 std::string(n, letter);
+    }
+    return image + std::string(4, '\0');
+}
+
+// A header as a short text: the flags, then each text's length and a hash of it.
+std::string summaryText(const std::optional<BEVREC>& h) {
+    if (!h) return "none";
+    std::string out = h->Marker + " " + std::to_string(h->Version) + " " +
+                      std::to_string(h->DataOrigin) + " " + std::to_string(h->TaxpayerFlag);
+    for (const std::string* text :
+         {&h->FormId, &h->TaxNumber, &h->Name, &h->PeriodStart, &h->PeriodEnd, &h->SavedOn,
+          &h->Vonatkozik, &h->TaxId, &h->DataRemark}) {
+        out += " " + std::to_string(text->size()) + "#" +
+               std::to_string(std::hash<std::string>{}(*text));
+    }
+    return out;
+}
+
+// The file's header is read from as much of the file as it takes, whatever its length: the
+// answer is the one the whole image gives.
+TEST(DataFile, SummaryFileReadsHeadersOfAnyLength) {
+    constexpr std::size_t kLongest = 27 + 9 * (2 + 0xFFFF);
+    const std::string longest = imageWithHeaderOf(kLongest);
+    const struct {
+        const char* what;
+        std::string bytes;
+        bool whole;
+    } cases[] = {
+        {"a short header", imageWithHeaderOf(200), true},
+        {"1023 bytes", imageWithHeaderOf(1023), true},
+        {"1024 bytes", imageWithHeaderOf(1024), true},
+        {"1025 bytes", imageWithHeaderOf(1025), true},
+        {"8193 bytes", imageWithHeaderOf(8193), true},
+        {"65,537 bytes", imageWithHeaderOf(65537), true},
+        {"the longest header", longest, true},
+        {"the longest header with values after it", longest + std::string(70000, 'v'), true},
+        {"the longest header one byte short", longest.substr(0, kLongest - 1), false},
+        {"a long header cut short", imageWithHeaderOf(70000).substr(0, 30000), false},
+        {"a short header cut short", imageWithHeaderOf(200).substr(0, 100), false},
+        {"a foreign marker before a long header", imageWithHeaderOf(70000, "D2"), false},
+        {"the marker alone", "D4", false},
+        {"an empty file", "", false},
+    };
+    test::TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::writeFile(dir / "adat.dat", c.bytes);
+        const std::optional<BEVREC> fromFile = readSummaryFile(dir / "adat.dat");
+        EXPECT_EQ(fromFile.has_value(), c.whole);
+        EXPECT_EQ(summaryText(fromFile), summaryText(readSummary(c.bytes)));
+    }
 }
 
 TEST(DataFile, NameFallsBackToFamilyAndGivenName) {

@@ -189,6 +189,43 @@ TEST(OpenDialogModel, HeadersAreReadAgainOnlyWhenChanged) {
     EXPECT_TRUE(cache.items().empty());
 }
 
+// The names of the cached files with the name in each one's header ("-" for none).
+std::vector<std::string> namesAndHeaders(const DataFileHeaderCache& cache) {
+    std::vector<std::string> out;
+    for (const TCacheItem& item : cache.items())
+        out.push_back(item.file.filename().string() + ":" +
+                      (item.header ? item.header->Name : "-"));
+    return out;
+}
+
+TEST(OpenDialogModel, KeptHeadersStayWithTheirFiles) {
+    // Files gone and added between kept ones: every kept header stays with its own file.
+    Folder folder;
+    DataFileHeaderCache cache;
+    cache.refresh(folder.dir.path(), {".dat"});
+    fs::remove(folder.dir / "b.dat");
+    fs::remove(folder.dir / "d.dat");
+    writeDataFile(folder.dir.path(), {"bb.dat", "T1", "", "New", "", "", ""});
+    writeDataFile(folder.dir.path(), {"0.dat", "T1", "", "First", "", "", ""});
+    cache.refresh(folder.dir.path(), {".dat"});
+    EXPECT_EQ(cache.headerReads(), 7u);
+    EXPECT_EQ(namesAndHeaders(cache),
+              (std::vector<std::string>{"0.dat:First", W("a.dat:Nagy Béla"), "bb.dat:New",
+                                        "broken.dat:-", W("c.dat:Ábel Kft")}));
+
+    // The same names in another folder are that folder's files, even with the same time stamps.
+    zeno::test::TempDir other;
+    for (const char* name : {"0.dat", "a.dat"}) {
+        writeDataFile(other.path(), {name, "T2", "", "Other folder", "", "", ""});
+        fs::last_write_time(other / name, fs::last_write_time(folder.dir / name));
+    }
+    cache.refresh(other.path(), {".dat"});
+    EXPECT_EQ(cache.headerReads(), 9u);
+    EXPECT_EQ(namesAndHeaders(cache),
+              (std::vector<std::string>{"0.dat:Other folder", "a.dat:Other folder"}));
+    EXPECT_EQ(cache.items()[1].file, other / "a.dat");
+}
+
 TEST(OpenDialogModel, ColumnWidthsKeptInTheOptions) {
     const InstalledForms forms = catalogue({"T1"});
     OpenDialogModel model(forms, false, "");
