@@ -48,7 +48,7 @@ constexpr CommandInfo kCommands[] = {
     {C::PrintOnePage, C::DataMenu, "Egy lap nyomtatása", "", S::Printing},
     {C::PrintEmpty, C::DataMenu, "Üres nyomtatvány kinyomtatása", "", S::Printing},
     {C::PrintEnvelope, C::DataMenu, "Boríték nyomtatása", "", S::Printing},
-    {C::RandomFill, C::DataMenu, "Véletlen feltöltés", "", S::Unspecified},
+    {C::RandomFill, C::DataMenu, "Véletlen feltöltés", "", S::Calculation},
     {C::Check, std::nullopt, "Ellenőrzés", "", S::Checking},
     {C::GatewayMenu, std::nullopt, "Kapcsolat az Ügyfélkapuval", "", S::Shell},
     {C::MarkForSending, C::GatewayMenu, "Nyomtatvány megjelölése elektronikus beküldésre", "", S::Submission},

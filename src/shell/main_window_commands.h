@@ -116,7 +116,7 @@ inline constexpr std::size_t kCommandCount = static_cast<std::size_t>(Command::E
 enum class Subsystem {
     Shell,         // the main window itself: new, open, save, close, zoom, help, ...
     DataFiles,     // saving and clearing form data
-    Calculation,   // recalculation of calculated fields
+    Calculation,   // recalculation of calculated fields, the random fill of test mode
     Checking,      // the check run and its window
     Printing,      // printing, preview, envelopes
     Submission,    // marking for sending, the mailbox, the encryption program
@@ -129,7 +129,7 @@ enum class Subsystem {
     YearTransfer,  // last year's templates
     MasterData,    // taxpayer and adviser registers
     SettingsDialog,
-    Unspecified,   // bank transfer, random filling, saving common identifiers: never built
+    Unspecified,   // bank transfer, saving common identifiers: never built
 };
 
 struct CommandInfo {

@@ -184,5 +184,26 @@ TEST_F(EndToEndTest, NewFormTypedSavedClosedAndOpenedAgain) {
     EXPECT_TRUE(ui.texts("error").empty()) << text::toUtf8(ui.texts("error").front());
 }
 
+// "Véletlen feltöltés" of test mode: the fields a user types into get values, and the calculated
+// fields follow them at once.
+TEST_F(EndToEndTest, RandomFillOfTestModeFillsTheFormAndCalculatesIt) {
+    window->programState().TestMode = true;
+    onModal([](QWidget* dialog) { clickNamed(dialog, "ok"); });
+    window->runCommand(C::NewForm);
+    ASSERT_TRUE(window->session()->isOpen());
+    ASSERT_TRUE(window->action(C::RandomFill)->isVisible());
+    ASSERT_TRUE(window->action(C::RandomFill)->isEnabled());
+    EXPECT_EQ(value("egyenleg"), "");
+
+    window->runCommand(C::RandomFill);
+    EXPECT_FALSE(value("nev").empty());
+    EXPECT_FALSE(value("bevetel").empty());
+    const std::string balance = value("egyenleg");
+    EXPECT_FALSE(balance.empty()) << "the balance was not calculated from the random income";
+    window->session()->recalculate(false);
+    EXPECT_EQ(value("egyenleg"), balance);
+    EXPECT_TRUE(window->session()->modified());
+}
+
 }  // namespace
 }  // namespace zeno::shell

@@ -133,7 +133,8 @@ TEST_F(MainWindowTest, EveryActionFollowsTheEnablingRules) {
                             C::ExitButton,     C::SaveForm,       C::SaveButton,
                             C::ClearData,      C::ClearButton,    C::Recalculate,
                             C::Check,          C::CheckButton,    C::Comment,
-                            C::CommentButton,  C::FieldDefinitionCsv, C::HelpDeskButton};
+                            C::CommentButton,  C::FieldDefinitionCsv, C::HelpDeskButton,
+                            C::RandomFill};
     for (std::size_t i = 0; i < std::size(states); ++i) {
         SCOPED_TRACE(i);
         window->programState() = ProgramState{};

@@ -106,7 +106,7 @@ const Row kTable[] = {
     {C::PrintOnePage,          ".E.EE.."},
     {C::PrintEmpty,            "E....EE"},
     {C::PrintEnvelope,         ".E..E.."},
-    {C::RandomFill,            "hhhhhhh"},
+    {C::RandomFill,            "heeeehh"},
     {C::Check,                 ".E.EE.."},
     {C::GatewayMenu,           "EE.EE.E"},
     {C::MarkForSending,        ".E.EE.."},
@@ -235,7 +235,7 @@ TEST(MainWindowCommands, ZoomLimitsAndSubmissionStates) {
     test.digitalSignature = true;
     result = commandStates(test);
     EXPECT_EQ(result[C::TestPosting], (CommandState{true, true}));
-    EXPECT_EQ(result[C::RandomFill], (CommandState{false, true}));  // shown, never built
+    EXPECT_EQ(result[C::RandomFill], (CommandState{true, true}));
     EXPECT_TRUE(result[C::PrepareSignature].enabled);
 }
 

@@ -30,6 +30,7 @@
 #include "shell/diagnostic_reports.h"
 #include "shell/diagnostic_runs.h"
 #include "shell/field_definition_csv.h"
+#include "shell/random_fill.h"
 #include "shell/main_window_tools.h"
 #include "shell/save_guard.h"
 #include "form/ui/form_view.h"
@@ -72,6 +73,7 @@ constexpr Command kCarriedOut[] = {
     C::ExitButton,     C::SaveForm,     C::SaveButton,    C::ClearData,    C::ClearButton,
     C::Recalculate,    C::Check,        C::CheckButton,
     C::Comment,        C::CommentButton, C::FieldDefinitionCsv, C::HelpDeskButton,
+    C::RandomFill,
 };
 
 QStyle::StandardPixmap buttonIcon(Command c) {
@@ -352,6 +354,9 @@ void TfrmMain::runCommand(Command command) {
         case C::Recalculate:
             recalculate();
             break;
+        case C::RandomFill:
+            randomFillForm();
+            break;
         case C::Check:
         case C::CheckButton:
             showCheckWindow();
@@ -554,6 +559,20 @@ void TfrmMain::recalculate() {
     endFieldEditing();
     if (services_.ui.question(text::W("Indulhat a számított mezők újraszámítása ?")) != Answer::Yes)
         return;
+    {
+        const WaitBoxScope wait(recalculationWaitBox(), this);
+        session_->recalculate(false);
+    }
+    syncFormState();
+}
+
+// "Véletlen feltöltés" (test mode): every field a user could type into gets a random value the
+// field accepts, and everything is calculated again.
+void TfrmMain::randomFillForm() {
+    endFieldEditing();
+    if (!session_->editable()) return;
+    const auto seed = static_cast<std::uint32_t>(services_.system.now().time_since_epoch().count());
+    randomFill(session_->access(), seed);
     {
         const WaitBoxScope wait(recalculationWaitBox(), this);
         session_->recalculate(false);

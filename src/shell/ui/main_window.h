@@ -146,6 +146,7 @@ class TfrmMain : public QMainWindow {
     void saveForm();
     void clearData();
     void recalculate();
+    void randomFillForm();
     void showCheckWindow();
     // The batch and test runs of the command line; the window closes itself afterwards.
     void runCommandLineRun();
