@@ -497,10 +497,6 @@ void TfrmMain::connectSession() {
         session_->closeForm();
     };
     hooks.zoomChanged = [this](int percent) { formView_->setZoom(percent); };
-    hooks.currentDataFile = [this] {
-        return files::textFromPath(session_->dataFile().CurrentDataFile);
-    };
-    hooks.templateVersion = [this] { return static_cast<int>(session_->form().FormVersion); };
 }
 
 void TfrmMain::formOpened() {

@@ -100,10 +100,6 @@ class TfrmMain : public QMainWindow {
         std::function<void(int)> zoomChanged;
         // "Mezőkód kijelzés" was switched.
         std::function<void(bool)> fieldCodeHints;
-        // For the about box: CurrentDataFile (Windows-1250, empty before the first save) and
-        // the open template's FormVersion.
-        std::function<std::string()> currentDataFile;
-        std::function<int()> templateVersion;
         // Master data for the new-form dialog (Windows-1250 display texts).
         std::function<std::vector<std::string>()> taxpayers;
         std::function<std::vector<std::string>()> advisers;
