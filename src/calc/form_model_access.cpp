@@ -67,6 +67,15 @@ void FormModelAccess::WriteFieldValue(FieldIndex field, std::string_view text) {
     form::DynamicPages(form_).commitField(f);
 }
 
+void FormModelAccess::PutFieldText(int instance, FieldIndex field, std::string_view text) {
+    const PageIndex page = FieldPage(field);
+    if (!IsDynamic(page) || instance == CurrentInstance(page)) {
+        WriteFieldValue(field, text);
+    } else {
+        WriteFieldInstance(instance, field, form::formattedValue(Field(field).props(), text));
+    }
+}
+
 void FormModelAccess::WriteFieldInstance(int instance, FieldIndex field, std::string_view text) {
     form::TDE& f = Field(field);
     form::TPG& page = *f.page();

@@ -28,6 +28,10 @@ public:
     form::TPG& Page(PageIndex page) const { return *form_.pages().at(static_cast<std::size_t>(page)); }
     // The field's number, or -1 for a field of another form.
     FieldIndex IndexOf(const form::TDE& field) const;
+    // Puts a given text into the field as typing would leave it (formatted by its picture): on
+    // a fixed page into the field, on a dynamic page into `instance`, and into the field shown
+    // too when that instance is the one shown.
+    void PutFieldText(int instance, FieldIndex field, std::string_view text);
 
     int FieldCount() const override { return static_cast<int>(fields_.size()); }
     std::optional<FieldIndex> FindFieldById(int id) const override;

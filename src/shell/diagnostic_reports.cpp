@@ -6,6 +6,7 @@
 #include "calc/eval_context.h"
 #include "calc/expression_tree.h"
 #include "calc/expression_value.h"
+#include "platform/interaction.h"
 #include "platform/text_codec.h"
 
 namespace zeno::shell {
@@ -155,13 +156,15 @@ std::string BatchTemplateLine(std::string_view caption) {
 
 std::string BatchMissingFileLine(std::string_view path) { return line("!!! Nincs meg a file  " + std::string(path)); }
 
-std::string BatchErrorLine(std::string_view message) {
-    std::string text(message);
-    for (char& c : text) {
+std::string BatchMessageLine(std::string_view caption, std::string_view text) {
+    std::string joined = std::string(caption) + " " + std::string(text);
+    for (char& c : joined) {
         if (c == '\r' || c == '\n') c = ' ';
     }
-    return line("Hiba !!! " + text);
+    return line(joined);
 }
+
+std::string BatchErrorLine(std::string_view message) { return BatchMessageLine(kErrorCaption, message); }
 
 std::string BatchStatusText() { return W("A mezőértékek újraszámolása ..."); }
 

@@ -37,6 +37,9 @@ std::string BatchCaption(int position, int count, std::string_view path);
 std::string BatchTemplateLine(std::string_view caption);
 // "!!! Nincs meg a file  " + path.
 std::string BatchMissingFileLine(std::string_view path);
+// A message of the run as one log line: the caption, a blank and the text, its line breaks as
+// blanks.
+std::string BatchMessageLine(std::string_view caption, std::string_view text);
 // An error that ended the run: "Hiba !!! " + its message (carriage returns as blanks).
 std::string BatchErrorLine(std::string_view message);
 // Status panel 4 while the calculated fields are recomputed.

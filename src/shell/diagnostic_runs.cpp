@@ -18,13 +18,6 @@ namespace {
 
 constexpr std::size_t kMaxAlgorithmFile = 64u * 1024 * 1024;
 
-// A message as one log line: the caption, a blank and the text with its line breaks as blanks.
-std::string messageLine(const std::string& caption, const std::string& text) {
-    std::string line = caption + " " + text;
-    std::replace_if(line.begin(), line.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
-    return line + "\r\n";
-}
-
 std::string pathText(const std::filesystem::path& path) { return files::textFromPath(path); }
 
 // The folder of the -e1/-e2 lists: the environment setting, else the folder dialog.
@@ -57,28 +50,28 @@ void BatchLog::append(const std::string& lines) const {
     out << lines;
 }
 
-void LoggingInteraction::error(const std::string& text) { log_.append(messageLine(kErrorCaption, text)); }
+void LoggingInteraction::error(const std::string& text) { log_.append(BatchMessageLine(kErrorCaption, text)); }
 
-void LoggingInteraction::warning(const std::string& text) { log_.append(messageLine(kWarningCaption, text)); }
+void LoggingInteraction::warning(const std::string& text) { log_.append(BatchMessageLine(kWarningCaption, text)); }
 
 Answer LoggingInteraction::question(const std::string& text, Buttons) {
-    log_.append(messageLine(kQuestionCaption, text));
+    log_.append(BatchMessageLine(kQuestionCaption, text));
     return Answer::No;
 }
 
 void LoggingInteraction::information(const std::string& caption, const std::string& text) {
-    log_.append(messageLine(caption, text));
+    log_.append(BatchMessageLine(caption, text));
 }
 
 bool LoggingInteraction::notice(const Notice& notice) {
     std::string text = notice.title;
     for (const std::string& paragraph : notice.paragraphs) text += (text.empty() ? "" : " ") + paragraph;
-    log_.append(messageLine(notice.caption, text));
+    log_.append(BatchMessageLine(notice.caption, text));
     return false;
 }
 
 std::optional<std::size_t> LoggingInteraction::choose(const Choice& choice) {
-    log_.append(messageLine(choice.caption, choice.prompt));
+    log_.append(BatchMessageLine(choice.caption, choice.prompt));
     if (choice.items.empty()) return std::nullopt;
     return std::min(choice.preselected, choice.items.size() - 1);
 }

@@ -402,16 +402,8 @@ void FormSession::fillCommonItem(std::string_view itemName, const std::string& v
     if (did < 0 || did > 0xFFFF) return;
     const auto index = access_.FindFieldById(did);
     if (!index) return;
-    const calc::PageIndex page = access_.FieldPage(*index);
-    const bool dynamic = access_.IsDynamic(page);
-    const std::string old = dynamic ? access_.ReadFieldInstance(0, *index) : access_.ReadFieldValue(*index);
-    const std::string text = append && !old.empty() ? old + " " + value : value;
-    if (dynamic) {
-        access_.WriteFieldInstance(0, *index, form::formattedValue(access_.Field(*index).props(), text));
-        if (access_.CurrentInstance(page) == 0) access_.WriteFieldValue(*index, text);
-    } else {
-        access_.WriteFieldValue(*index, text);
-    }
+    const std::string old = access_.ReadFieldInstance(0, *index);
+    access_.PutFieldText(0, *index, append && !old.empty() ? old + " " + value : value);
     algorithm_.RecalcAfterFieldChange(*index);
 }
 

@@ -119,12 +119,7 @@ void randomFill(calc::FormModelAccess& form, std::uint32_t seed) {
         const calc::PageIndex page = form.FieldPage(field);
         const int instances = form.IsDynamic(page) ? form.InstanceCount(page) : 1;
         for (int instance = 0; instance < instances; ++instance) {
-            const std::string value = randomValue(props, random);
-            if (!form.IsDynamic(page) || instance == form.CurrentInstance(page)) {
-                form.WriteFieldValue(field, value);
-            } else {
-                form.WriteFieldInstance(instance, field, form::formattedValue(props, value));
-            }
+            form.PutFieldText(instance, field, randomValue(props, random));
         }
     }
 }
