@@ -69,7 +69,9 @@ void BM_ShowInstance(benchmark::State& state) {
     pages.ensureInstances(page, 2);
     for (int i = 0; i < 2; ++i) {
         for (std::uint16_t did = 1; did <= 300; ++did) {
-            pages.setInstanceValue(i, did, did % 2 == 1 ? "szöveg " + std::to_string(i) : "2024010" + std::to_string(i + 1));
+            pages.setInstanceValue(
+                i, did,
+                did % 2 == 1 ? "szöveg " + std::to_string(i) : "2024010" + std::to_string(i + 1));
         }
     }
     int next = 1;

@@ -27,9 +27,9 @@ using namespace zeno::calc;
 
 struct Formula {
     const char* name;
-    const char* zeno;        // UTF-8
+    const char* zeno;  // UTF-8
     const char* muparserx;
-    const char* expected;    // our value text (UTF-8)
+    const char* expected;  // our value text (UTF-8)
 };
 
 // The fixed set: arithmetic, comparisons, logic, a sum of ten fields, concatenation.
@@ -41,14 +41,16 @@ constexpr std::array<Formula, 5> kFormulas = {{
     {"concat", "m11+' - '+m12+'!'", "s11//\" - \"//s12//\"!\"", "§Kovács - Budapest!"},
 }};
 
-constexpr std::array<const char*, 10> kNumbers = {"1200", "135", "7", "4000", "16", "250", "3", "99", "11", "12"};
+constexpr std::array<const char*, 10> kNumbers = {"1200", "135", "7",  "4000", "16",
+                                                  "250",  "3",   "99", "11",   "12"};
 
 // Our side: the form, the context and the compiled formulas.
 class ZenoSide {
-public:
+  public:
     ZenoSide() {
         form_.AddPage({"01", "01", false, 1, 0, -1});
-        for (int i = 0; i < 10; ++i) add(i + 1, TDataType::dtMoney, kNumbers[static_cast<std::size_t>(i)]);
+        for (int i = 0; i < 10; ++i)
+            add(i + 1, TDataType::dtMoney, kNumbers[static_cast<std::size_t>(i)]);
         add(11, TDataType::dtAll, zeno::text::W("Kovács"));
         add(12, TDataType::dtAll, "Budapest");
         add(13, TDataType::dtLogical, "X");
@@ -61,7 +63,7 @@ public:
     TKif& formula(std::size_t i) { return *formulas_[i]; }
     EvalContext& context() { return context_; }
 
-private:
+  private:
     void add(int id, TDataType type, std::string value) {
         MemoryForm::Field field;
         field.id = id;
@@ -78,8 +80,9 @@ private:
 
 // The peer: one parser per formula over the same values.
 class MuParserXSide {
-public:
-    MuParserXSide() : s11_(mup::string_type("Kovács")), s12_(mup::string_type("Budapest")), b13_(true) {
+  public:
+    MuParserXSide()
+        : s11_(mup::string_type("Kovács")), s12_(mup::string_type("Budapest")), b13_(true) {
         for (std::size_t i = 0; i < 10; ++i) numbers_[i] = mup::Value(std::stod(kNumbers[i]));
         for (const Formula& formula : kFormulas) {
             auto parser = std::make_unique<mup::ParserX>(mup::pckALL_NON_COMPLEX);
@@ -96,7 +99,7 @@ public:
 
     mup::ParserX& parser(std::size_t i) { return *parsers_[i]; }
 
-private:
+  private:
     std::array<mup::Value, 10> numbers_;
     mup::Value s11_;
     mup::Value s12_;
@@ -143,7 +146,8 @@ void zenoSet(benchmark::State& state) {
 void muparserxSet(benchmark::State& state) {
     MuParserXSide side;
     for (auto _ : state) {
-        for (std::size_t i = 0; i < kFormulas.size(); ++i) benchmark::DoNotOptimize(&side.parser(i).Eval());
+        for (std::size_t i = 0; i < kFormulas.size(); ++i)
+            benchmark::DoNotOptimize(&side.parser(i).Eval());
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(kFormulas.size()));
 }

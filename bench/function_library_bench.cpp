@@ -22,7 +22,7 @@ using namespace zeno::calc;
 constexpr int kMatrixRows = 10000;
 
 class Library {
-public:
+  public:
     Library() {
         form_.AddPage({"01", "01", false, 1, 0, -1});
         for (int id = 1; id <= 10; ++id) {
@@ -35,7 +35,8 @@ public:
         RegisterBuiltinFunctions(functions_);
         std::vector<std::string> rows;
         for (int row = 0; row < kMatrixRows; ++row) {
-            rows.push_back("K" + std::to_string(row) + ",Name " + std::to_string(row) + "," + std::to_string(row * 3));
+            rows.push_back("K" + std::to_string(row) + ",Name " + std::to_string(row) + "," +
+                           std::to_string(row * 3));
         }
         context_.Matrices().Add("tabla", std::move(rows));
     }
@@ -49,7 +50,7 @@ public:
     }
     EvalContext& context() { return context_; }
 
-private:
+  private:
     MemoryForm form_;
     FunctionDispatcher functions_;
     EvalContext context_{&form_, functions_};

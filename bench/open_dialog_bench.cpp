@@ -79,9 +79,11 @@ struct DataFolder {
         std::string error;
         if (!form::loadTemplateFile(model, programFolder / "bev" / "Z0101.bev", &error))
             bench::failSetUp("the demo return: " + error);
-        static const char* const kNames[] = {"Kovács Éva", "Szabó Gergő", "Tóth Ödön", "Nagy Ilona", "Horváth Áron"};
+        static const char* const kNames[] = {"Kovács Éva", "Szabó Gergő", "Tóth Ödön", "Nagy Ilona",
+                                             "Horváth Áron"};
         for (int i = 0; i < kFiles; ++i) {
-            const std::string taxNumber = digits(10000000 + i * 37L, 8) + std::to_string(1 + i % 5) + digits(2 + i % 42, 2);
+            const std::string taxNumber =
+                digits(10000000 + i * 37L, 8) + std::to_string(1 + i % 5) + digits(2 + i % 42, 2);
             const int year = 2021 + i % 5;
             setField(model, "nev", text::W(kNames[i % 5]) + " " + std::to_string(i));
             setField(model, "adoszam", taxNumber);
@@ -96,7 +98,8 @@ struct DataFolder {
             context.ProgramVersion = "2.45.0";
             context.SavingDate = {2026, 1 + i % 12, 1 + i % 28};
             const form::DataImage image = form::serializeDataFile(model, extras, context);
-            std::ofstream out(data / ("Z0101_" + taxNumber + "_" + digits(i, 5) + ".dat"), std::ios::binary);
+            std::ofstream out(data / ("Z0101_" + taxNumber + "_" + digits(i, 5) + ".dat"),
+                              std::ios::binary);
             out.write(image.bytes.data(), static_cast<std::streamsize>(image.bytes.size()));
             if (!out) bench::failSetUp("writing the data folder");
         }
@@ -180,7 +183,8 @@ void HeaderReads(benchmark::State& state) {
     std::size_t headers = 0;
     for (auto _ : state) {
         headers = 0;
-        for (const fs::path& file : files) headers += form::readSummaryFile(file).has_value() ? 1 : 0;
+        for (const fs::path& file : files)
+            headers += form::readSummaryFile(file).has_value() ? 1 : 0;
     }
     if (headers != kFiles) state.SkipWithError("a header did not read");
 }
@@ -214,8 +218,9 @@ void PlainEntriesAndHeaders(benchmark::State& state) {
             head.resize(static_cast<std::size_t>(in.gcount()));
             heads.emplace_back(entry.path(), std::move(head));
         }
-        std::sort(heads.begin(), heads.end(),
-                  [](const auto& a, const auto& b) { return a.first.filename() < b.first.filename(); });
+        std::sort(heads.begin(), heads.end(), [](const auto& a, const auto& b) {
+            return a.first.filename() < b.first.filename();
+        });
         files = heads.size();
         benchmark::DoNotOptimize(heads.data());
     }
@@ -246,9 +251,13 @@ int main(int argc, char** argv) {
     return bench::runBenchmarks(
         argc, argv,
         {{"first listing of 20,000 files (target < 2000 ms)", "OpenDialogFirstListing"},
-         {"first listing / plain entries and first bytes", "OpenDialogFirstListing", "PlainEntriesAndHeaders"},
-         {"model's first refresh / plain entries and first bytes", "ModelFirstRefresh", "PlainEntriesAndHeaders"},
-         {"refresh of unchanged files / plain entries and first bytes", "ModelRefreshUnchanged", "PlainEntriesAndHeaders"},
-         {"refresh of unchanged files / plain entries and stamps", "ModelRefreshUnchanged", "PlainEntriesAndStamps"},
+         {"first listing / plain entries and first bytes", "OpenDialogFirstListing",
+          "PlainEntriesAndHeaders"},
+         {"model's first refresh / plain entries and first bytes", "ModelFirstRefresh",
+          "PlainEntriesAndHeaders"},
+         {"refresh of unchanged files / plain entries and first bytes", "ModelRefreshUnchanged",
+          "PlainEntriesAndHeaders"},
+         {"refresh of unchanged files / plain entries and stamps", "ModelRefreshUnchanged",
+          "PlainEntriesAndStamps"},
          {"header reads / plain reads of the first 512 bytes", "HeaderReads", "PlainFirstBytes"}});
 }

@@ -71,7 +71,8 @@ std::pair<int, int> operandsOf(int id) {
 }
 
 std::string largeTemplate() {
-    std::string source = std::string("FormId=") + kLargeFormId + "\nFormVersion=1.0\nRemark=eZeno:1\n";
+    std::string source =
+        std::string("FormId=") + kLargeFormId + "\nFormVersion=1.0\nRemark=eZeno:1\n";
     for (int i = 0; i < kFields; ++i) {
         const int onPage = i % kFieldsPerPage;
         if (onPage == 0) {
@@ -82,17 +83,18 @@ std::string largeTemplate() {
         const int x = 20 + (onPage % 4) * 190;
         const int y = 20 + (onPage / 4) * 9;
         const bool calculated = i >= kEntered;
-        source += ":T\nID=" + std::to_string(i) + "\nL=" + std::to_string(x) + "\nT=" + std::to_string(y) +
-                  "\nTEX=" + std::to_string(onPage + 1) + ". sor\n";
+        source += ":T\nID=" + std::to_string(i) + "\nL=" + std::to_string(x) +
+                  "\nT=" + std::to_string(y) + "\nTEX=" + std::to_string(onPage + 1) + ". sor\n";
         source += ":D\nDID=" + std::to_string(i + 1) + "\nORD=" + std::to_string(i) + "\nVID=mezo" +
                   std::to_string(i + 1) + "\nCID=0A0001" + static_cast<char>('A' + i % 20) +
-                  std::to_string(100000 + i).substr(1) + "A\nL=" + std::to_string(x + 80) + "\nT=" +
-                  std::to_string(y) + "\nF=###########!Ft\nDT=DTMONEY\nRO=" + (calculated ? "TRUE" : "FALSE") +
-                  "\n";
+                  std::to_string(100000 + i).substr(1) + "A\nL=" + std::to_string(x + 80) +
+                  "\nT=" + std::to_string(y) +
+                  "\nF=###########!Ft\nDT=DTMONEY\nRO=" + (calculated ? "TRUE" : "FALSE") + "\n";
     }
     form::TNY model;
     std::string error;
-    if (!form::readTemplateSource(model, source, &error)) bench::failSetUp("generated template: " + error);
+    if (!form::readTemplateSource(model, source, &error))
+        bench::failSetUp("generated template: " + error);
     return form::writeTemplate(model, LocalDateTime{{2025, 1, 1}, {0, 0, 0}});
 }
 
@@ -103,20 +105,27 @@ std::string largeAlgorithm() {
     for (int id = kEntered + 1; id <= kFields; ++id) {
         const auto [a, b] = operandsOf(id);
         content.records.push_back(
-            {Kind::Calculated, std::to_string(id), "", {{"m" + std::to_string(a) + "+m" + std::to_string(b) + "*2+0", ""}}});
+            {Kind::Calculated,
+             std::to_string(id),
+             "",
+             {{"m" + std::to_string(a) + "+m" + std::to_string(b) + "*2+0", ""}}});
     }
     for (int id = 1; id <= kRules; ++id) {
-        content.records.push_back(
-            {Kind::FieldRules, std::to_string(id), "", {{"m" + std::to_string(id) + " >= 0", "negativ"}}});
+        content.records.push_back({Kind::FieldRules,
+                                   std::to_string(id),
+                                   "",
+                                   {{"m" + std::to_string(id) + " >= 0", "negativ"}}});
     }
     std::string bytes, problem;
-    if (!calc::WriteAlgorithmFile(content, bytes, problem)) bench::failSetUp("generated algorithm: " + problem);
+    if (!calc::WriteAlgorithmFile(content, bytes, problem))
+        bench::failSetUp("generated algorithm: " + problem);
     return bytes;
 }
 
 void put(const fs::path& file, const std::string& bytes) {
     std::string error;
-    if (!files::writeFileAtomic(file, bytes, &error)) bench::failSetUp(file.string() + ": " + error);
+    if (!files::writeFileAtomic(file, bytes, &error))
+        bench::failSetUp(file.string() + ": " + error);
 }
 
 // The program folder with the bundled packages and the generated one, an authority package with
@@ -133,12 +142,14 @@ struct Installation {
         const std::string body = "[Szervezet]\r\nPrefix=TORV\r\n";
         put(bev / (std::string(kLargeFormId) + ".nyk"),
             body + "[HASH]\r\nBEV=" + shell::packageHash("BEV", templateBytes) +
-                "\r\nALG=" + shell::packageHash("ALG", algorithmBytes) + "\r\nNYK=" + shell::packageHash("NYK", body) +
-                "\r\n");
+                "\r\nALG=" + shell::packageHash("ALG", algorithmBytes) +
+                "\r\nNYK=" + shell::packageHash("NYK", body) + "\r\n");
         fs::copy_file(programFolder / "zeno.asc", bev / (std::string(kLargeFormId) + ".asc"));
     }
     static std::string formIdOf(int form) { return form == 0 ? "Z0101" : kLargeFormId; }
-    fs::path templateOf(int form) const { return programFolder / "bev" / (formIdOf(form) + ".bev"); }
+    fs::path templateOf(int form) const {
+        return programFolder / "bev" / (formIdOf(form) + ".bev");
+    }
     // The cache file a new form of the template writes.
     fs::path cacheOf(int form) const {
         const auto file = shell::calcCacheWritePath(programFolder / "bev", formIdOf(form));
@@ -157,9 +168,10 @@ Installation& installation() {
 // A form session as the main window makes it, on the installation.
 struct Session {
     Session()
-        : registry(installation().root.path() / "user.reg", installation().root.path() / "machine.reg"),
-          session({installation().programFolder, installation().root.path() / "adat", false, false, "2.45.0",
-                   "Zeno 2006", std::nullopt},
+        : registry(installation().root.path() / "user.reg",
+                   installation().root.path() / "machine.reg"),
+          session({installation().programFolder, installation().root.path() / "adat", false, false,
+                   "2.45.0", "Zeno 2006", std::nullopt},
                   options, ui, system, &registry) {}
     reg::Store registry;
     shell::UserOptions options;
@@ -170,14 +182,15 @@ struct Session {
 
 std::vector<std::string> allValues(shell::FormSession& session) {
     std::vector<std::string> values;
-    for (int i = 0; i < session.access().FieldCount(); ++i) values.push_back(session.access().ReadFieldValue(i));
+    for (int i = 0; i < session.access().FieldCount(); ++i)
+        values.push_back(session.access().ReadFieldValue(i));
     return values;
 }
 
 // Opens a new form without and with the cache once; false when the second did not restore or
 // the two differ in any value. The cache stays in place.
-bool cacheGivesTheSameForm(shell::FormSession& session, const fs::path& templatePath, const fs::path& cache,
-                           std::size_t& cacheLines) {
+bool cacheGivesTheSameForm(shell::FormSession& session, const fs::path& templatePath,
+                           const fs::path& cache, std::size_t& cacheLines) {
     fs::remove(cache);
     if (!session.newForm(templatePath) || session.restoredFromCache()) return false;
     const std::vector<std::string> calculated = allValues(session);
@@ -186,7 +199,8 @@ bool cacheGivesTheSameForm(shell::FormSession& session, const fs::path& template
     const bool same = allValues(session) == calculated;
     session.closeForm();
     const auto bytes = files::readFile(cache);
-    cacheLines = bytes ? static_cast<std::size_t>(std::count(bytes->begin(), bytes->end(), '\n')) : 0;
+    cacheLines =
+        bytes ? static_cast<std::size_t>(std::count(bytes->begin(), bytes->end(), '\n')) : 0;
     return same;
 }
 
@@ -226,7 +240,8 @@ bool calculateNewFormStep(shell::FormSession& session) {
 bool openAndCalculate(Session& s, const fs::path& templatePath, bool withCache) {
     s.session.closeForm();
     s.ui.clear();
-    return s.session.openTemplate(templatePath, true) && calculateNewFormStep(s.session) == withCache;
+    return s.session.openTemplate(templatePath, true) &&
+           calculateNewFormStep(s.session) == withCache;
 }
 
 void NewForm(benchmark::State& state) {
@@ -275,7 +290,12 @@ void OpenTemplate(benchmark::State& state) {
         }
     }
 }
-BENCHMARK(OpenTemplate)->Arg(0)->Arg(1)->ArgName("form")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(OpenTemplate)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("form")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The steps of a new form's calculation from the cache, after the template is open, timed one by
 // one (milliseconds per opening as counters): reading and checking the cache file, writing its
@@ -291,7 +311,9 @@ void CacheSteps(benchmark::State& state) {
         return;
     }
     using Clock = std::chrono::steady_clock;
-    const auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+    const auto ms = [](Clock::duration d) {
+        return std::chrono::duration<double, std::milli>(d).count();
+    };
     double read = 0, write = 0, recalc = 0, conditional = 0, full = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -304,14 +326,16 @@ void CacheSteps(benchmark::State& state) {
         state.ResumeTiming();
         calc::FormModelAccess& access = s.session.access();
         const auto t0 = Clock::now();
-        const auto cached = shell::readCalcCache(templatePath, shell::calcCacheKey(templatePath, s.session.form().FormId));
+        const auto cached = shell::readCalcCache(
+            templatePath, shell::calcCacheKey(templatePath, s.session.form().FormId));
         const auto t1 = Clock::now();
         if (!cached) {
             state.SkipWithError("no cache");
             break;
         }
         for (const shell::CalcCacheEntry& entry : *cached) {
-            if (const auto index = access.FindFieldById(entry.fieldId)) access.WriteFieldValue(*index, entry.value);
+            if (const auto index = access.FindFieldById(entry.fieldId))
+                access.WriteFieldValue(*index, entry.value);
         }
         const auto t2 = Clock::now();
         s.session.algorithm().RecalcAll(false);
@@ -333,7 +357,12 @@ void CacheSteps(benchmark::State& state) {
     state.counters["conditional_ms"] = C(conditional, C::kAvgIterations);
     state.counters["full_calc_ms"] = C(full, C::kAvgIterations);
 }
-BENCHMARK(CacheSteps)->Arg(0)->Arg(1)->ArgName("form")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(CacheSteps)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("form")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void NewFormCalculation(benchmark::State& state) {
     constexpr int kForm = 1;
@@ -386,12 +415,14 @@ BENCHMARK(NewFormCalculation)
 int main(int argc, char** argv) {
     return bench::runBenchmarks(
         argc, argv,
-        {{"demo return: without the cache / with the cache", "NewForm/form:0/cache:0", "NewForm/form:0/cache:1"},
-         {"generated form: without the cache / with the cache (target >= 5)", "NewForm/form:1/cache:0",
-          "NewForm/form:1/cache:1"},
+        {{"demo return: without the cache / with the cache", "NewForm/form:0/cache:0",
+          "NewForm/form:0/cache:1"},
+         {"generated form: without the cache / with the cache (target >= 5)",
+          "NewForm/form:1/cache:0", "NewForm/form:1/cache:1"},
          {"generated form, calculation step alone: without / with the cache",
           "NewFormCalculation/cache:0/iterations:100", "NewFormCalculation/cache:1/iterations:100"},
-         {"generated form: with the cache / the template alone", "NewForm/form:1/cache:1", "OpenTemplate/form:1"},
-         {"generated form: without the cache / the template alone (ceiling)", "NewForm/form:1/cache:0",
-          "OpenTemplate/form:1"}});
+         {"generated form: with the cache / the template alone", "NewForm/form:1/cache:1",
+          "OpenTemplate/form:1"},
+         {"generated form: without the cache / the template alone (ceiling)",
+          "NewForm/form:1/cache:0", "OpenTemplate/form:1"}});
 }

@@ -1,8 +1,8 @@
 // A generated page of 500 fields (position pictures of eight cells and free pictures, half of
 // them filled) with a text beside each: painted onto a screen image at 100 % and onto a
-// 300-dpi printer image, afresh and as a repaint that keeps the texts' fitted sizes; the peer draws the same cell frames and texts with plain QPainter
-// calls, the floor any painting of the page has to pay; and a blank 300-dpi page image, the
-// floor of the printer image.
+// 300-dpi printer image, afresh and as a repaint that keeps the texts' fitted sizes; the peer draws
+// the same cell frames and texts with plain QPainter calls, the floor any painting of the page has
+// to pay; and a blank 300-dpi page image, the floor of the printer image.
 #include <benchmark/benchmark.h>
 
 #include <QByteArray>
@@ -54,7 +54,8 @@ std::unique_ptr<TNY> makeForm() {
     form->Loading = false;
     int i = 0;
     for (TDE* field : form->AllFields()) {
-        if (i++ % 4 < 2) assignValue(*form, *field, i % 2 == 0 ? "12345678" : zeno::text::W("Minta szöveg"));
+        if (i++ % 4 < 2)
+            assignValue(*form, *field, i % 2 == 0 ? "12345678" : zeno::text::W("Minta szöveg"));
     }
     return form;
 }
@@ -79,13 +80,15 @@ void BM_PageToPrinterImage300dpi(benchmark::State& state) {
 void BM_PageToScreenImageRepaint(benchmark::State& state) {
     const zeno::form::paint::PaintTarget target = zeno::form::paint::screenTarget(100);
     zeno::form::paint::TextFitCache fits;
-    for (auto _ : state) benchmark::DoNotOptimize(zeno::form::paint::renderPage(page(), target, {}, &fits));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(zeno::form::paint::renderPage(page(), target, {}, &fits));
 }
 
 void BM_PageToPrinterImage300dpiRepaint(benchmark::State& state) {
     const zeno::form::paint::PaintTarget target = zeno::form::paint::printerTarget(page(), 300);
     zeno::form::paint::TextFitCache fits;
-    for (auto _ : state) benchmark::DoNotOptimize(zeno::form::paint::renderPage(page(), target, {}, &fits));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(zeno::form::paint::renderPage(page(), target, {}, &fits));
 }
 
 // The peer: the same number of cell frames and texts, drawn directly.

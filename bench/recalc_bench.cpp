@@ -58,21 +58,30 @@ AlgorithmFile generatedAlgorithm() {
     using Kind = AlgorithmRecord::Kind;
     for (int id = kEntered + 1; id <= kFixed; ++id) {
         const auto [a, b] = operandsOf(id);
-        content.records.push_back({Kind::Calculated, std::to_string(id), "",
-                                   {{"m" + std::to_string(a) + "+m" + std::to_string(b) + "*2", ""}}});
+        content.records.push_back(
+            {Kind::Calculated,
+             std::to_string(id),
+             "",
+             {{"m" + std::to_string(a) + "+m" + std::to_string(b) + "*2", ""}}});
     }
     for (int i = 0; i < 10; ++i) {
         const int id = kDynamicBase + 10 + i;
         const int a = kDynamicBase + i;
         const int b = kDynamicBase + (i + 1) % 10;
-        content.records.push_back({Kind::Calculated, std::to_string(id), "",
+        content.records.push_back({Kind::Calculated,
+                                   std::to_string(id),
+                                   "",
                                    {{"m" + std::to_string(a) + "+m" + std::to_string(b), ""}}});
     }
     content.records.push_back({Kind::Variable, "$sum_d1", "2", {{"0", ""}}});
     content.records.push_back({Kind::Variable, "$sum_d11", "2", {{"0", ""}}});
-    content.records.push_back({Kind::Calculated, std::to_string(kFixed + 1), "", {{"$sum_d1 + $sum_d11", ""}}});
+    content.records.push_back(
+        {Kind::Calculated, std::to_string(kFixed + 1), "", {{"$sum_d1 + $sum_d11", ""}}});
     for (int id = 1; id <= kRules; ++id) {
-        content.records.push_back({Kind::FieldRules, std::to_string(id), "", {{"m" + std::to_string(id) + " >= 0", "negativ"}}});
+        content.records.push_back({Kind::FieldRules,
+                                   std::to_string(id),
+                                   "",
+                                   {{"m" + std::to_string(id) + " >= 0", "negativ"}}});
     }
     return content;
 }
@@ -127,7 +136,9 @@ void timeChanges(benchmark::State& state, Change change) {
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         change(step++);
-        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        times.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count());
     }
     std::sort(times.begin(), times.end());
     state.counters["p50_ms"] = times[times.size() / 2];
@@ -137,7 +148,8 @@ void timeChanges(benchmark::State& state, Change change) {
 void BM_Load(benchmark::State& state) {
     LargeForm large;
     const std::string bytes = generatedBytes();
-    for (auto _ : state) benchmark::DoNotOptimize(large.algorithm.LoadAlgorithmBytes(bytes, "BENCH", "bench.alg"));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(large.algorithm.LoadAlgorithmBytes(bytes, "BENCH", "bench.alg"));
 }
 BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond);
 
@@ -157,7 +169,8 @@ void BM_ChangeDynamic(benchmark::State& state) {
     timeChanges(state, [&large](long step) {
         const int instance = static_cast<int>((step * 37) % kInstances);
         large.form.PageAt(1).currentInstance = instance;
-        const FieldIndex field = *large.form.FindFieldById(kDynamicBase + static_cast<int>(step % 10));
+        const FieldIndex field =
+            *large.form.FindFieldById(kDynamicBase + static_cast<int>(step % 10));
         large.form.WriteFieldInstance(instance, field, std::to_string(step % 1000));
         large.algorithm.RecalcAfterFieldChange(field);
     });
@@ -183,7 +196,9 @@ BENCHMARK(BM_FullCheck)->Unit(benchmark::kMillisecond);
 
 // ---- the peer: the fixed page as cells of one column ----
 
-std::string cell(int id) { return "A" + std::to_string(id); }
+std::string cell(int id) {
+    return "A" + std::to_string(id);
+}
 
 struct Sheet {
     Sheet() {
@@ -213,7 +228,8 @@ void BM_IxionFullRecalc(benchmark::State& state) {
     long step = 0;
     for (auto _ : state) {
         ++step;
-        for (int id = 1; id <= kEntered; ++id) sheet.document.set_numeric_cell(cell(id), static_cast<double>((id + step) % 97));
+        for (int id = 1; id <= kEntered; ++id)
+            sheet.document.set_numeric_cell(cell(id), static_cast<double>((id + step) % 97));
         sheet.document.calculate(0);
     }
 }

@@ -27,7 +27,9 @@ namespace fs = std::filesystem;
 
 // The program folder of the build: the program, the bundled form packages in bev/, zeno.ini, the
 // key file, the legacy form list and the two required libraries.
-inline fs::path builtProgramFolder() { return fs::path(ZENO_PROG_DIR); }
+inline fs::path builtProgramFolder() {
+    return fs::path(ZENO_PROG_DIR);
+}
 
 inline void failSetUp(const std::string& what) {
     std::fprintf(stderr, "set-up failed: %s\n", what.c_str());
@@ -97,7 +99,8 @@ inline bool showAndSettle(QWidget& window) {
     limit.start(2000);
     window.show();
     QCoreApplication::processEvents();
-    while (!late && !(watch.painted && window.windowHandle() != nullptr && window.windowHandle()->isExposed()))
+    while (!late && !(watch.painted && window.windowHandle() != nullptr &&
+                      window.windowHandle()->isExposed()))
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     window.removeEventFilter(&watch);
     return !late;
@@ -130,7 +133,8 @@ class SummaryReporter : public benchmark::ConsoleReporter {
             if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
                 times_[name] = run.GetAdjustedRealTime();
                 medians_.insert(name);
-            } else if (run.run_type == Run::RT_Iteration && run.iterations > 0 && !medians_.count(name)) {
+            } else if (run.run_type == Run::RT_Iteration && run.iterations > 0 &&
+                       !medians_.count(name)) {
                 times_[name] = run.GetAdjustedRealTime();
             }
         }
@@ -147,7 +151,8 @@ class SummaryReporter : public benchmark::ConsoleReporter {
                 continue;
             }
             const auto b = times_.find(line.denominator);
-            if (b != times_.end() && b->second > 0) std::printf("%-64s %10.2f\n", line.label, a->second / b->second);
+            if (b != times_.end() && b->second > 0)
+                std::printf("%-64s %10.2f\n", line.label, a->second / b->second);
         }
     }
 
@@ -162,9 +167,11 @@ class SummaryReporter : public benchmark::ConsoleReporter {
 inline int runBenchmarks(int argc, char** argv, const std::vector<SummaryLine>& summary) {
     useOffscreenPlatform();
     static const QtMessageHandler standard = qInstallMessageHandler(nullptr);
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& message) {
-        if (!message.contains(QStringLiteral("does not support propagateSizeHints"))) standard(type, context, message);
-    });
+    qInstallMessageHandler(
+        [](QtMsgType type, const QMessageLogContext& context, const QString& message) {
+            if (!message.contains(QStringLiteral("does not support propagateSizeHints")))
+                standard(type, context, message);
+        });
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -80,7 +80,8 @@ void StartupToShownWindow(benchmark::State& state) {
             state.SkipWithError("the start-up ended the program");
             break;
         }
-        auto window = std::make_unique<shell::TfrmMain>(startup.state(), services, std::vector<std::string>{});
+        auto window = std::make_unique<shell::TfrmMain>(startup.state(), services,
+                                                        std::vector<std::string>{});
         if (!window->create()) {
             state.SkipWithError("the main window ended the program");
             break;
@@ -119,9 +120,11 @@ std::vector<std::string> environmentWith(const std::vector<std::string>& setting
     std::vector<std::string> out;
     for (char** entry = environ; *entry != nullptr; ++entry) {
         const std::string_view text(*entry);
-        const bool replaced = std::any_of(settings.begin(), settings.end(), [text](const std::string& s) {
-            return text.substr(0, text.find('=') + 1) == std::string_view(s).substr(0, s.find('=') + 1);
-        });
+        const bool replaced =
+            std::any_of(settings.begin(), settings.end(), [text](const std::string& s) {
+                return text.substr(0, text.find('=') + 1) ==
+                       std::string_view(s).substr(0, s.find('=') + 1);
+            });
         if (!replaced) out.emplace_back(text);
     }
     out.insert(out.end(), settings.begin(), settings.end());
@@ -147,12 +150,14 @@ double runProcess(const std::vector<std::string>& argv, const std::vector<std::s
     if (started != 0) return -1;
     int status = 0;
     struct rusage usage {};
-    if (::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+    if (::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1;
     const auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
     return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
-void timeProcess(benchmark::State& state, const std::vector<std::string>& argv, const std::vector<std::string>& env) {
+void timeProcess(benchmark::State& state, const std::vector<std::string>& argv,
+                 const std::vector<std::string>& env) {
     double cpu = 0;
     for (auto _ : state) {
         const double used = runProcess(argv, env);
@@ -167,14 +172,17 @@ void timeProcess(benchmark::State& state, const std::vector<std::string>& argv, 
 
 void ProcessZenoExit(benchmark::State& state) {
     Installation& inst = installation();
-    timeProcess(state, {(bench::builtProgramFolder() / "zeno").string(), "-ex"},
-                environmentWith({"QT_QPA_PLATFORM=offscreen", "ZENO_HOME=" + inst.programFolder.string(),
-                                 "ZENO_REGISTRY_DIR=" + inst.registryFolder.string()}));
+    timeProcess(
+        state, {(bench::builtProgramFolder() / "zeno").string(), "-ex"},
+        environmentWith({"QT_QPA_PLATFORM=offscreen", "ZENO_HOME=" + inst.programFolder.string(),
+                         "ZENO_REGISTRY_DIR=" + inst.registryFolder.string()}));
 }
 BENCHMARK(ProcessZenoExit)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void ProcessEmptyQtWindow(benchmark::State& state) {
-    timeProcess(state, {std::filesystem::read_symlink("/proc/self/exe").string(), std::string(kEmptyWindowProcess)},
+    timeProcess(state,
+                {std::filesystem::read_symlink("/proc/self/exe").string(),
+                 std::string(kEmptyWindowProcess)},
                 environmentWith({"QT_QPA_PLATFORM=offscreen"}));
 }
 BENCHMARK(ProcessEmptyQtWindow)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -190,7 +198,9 @@ int main(int argc, char** argv) {
     return bench::runBenchmarks(
         argc, argv,
         {{"start-up to the shown main window (target < 500 ms)", "StartupToShownWindow"},
-         {"start-up to the shown main window / empty QMainWindow shown", "StartupToShownWindow", "EmptyMainWindowShown"},
+         {"start-up to the shown main window / empty QMainWindow shown", "StartupToShownWindow",
+          "EmptyMainWindowShown"},
          {"zeno -ex process (target < 500 ms)", "ProcessZenoExit"},
-         {"zeno -ex process / empty Qt window process", "ProcessZenoExit", "ProcessEmptyQtWindow"}});
+         {"zeno -ex process / empty Qt window process", "ProcessZenoExit",
+          "ProcessEmptyQtWindow"}});
 }

@@ -36,27 +36,30 @@ constexpr int kFieldsPerPage = 500;
 // A form of `fields` fields, each with a label text, 500 to a page, written by the program's
 // writer. The pictures, types and positions vary as on real forms.
 std::string generatedTemplate(int fields) {
-    static const char* const kPictures[] = {"%", "##########", "####.##.##", "###########!Ft", "########-#-##"};
+    static const char* const kPictures[] = {"%", "##########", "####.##.##", "###########!Ft",
+                                            "########-#-##"};
     static const char* const kTypes[] = {"DTALL", "DTNUMS", "DTDATE", "DTMONEY", "DTNUMS"};
     std::string source = "FormId=NAGY01\nFormVersion=3.7\nRemark=eZeno:1\n";
     for (int i = 0; i < fields; ++i) {
         const int onPage = i % kFieldsPerPage;
         if (onPage == 0) {
             const int page = i / kFieldsPerPage;
-            source += ":P\nPID=" + std::to_string(page + 1) + "\nLOC=" + std::to_string(page % 256) +
-                      "\nID=" + std::to_string(page) + "\n:B\nID=" + std::to_string(page) + "\n";
+            source += ":P\nPID=" + std::to_string(page + 1) +
+                      "\nLOC=" + std::to_string(page % 256) + "\nID=" + std::to_string(page) +
+                      "\n:B\nID=" + std::to_string(page) + "\n";
         }
         const int x = 20 + (onPage % 4) * 190;
         const int y = 20 + (onPage / 4) * 9;
         const int kind = i % 5;
-        source += ":T\nID=" + std::to_string(i) + "\nL=" + std::to_string(x) + "\nT=" + std::to_string(y) +
-                  "\nTEX=" + std::to_string(onPage + 1) + ". sor adata\n";
+        source += ":T\nID=" + std::to_string(i) + "\nL=" + std::to_string(x) +
+                  "\nT=" + std::to_string(y) + "\nTEX=" + std::to_string(onPage + 1) +
+                  ". sor adata\n";
         source += ":D\nDID=" + std::to_string(i + 1) + "\nORD=" + std::to_string(i) + "\nVID=mezo" +
                   std::to_string(i + 1) + "\nCID=0A0001" + static_cast<char>('A' + i % 20) +
                   std::to_string(100000 + i).substr(1) + "A\nL=" + std::to_string(x + 80) +
                   "\nT=" + std::to_string(y) + "\nF=" + kPictures[kind] + "\nDT=" + kTypes[kind] +
-                  "\nREQ=" + (i % 7 == 0 ? "TRUE" : "FALSE") + "\nHNT=" +
-                  (i % 3 == 0 ? "Kitöltése kötelező" : "") + "\n";
+                  "\nREQ=" + (i % 7 == 0 ? "TRUE" : "FALSE") +
+                  "\nHNT=" + (i % 3 == 0 ? "Kitöltése kötelező" : "") + "\n";
     }
     form::TNY form;
     std::string error;
@@ -111,10 +114,12 @@ bool runBzip2(const std::string& file) {
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     const char* const argv[] = {"bzip2", "-dc", file.c_str(), nullptr};
     pid_t pid = 0;
-    const int started = posix_spawnp(&pid, "bzip2", &actions, nullptr, const_cast<char* const*>(argv), environ);
+    const int started =
+        posix_spawnp(&pid, "bzip2", &actions, nullptr, const_cast<char* const*>(argv), environ);
     posix_spawn_file_actions_destroy(&actions);
     int status = 0;
-    return started == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return started == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
 }
 
 void Bzip2Program(benchmark::State& state) {
@@ -165,7 +170,7 @@ BENCHMARK(Indexing)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 // Console output as usual, and the real time per iteration of each run kept for the ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
-public:
+  public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             if (run.error_occurred) continue;
@@ -176,7 +181,8 @@ public:
             if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
                 times_[name] = run.GetAdjustedRealTime();
                 medians_.insert(name);
-            } else if (run.run_type == Run::RT_Iteration && run.iterations > 0 && !medians_.count(name)) {
+            } else if (run.run_type == Run::RT_Iteration && run.iterations > 0 &&
+                       !medians_.count(name)) {
                 times_[name] = run.GetAdjustedRealTime();
             }
         }
@@ -185,15 +191,17 @@ public:
 
     void PrintRatios() const {
         const double load = Time("LoadTemplate");
-        std::printf("\nload / bzip2 -dc of its body:        %.2f (target <= 2)\n", load / Time("Bzip2Program"));
+        std::printf("\nload / bzip2 -dc of its body:        %.2f (target <= 2)\n",
+                    load / Time("Bzip2Program"));
         std::printf("load / unpacking the body in process: %.2f\n", load / Time("Bzip2InProcess"));
         std::printf("indexing / load:                      %.2f\n", Time("Indexing") / load);
         const double base = Time("LoadScaled/5000") / 5000;
         std::printf("load time per field, 5,000 = 1: 20,000 %.2f, 40,000 %.2f\n",
-                    Time("LoadScaled/20000") / 20000 / base, Time("LoadScaled/40000") / 40000 / base);
+                    Time("LoadScaled/20000") / 20000 / base,
+                    Time("LoadScaled/40000") / 40000 / base);
     }
 
-private:
+  private:
     double Time(const std::string& name) const {
         const auto it = times_.find(name);
         return it == times_.end() ? 0 : it->second;

@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <map>
-#include <set>
 #include <pugixml.hpp>
+#include <set>
 #include <string>
 
 #include "platform/text_codec.h"
@@ -27,14 +27,14 @@ using zeno::xml::TXmlFormat;
 
 // A deterministic pseudo-random sequence, so every run measures the same bytes.
 class Sequence {
-public:
+  public:
     std::uint32_t Next() {
         state_ = state_ * 1664525u + 1013904223u;
         return state_ >> 8;
     }
     std::uint32_t Below(std::uint32_t n) { return Next() % n; }
 
-private:
+  private:
     std::uint32_t state_ = 12345;
 };
 
@@ -42,8 +42,8 @@ private:
 // accented letters, and now and then a longer note with escaped characters.
 std::string FieldValue(Sequence& random) {
     static const std::string kNames[] = {
-        W("Kovács János"),        W("Nagy Éva Zsófia"),     W("Szőke Ödön"),
-        W("Tóth Árpád"),          W("Kiss-Horváth Ügyes"),  W("Pintér Lőrinc"),
+        W("Kovács János"), W("Nagy Éva Zsófia"),    W("Szőke Ödön"),
+        W("Tóth Árpád"),   W("Kiss-Horváth Ügyes"), W("Pintér Lőrinc"),
     };
     static const std::string kPlaces[] = {
         W("1051 Budapest, Széchenyi István tér 7-8. II. em. 4."),
@@ -60,7 +60,8 @@ std::string FieldValue(Sequence& random) {
         case 2:
             return std::to_string(random.Below(100000000));
         case 3:
-            return "2006" + std::to_string(10 + random.Below(3)) + std::to_string(10 + random.Below(18));
+            return "2006" + std::to_string(10 + random.Below(3)) +
+                   std::to_string(10 + random.Below(18));
         case 4:
             return "X";
         case 5:
@@ -93,8 +94,9 @@ std::string FormData(int scale) {
         text += "      <munkavallalo>\r\n        <nev>" + FieldValue(random) + "</nev>\r\n";
         text += "        <adoazonosito>" + std::to_string(8000000000u + random.Below(99999999)) +
                 "</adoazonosito>\r\n      </munkavallalo>\r\n";
-        text += "      <idoszak>\r\n        <tol>20060101</tol>\r\n        <ig>20060131</ig>\r\n"
-                "      </idoszak>\r\n    </nyomtatvanyinformacio>\r\n    <mezok>\r\n";
+        text +=
+            "      <idoszak>\r\n        <tol>20060101</tol>\r\n        <ig>20060131</ig>\r\n"
+            "      </idoszak>\r\n    </nyomtatvanyinformacio>\r\n    <mezok>\r\n";
         for (int field = 0; field < 200; ++field) {
             char code[16];
             std::snprintf(code, sizeof code, "0%c%04dC%03dA", 'A' + field % 3, field / 40 + 1,
@@ -202,7 +204,7 @@ BENCHMARK(BM_ZenoParse)
 // Console output as usual, and the time per iteration of each run kept for the ratios (wall
 // time and CPU time: on a busy machine the second is the steadier).
 class RatioReporter : public benchmark::ConsoleReporter {
-public:
+  public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             if (run.error_occurred) continue;
@@ -236,11 +238,11 @@ public:
         std::printf("our write, ms:             %5.1f  %5.1f  (target < 100)\n", write.wall,
                     write.cpu);
         std::printf("parse time per 1x size, relative to 1x: 4x %.2f / %.2f, 16x %.2f / %.2f\n",
-                    four.wall / one.wall / 4, four.cpu / one.cpu / 4,
-                    sixteen.wall / one.wall / 16, sixteen.cpu / one.cpu / 16);
+                    four.wall / one.wall / 4, four.cpu / one.cpu / 4, sixteen.wall / one.wall / 16,
+                    sixteen.cpu / one.cpu / 16);
     }
 
-private:
+  private:
     struct Times {
         double wall = 0;
         double cpu = 0;

@@ -25,7 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string bytes;
     if (WriteAlgorithmFile(content, bytes, message)) {
         AlgorithmFile again;
-        if (!ReadAlgorithmFile(bytes, content.formId, "fuzz.alg", again, message) || !(again == content)) std::abort();
+        if (!ReadAlgorithmFile(bytes, content.formId, "fuzz.alg", again, message) ||
+            !(again == content))
+            std::abort();
     }
     AlgorithmFile fromSource;
     (void)ReadAlgorithmSource(WriteAlgorithmSource(content), fromSource, message);

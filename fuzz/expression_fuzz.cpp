@@ -37,8 +37,8 @@ void buildForm(MemoryForm& form) {
     form.AddPage({"01", "01", false, 1, 0, -1});
     form.AddPage({"02/A", "02/A", true, 3, 1, -1});
     form.AddPage({"03", "03", true, 4, 0, -1});
-    const TDataType types[] = {TDataType::dtMoney, TDataType::dtAll, TDataType::dtLogical, TDataType::dtDate,
-                               TDataType::dtSNums};
+    const TDataType types[] = {TDataType::dtMoney, TDataType::dtAll, TDataType::dtLogical,
+                               TDataType::dtDate, TDataType::dtSNums};
     for (int id = 1; id <= 30; ++id) {
         MemoryForm::Field field;
         field.id = id;
@@ -49,10 +49,12 @@ void buildForm(MemoryForm& form) {
         field.column = (id - 1) / 5 % 2 + 1;
         field.nz = id % 3 == 0;
         field.format = field.dataType == TDataType::dtDate ? "####.##.##" : "";
-        field.value = id % 4 == 0 ? "" : (field.dataType == TDataType::dtLogical ? "X" : std::to_string(id));
+        field.value =
+            id % 4 == 0 ? "" : (field.dataType == TDataType::dtLogical ? "X" : std::to_string(id));
         if (field.page != 0) {
             const int instances = field.page == 1 ? 3 : 4;
-            for (int i = 0; i < instances; ++i) field.instances.push_back(std::to_string(id * 10 + i));
+            for (int i = 0; i < instances; ++i)
+                field.instances.push_back(std::to_string(id * 10 + i));
         }
         form.AddField(field);
     }
@@ -90,7 +92,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<std::string> names;
     for (std::size_t start = firstBreak; start != std::string_view::npos && names.size() < 16;) {
         const std::size_t end = input.find('\n', start + 1);
-        const std::string_view line = input.substr(start + 1, end == std::string_view::npos ? end : end - start - 1);
+        const std::string_view line =
+            input.substr(start + 1, end == std::string_view::npos ? end : end - start - 1);
         start = end;
         const std::size_t equals = line.find('=');
         if (equals == std::string_view::npos || equals == 0) continue;
@@ -105,7 +108,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int pass = 0; pass < 2; ++pass) {
         kif.Evaluate(context);
         checkResult(kif);
-        check(form.EvalInstance(0) == -1 && form.EvalInstance(1) == -1 && form.EvalInstance(2) == 1);
+        check(form.EvalInstance(0) == -1 && form.EvalInstance(1) == -1 &&
+              form.EvalInstance(2) == 1);
     }
     context.SetCurrentTarget(form.FindFieldById(15));
     kif.Evaluate(context);

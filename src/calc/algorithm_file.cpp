@@ -14,20 +14,23 @@ using text::W;
 
 // Reads the little-endian fields of the file head, never past the end.
 class HeadReader {
-public:
+  public:
     explicit HeadReader(std::string_view bytes) : bytes_(bytes) {}
 
     std::optional<std::uint32_t> u32() {
         if (bytes_.size() - pos_ < 4) return std::nullopt;
         std::uint32_t value = 0;
-        for (int i = 3; i >= 0; --i) value = (value << 8) | static_cast<unsigned char>(bytes_[pos_ + static_cast<std::size_t>(i)]);
+        for (int i = 3; i >= 0; --i)
+            value = (value << 8) |
+                    static_cast<unsigned char>(bytes_[pos_ + static_cast<std::size_t>(i)]);
         pos_ += 4;
         return value;
     }
     std::optional<std::string> shortText() {
         if (bytes_.size() - pos_ < 2) return std::nullopt;
-        const std::size_t length = static_cast<unsigned char>(bytes_[pos_]) |
-                                   (static_cast<std::size_t>(static_cast<unsigned char>(bytes_[pos_ + 1])) << 8);
+        const std::size_t length =
+            static_cast<unsigned char>(bytes_[pos_]) |
+            (static_cast<std::size_t>(static_cast<unsigned char>(bytes_[pos_ + 1])) << 8);
         pos_ += 2;
         if (bytes_.size() - pos_ < length) return std::nullopt;
         std::string text(bytes_.substr(pos_, length));
@@ -37,7 +40,7 @@ public:
     std::size_t remaining() const { return bytes_.size() - pos_; }
     std::string_view rest() const { return bytes_.substr(pos_); }
 
-private:
+  private:
     std::string_view bytes_;
     std::size_t pos_ = 0;
 };
@@ -74,7 +77,7 @@ bool isHeaderLine(std::string_view line) {
 
 // Walks the payload lines; every read that runs past the end makes the file damaged.
 class PayloadParser {
-public:
+  public:
     explicit PayloadParser(std::vector<std::string_view> lines) : lines_(std::move(lines)) {}
 
     bool atEnd() const { return pos_ >= lines_.size(); }
@@ -91,12 +94,13 @@ public:
         const auto countLine = next();
         if (!countLine) return false;
         const auto count = num::parseInt(*countLine);
-        if (!count || *count < 0 || static_cast<std::uint64_t>(*count) > lines_.size() - pos_) return false;
+        if (!count || *count < 0 || static_cast<std::uint64_t>(*count) > lines_.size() - pos_)
+            return false;
         for (std::int64_t i = 0; i < *count; ++i) out.emplace_back(*next());
         return true;
     }
 
-private:
+  private:
     std::vector<std::string_view> lines_;
     std::size_t pos_ = 0;
 };
@@ -136,7 +140,8 @@ ParseResult parsePayload(std::string_view payload, AlgorithmFile& content) {
         const std::size_t nameStart = header.find('$') + 1;
         record.name = header.substr(nameStart);
         if (header.starts_with("mc$") || header.starts_with("vv$")) {
-            record.kind = header.starts_with("mc$") ? AlgorithmRecord::Kind::Calculated : AlgorithmRecord::Kind::Variable;
+            record.kind = header.starts_with("mc$") ? AlgorithmRecord::Kind::Calculated
+                                                    : AlgorithmRecord::Kind::Variable;
             if (record.kind == AlgorithmRecord::Kind::Variable) {
                 const auto type = in.next();
                 if (!type) return ParseResult::Damaged;
@@ -162,12 +167,15 @@ ParseResult parsePayload(std::string_view payload, AlgorithmFile& content) {
     return ParseResult::Ok;
 }
 
-bool hasLineBreak(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
+bool hasLineBreak(std::string_view text) {
+    return text.find_first_of("\r\n") != std::string_view::npos;
+}
 
 }  // namespace
 
 std::string WrongFormMessage(std::string_view formId) {
-    return W("Figyelem , az algoritmusok a(z) ") + std::string(formId) + W(" nyomtatványhoz tartoznak !!!");
+    return W("Figyelem , az algoritmusok a(z) ") + std::string(formId) +
+           W(" nyomtatványhoz tartoznak !!!");
 }
 
 std::string DamagedFileMessage(std::string_view fileName) {
@@ -175,21 +183,28 @@ std::string DamagedFileMessage(std::string_view fileName) {
            W("Az algoritmusokat nem lehet használni !!!");
 }
 
-std::string NewerProgramMessage() { return W("Az algoritmusok betöltéséhez újabb kitöltő szükséges !!!"); }
+std::string NewerProgramMessage() {
+    return W("Az algoritmusok betöltéséhez újabb kitöltő szükséges !!!");
+}
 
 std::string RecordHeader(const AlgorithmRecord& record) {
     switch (record.kind) {
-        case AlgorithmRecord::Kind::Calculated: return "mc$" + record.name;
-        case AlgorithmRecord::Kind::Variable: return "vv$" + record.name;
-        case AlgorithmRecord::Kind::FieldRules: return "mv$" + record.name;
-        case AlgorithmRecord::Kind::PageRules: return "lv$" + record.name;
-        case AlgorithmRecord::Kind::FormChecks: break;
+        case AlgorithmRecord::Kind::Calculated:
+            return "mc$" + record.name;
+        case AlgorithmRecord::Kind::Variable:
+            return "vv$" + record.name;
+        case AlgorithmRecord::Kind::FieldRules:
+            return "mv$" + record.name;
+        case AlgorithmRecord::Kind::PageRules:
+            return "lv$" + record.name;
+        case AlgorithmRecord::Kind::FormChecks:
+            break;
     }
     return "bev$";
 }
 
-bool ReadAlgorithmFile(std::string_view bytes, std::string_view expectedFormId, std::string_view fileName,
-                       AlgorithmFile& content, std::string& message) {
+bool ReadAlgorithmFile(std::string_view bytes, std::string_view expectedFormId,
+                       std::string_view fileName, AlgorithmFile& content, std::string& message) {
     content = AlgorithmFile{};
     const auto refuse = [&](std::string text) {
         content = AlgorithmFile{};
@@ -207,10 +222,12 @@ bool ReadAlgorithmFile(std::string_view bytes, std::string_view expectedFormId, 
     const auto crc = in.u32();
     const auto formId = crc ? in.shortText() : std::nullopt;
     if (!formId) return refuse(DamagedFileMessage(fileName));
-    if (!expectedFormId.empty() && *formId != expectedFormId) return refuse(WrongFormMessage(*formId));
+    if (!expectedFormId.empty() && *formId != expectedFormId)
+        return refuse(WrongFormMessage(*formId));
     const auto headerA = in.shortText();
     const auto payloadLength = headerA ? in.u32() : std::nullopt;
-    if (!payloadLength || *payloadLength != in.remaining()) return refuse(DamagedFileMessage(fileName));
+    if (!payloadLength || *payloadLength != in.remaining())
+        return refuse(DamagedFileMessage(fileName));
     content.headerA = *headerA;
     content.headerB = *headerB;
     content.formId = *formId;
@@ -221,9 +238,12 @@ bool ReadAlgorithmFile(std::string_view bytes, std::string_view expectedFormId, 
     const std::string_view payload = in.rest();
     if (checksum::crc32(payload) != *crc) return refuse(DamagedFileMessage(fileName));
     switch (parsePayload(payload, content)) {
-        case ParseResult::Ok: return true;
-        case ParseResult::NewerProgram: return refuse(NewerProgramMessage());
-        case ParseResult::Damaged: break;
+        case ParseResult::Ok:
+            return true;
+        case ParseResult::NewerProgram:
+            return refuse(NewerProgramMessage());
+        case ParseResult::Damaged:
+            break;
     }
     return refuse(DamagedFileMessage(fileName));
 }
@@ -235,26 +255,32 @@ bool WriteAlgorithmFile(const AlgorithmFile& content, std::string& bytes, std::s
     }
     if ((content.version == '2' && (content.hasSpecialMatrix || content.hasMatrices)) ||
         (content.version == '3' && content.hasMatrices)) {
-        problem = W("A(z) ") + std::string(1, content.version) + W(". változatú algoritmusban nem lehet ilyen mátrix.");
+        problem = W("A(z) ") + std::string(1, content.version) +
+                  W(". változatú algoritmusban nem lehet ilyen mátrix.");
         return false;
     }
     std::vector<std::string_view> lines;
-    const bool specialBlock = content.version == '3' || (content.version == '4' && content.hasSpecialMatrix);
+    const bool specialBlock =
+        content.version == '3' || (content.version == '4' && content.hasSpecialMatrix);
     if (content.version == '4') {
-        lines.insert(lines.end(), {"infodb=2", content.hasSpecialMatrix ? "specmatrix=1" : "specmatrix=0",
-                                   content.hasMatrices ? "matrix=1" : "matrix=0"});
+        lines.insert(lines.end(),
+                     {"infodb=2", content.hasSpecialMatrix ? "specmatrix=1" : "specmatrix=0",
+                      content.hasMatrices ? "matrix=1" : "matrix=0"});
     }
     std::vector<std::string> counts;  // owns the count lines
     counts.reserve(2 + content.matrices.size());
     if (specialBlock) {
-        lines.push_back(counts.emplace_back(num::formatInt(static_cast<std::int64_t>(content.specialMatrix.size()))));
+        lines.push_back(counts.emplace_back(
+            num::formatInt(static_cast<std::int64_t>(content.specialMatrix.size()))));
         lines.insert(lines.end(), content.specialMatrix.begin(), content.specialMatrix.end());
     }
     if (content.hasMatrices) {
-        lines.push_back(counts.emplace_back(num::formatInt(static_cast<std::int64_t>(content.matrices.size()))));
+        lines.push_back(counts.emplace_back(
+            num::formatInt(static_cast<std::int64_t>(content.matrices.size()))));
         for (const AlgorithmMatrix& matrix : content.matrices) {
             lines.push_back(matrix.name);
-            lines.push_back(counts.emplace_back(num::formatInt(static_cast<std::int64_t>(matrix.rows.size()))));
+            lines.push_back(
+                counts.emplace_back(num::formatInt(static_cast<std::int64_t>(matrix.rows.size()))));
             lines.insert(lines.end(), matrix.rows.begin(), matrix.rows.end());
         }
     }
@@ -262,7 +288,8 @@ bool WriteAlgorithmFile(const AlgorithmFile& content, std::string& bytes, std::s
     headers.reserve(content.records.size());
     for (const AlgorithmRecord& record : content.records) {
         lines.push_back(headers.emplace_back(RecordHeader(record)));
-        const bool single = record.kind == AlgorithmRecord::Kind::Calculated || record.kind == AlgorithmRecord::Kind::Variable;
+        const bool single = record.kind == AlgorithmRecord::Kind::Calculated ||
+                            record.kind == AlgorithmRecord::Kind::Variable;
         if (single && record.pairs.size() != 1) {
             problem = headers.back() + W(": pontosan egy képlet kell.");
             return false;
@@ -297,7 +324,8 @@ bool WriteAlgorithmFile(const AlgorithmFile& content, std::string& bytes, std::s
     head.push_back('M');
     head.push_back(content.version);
     putShortText(head, content.headerB);
-    const std::size_t total = head.size() + 8 + 2 + content.formId.size() + 2 + content.headerA.size() + 4 + payload.size();
+    const std::size_t total = head.size() + 8 + 2 + content.formId.size() + 2 +
+                              content.headerA.size() + 4 + payload.size();
     if (total > 0xFFFFFFFFu) {
         problem = W("Túl nagy algoritmusállomány.");
         return false;

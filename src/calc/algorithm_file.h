@@ -69,8 +69,8 @@ std::string RecordHeader(const AlgorithmRecord& record);
 // Reads the bytes of an algorithm file. `expectedFormId` empty accepts any form. `fileName`
 // names the file in the damage message. On refusal returns false, sets `message` to what the
 // user is shown ("Hiba !!!") and leaves `content` empty.
-bool ReadAlgorithmFile(std::string_view bytes, std::string_view expectedFormId, std::string_view fileName,
-                       AlgorithmFile& content, std::string& message);
+bool ReadAlgorithmFile(std::string_view bytes, std::string_view expectedFormId,
+                       std::string_view fileName, AlgorithmFile& content, std::string& message);
 
 // Writes the content as an algorithm file of its version. A line break inside a text would
 // change the file's structure: such content is refused (false with `problem`).

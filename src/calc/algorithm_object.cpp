@@ -18,7 +18,8 @@ using Kind = AlgorithmRecord::Kind;
 
 // Pairs naming these are for the other filler's cross-form checks; they are left out.
 bool isSkipped(std::string_view line) {
-    return line.find("compare_am") != std::string_view::npos || line.find("unique_m") != std::string_view::npos;
+    return line.find("compare_am") != std::string_view::npos ||
+           line.find("unique_m") != std::string_view::npos;
 }
 
 bool containsIgnoreCase(std::string_view text, std::string_view word) {
@@ -46,7 +47,8 @@ TKepletAdatok rulesRecord(const AlgorithmRecord& record) {
 
 }  // namespace
 
-TAlgoritmus::TAlgoritmus(EvalContext& context, Interaction* messages) : context_(context), messages_(messages) {}
+TAlgoritmus::TAlgoritmus(EvalContext& context, Interaction* messages)
+    : context_(context), messages_(messages) {}
 
 void TAlgoritmus::showError(const std::string& text) const {
     if (messages_ != nullptr) messages_->error(text);
@@ -66,17 +68,20 @@ void TAlgoritmus::ClearAlgorithm() {
     dependencies_.Clear();
     cyclesAtLoad_.clear();
     diagnostics_.clear();
-    for (auto* list : {&firstTargets_, &prevSources_, &prevTargets_, &pageCountTargets_, &sumSources_, &sumTargets_,
-                       &switchTargets_}) {
+    for (auto* list : {&firstTargets_, &prevSources_, &prevTargets_, &pageCountTargets_,
+                       &sumSources_, &sumTargets_, &switchTargets_}) {
         list->clear();
     }
     computing_.clear();
     prevGuard_ = false;
 }
 
-bool TAlgoritmus::HasRules() const { return !calculated_.empty() || !fieldRules_.empty() || !formChecks_.empty(); }
+bool TAlgoritmus::HasRules() const {
+    return !calculated_.empty() || !fieldRules_.empty() || !formChecks_.empty();
+}
 
-bool TAlgoritmus::LoadAlgorithm(const std::filesystem::path& templatePath, std::string_view formId) {
+bool TAlgoritmus::LoadAlgorithm(const std::filesystem::path& templatePath,
+                                std::string_view formId) {
     ClearAlgorithm();
     std::filesystem::path file = templatePath;
     file.replace_extension(".alg");
@@ -91,7 +96,8 @@ bool TAlgoritmus::LoadAlgorithm(const std::filesystem::path& templatePath, std::
     return LoadAlgorithmBytes(*bytes, formId, fileName);
 }
 
-bool TAlgoritmus::LoadAlgorithmBytes(std::string_view bytes, std::string_view formId, std::string_view fileName) {
+bool TAlgoritmus::LoadAlgorithmBytes(std::string_view bytes, std::string_view formId,
+                                     std::string_view fileName) {
     ClearAlgorithm();
     AlgorithmFile content;
     std::string message;
@@ -109,7 +115,8 @@ void TAlgoritmus::LoadContent(const AlgorithmFile& content) {
     headerA_ = content.headerA;
     headerB_ = content.headerB;
     if (content.hasSpecialMatrix) SetSpecialMatrix(content.specialMatrix);
-    for (const AlgorithmMatrix& matrix : content.matrices) context_.Matrices().Add(matrix.name, matrix.rows);
+    for (const AlgorithmMatrix& matrix : content.matrices)
+        context_.Matrices().Add(matrix.name, matrix.rows);
     FormAccess* form = context_.Form();
 
     // The records, not yet compiled.
@@ -136,24 +143,30 @@ void TAlgoritmus::LoadContent(const AlgorithmFile& content) {
                 calculated.record.values.resize(1);
                 const PageIndex page = form->FieldPage(*field);
                 const std::string reference = "m" + num::formatInt(form->FieldId(*field));
-                if (hooks.visible && !hooks.visible(*field)) pageGroups_[page].hidden.push_back(reference);
+                if (hooks.visible && !hooks.visible(*field))
+                    pageGroups_[page].hidden.push_back(reference);
                 if (form->IsDynamic(page)) {
                     pageGroups_[page].dynamicPage.push_back(reference);
-                    if (containsIgnoreCase(formula, "utolso_lap")) pageGroups_[page].lastPage.push_back(reference);
+                    if (containsIgnoreCase(formula, "utolso_lap"))
+                        pageGroups_[page].lastPage.push_back(reference);
                 }
                 break;
             }
             case Kind::Variable: {
                 const auto& [formula, companion] = record.pairs.front();
                 if (isSkipped(formula)) break;
-                TKepletAdatok& variable = context_.AddNamedVariable(record.name, record.typeCode, formula, companion);
+                TKepletAdatok& variable =
+                    context_.AddNamedVariable(record.name, record.typeCode, formula, companion);
                 variable.values = {initialValue(record.typeCode)};
-                if (std::find(variableNames_.begin(), variableNames_.end(), record.name) == variableNames_.end()) {
+                if (std::find(variableNames_.begin(), variableNames_.end(), record.name) ==
+                    variableNames_.end()) {
                     variableNames_.push_back(record.name);
                 }
                 break;
             }
-            case Kind::FieldRules: fieldRules_[text::toUpper(record.name)] = rulesRecord(record); break;
+            case Kind::FieldRules:
+                fieldRules_[text::toUpper(record.name)] = rulesRecord(record);
+                break;
             case Kind::PageRules: {
                 TKepletAdatok rules = rulesRecord(record);
                 std::fill(rules.values.begin(), rules.values.end(), std::string(kTrue));
@@ -175,7 +188,8 @@ void TAlgoritmus::LoadContent(const AlgorithmFile& content) {
     // Compilation: form checks, field rules, calculated fields, named variables, page rules.
     const auto compileAll = [this](TKepletAdatok& record) {
         for (std::size_t i = 0; i < record.formulas.size(); ++i) {
-            if (!record.formulas[i].starts_with("$dll_")) record.expressions[i] = context_.Compile(record.formulas[i]);
+            if (!record.formulas[i].starts_with("$dll_"))
+                record.expressions[i] = context_.Compile(record.formulas[i]);
         }
     };
     for (TKepletAdatok& check : formChecks_) compileAll(check);
@@ -189,8 +203,9 @@ void TAlgoritmus::LoadContent(const AlgorithmFile& content) {
             for (std::size_t i = 0; i < record.expressions.size(); ++i) {
                 const TKif* tree = record.expressions[i].get();
                 if (tree == nullptr || (tree->Error().empty() && tree->Warning().empty())) continue;
-                diagnostics_.insert(diagnostics_.end(),
-                                    {record.formulas[i], "Warning: " + tree->Warning(), "Error: " + tree->Error()});
+                diagnostics_.insert(
+                    diagnostics_.end(),
+                    {record.formulas[i], "Warning: " + tree->Warning(), "Error: " + tree->Error()});
             }
         };
         for (const TKepletAdatok& check : formChecks_) diagnose(check);
@@ -207,8 +222,8 @@ void TAlgoritmus::LoadContent(const AlgorithmFile& content) {
         return trees;
     };
     for (const auto& [name, calculated] : calculated_) {
-        addDependencies("m" + num::formatInt(form->FieldId(calculated.field)), calculated.record.formulas,
-                        treesOf(calculated.record));
+        addDependencies("m" + num::formatInt(form->FieldId(calculated.field)),
+                        calculated.record.formulas, treesOf(calculated.record));
     }
     for (const std::string& name : variableNames_) {
         const TKepletAdatok* variable = context_.FindNamedVariable(name);
@@ -240,12 +255,14 @@ void TAlgoritmus::LoadContent(const AlgorithmFile& content) {
     context_.Matrices().PrepareFastIndexes(trees);
 }
 
-void TAlgoritmus::addDependencies(const std::string& target, const std::vector<std::string>& formulas,
+void TAlgoritmus::addDependencies(const std::string& target,
+                                  const std::vector<std::string>& formulas,
                                   const std::vector<const TKif*>& trees) {
     dependencies_.Intern(target);
     const std::string lower = text::toLower(target);
-    if (std::any_of(formulas.begin(), formulas.end(),
-                    [](const std::string& formula) { return formula.find("din_lap_kapcsol") != std::string::npos; })) {
+    if (std::any_of(formulas.begin(), formulas.end(), [](const std::string& formula) {
+            return formula.find("din_lap_kapcsol") != std::string::npos;
+        })) {
         switchTargets_.push_back(lower);
     }
     // The field reference "m" + _ID of a special variable's field, by its _VID.
@@ -277,16 +294,21 @@ void TAlgoritmus::addDependencies(const std::string& target, const std::vector<s
         if (lower.starts_with("$lap_")) {
             const std::size_t at = lower.find('@');
             const std::size_t second = lower.find('_', 5);
-            const std::size_t start = at != std::string::npos ? at + 1 : second != std::string::npos ? second + 1 : lower.size();
+            const std::size_t start = at != std::string::npos       ? at + 1
+                                      : second != std::string::npos ? second + 1
+                                                                    : lower.size();
             const auto field = context_.FindFieldByVid(std::string_view(target).substr(start));
-            if (field) dependencies_.AddDependant("m" + num::formatInt(context_.Form()->FieldId(*field)), lower);
+            if (field)
+                dependencies_.AddDependant("m" + num::formatInt(context_.Form()->FieldId(*field)),
+                                           lower);
         }
         return;
     }
     if (lower.starts_with("$prev_")) {
         if (const auto source = fieldReference(std::string_view(target).substr(6))) {
             const std::string sourceLower = text::toLower(*source);
-            if (std::find(prevSources_.begin(), prevSources_.end(), sourceLower) == prevSources_.end()) {
+            if (std::find(prevSources_.begin(), prevSources_.end(), sourceLower) ==
+                prevSources_.end()) {
                 prevSources_.push_back(sourceLower);
                 prevTargets_.push_back(lower);
             }

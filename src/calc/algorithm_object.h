@@ -36,7 +36,7 @@ class Interaction;
 namespace zeno::calc {
 
 class TAlgoritmus {
-public:
+  public:
     // What the engine needs of the form beyond FormAccess. Unset members answer as a form
     // without the feature would: no field overwritable, every field visible, page enabling not
     // applied, no instance can be shown.
@@ -74,7 +74,8 @@ public:
     // succeeds with nothing loaded; a refused one shows its message and fails.
     bool LoadAlgorithm(const std::filesystem::path& templatePath, std::string_view formId);
     // Loads the bytes of an algorithm file (the file name only names it in messages).
-    bool LoadAlgorithmBytes(std::string_view bytes, std::string_view formId, std::string_view fileName);
+    bool LoadAlgorithmBytes(std::string_view bytes, std::string_view formId,
+                            std::string_view fileName);
     // Loads an already read content.
     void LoadContent(const AlgorithmFile& content);
     void ClearAlgorithm();
@@ -86,7 +87,9 @@ public:
     const std::string& HeaderB() const { return headerB_; }
 
     // ---- the content, by name (names without their "mc$", "vv$", "mv$", "lv$" prefix) ----
-    const std::map<std::string, CalculatedField>& CalculatedFields() const { return calculated_; }  // by upper-cased _ID text
+    const std::map<std::string, CalculatedField>& CalculatedFields() const {
+        return calculated_;
+    }  // by upper-cased _ID text
     const CalculatedField* FindCalculatedField(int id) const;
     const TKepletAdatok* FindFieldRules(int id) const;
     TKepletAdatok* FindPageRules(std::string_view name);
@@ -121,7 +124,7 @@ public:
     // is written), or none when the formula fails (the failure is shown).
     std::optional<std::string> ExpectedValue(FieldIndex field);
 
-private:
+  private:
     struct PageGroups {
         std::vector<std::string> dynamicPage;
         std::vector<std::string> lastPage;
@@ -133,7 +136,8 @@ private:
                          const std::vector<const TKif*>& trees);
     // Computes a list of names in dependency order, each without propagation (with it for
     // `propagate`); `withDependants` adds every transitive dependant first.
-    void ComputeInOrder(const std::vector<std::string>& names, bool withDependants, bool propagate = false);
+    void ComputeInOrder(const std::vector<std::string>& names, bool withDependants,
+                        bool propagate = false);
     bool computeVariable(std::string_view name, TKepletAdatok& record);
     bool computePageRules(std::string_view name, TKepletAdatok& record);
     // The value of a "$lap_" or "$osz_" variable; false with the message in `value`.
@@ -151,16 +155,16 @@ private:
     std::string headerA_;
     std::string headerB_;
     std::map<std::string, CalculatedField> calculated_;  // upper-cased _ID text
-    std::map<std::string, TKepletAdatok> fieldRules_;     // upper-cased _ID text
-    std::map<std::string, TKepletAdatok> pageRules_;      // upper-cased name
+    std::map<std::string, TKepletAdatok> fieldRules_;    // upper-cased _ID text
+    std::map<std::string, TKepletAdatok> pageRules_;     // upper-cased name
     std::vector<TKepletAdatok> formChecks_;
     std::vector<std::string> variableNames_;
     std::map<PageIndex, PageGroups> pageGroups_;
     DependencyMap dependencies_;
     std::vector<std::vector<std::string>> cyclesAtLoad_;
     std::vector<std::string> diagnostics_;
-    std::vector<std::string> firstTargets_, prevSources_, prevTargets_, pageCountTargets_, sumSources_,
-        sumTargets_, switchTargets_;
+    std::vector<std::string> firstTargets_, prevSources_, prevTargets_, pageCountTargets_,
+        sumSources_, sumTargets_, switchTargets_;
 
     // Run-time guards.
     bool prevGuard_ = false;

@@ -12,8 +12,8 @@ namespace {
 using text::W;
 using Kind = AlgorithmRecord::Kind;
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 3> kTypeNames{{
-    {"logical", "1"}, {"number", "2"}, {"text", "3"}}};
+constexpr std::array<std::pair<std::string_view, std::string_view>, 3> kTypeNames{
+    {{"logical", "1"}, {"number", "2"}, {"text", "3"}}};
 
 // The text after a one-character marker, one blank skipped.
 std::string_view markedText(std::string_view line) {
@@ -32,12 +32,13 @@ std::string marked(char marker, std::string_view text) {
 }
 
 class SourceReader {
-public:
+  public:
     explicit SourceReader(AlgorithmFile& content) : content_(content) {}
 
     bool line(int number, std::string_view utf8, std::string& problem) {
         const text::EncodeResult encoded = text::fromUtf8(utf8);
-        if (!encoded.ok()) return fail(number, W("a Windows-1250 kódlapon nem ábrázolható karakter"), problem);
+        if (!encoded.ok())
+            return fail(number, W("a Windows-1250 kódlapon nem ábrázolható karakter"), problem);
         const std::string_view text = encoded.bytes;
         if (text.empty() || text.front() == ';') return true;
         if (text.front() == '|') {
@@ -50,7 +51,8 @@ public:
         record_ = nullptr;
         const std::size_t equals = text.find('=');
         const std::string_view key = text.substr(0, equals);
-        const std::string_view value = equals == std::string_view::npos ? std::string_view() : text.substr(equals + 1);
+        const std::string_view value =
+            equals == std::string_view::npos ? std::string_view() : text.substr(equals + 1);
         const bool hasValue = equals != std::string_view::npos;
         if (key == "SpecialMatrix" && !hasValue) {
             content_.hasSpecialMatrix = true;
@@ -62,7 +64,8 @@ public:
         } else if (!hasValue) {
             return fail(number, W("ismeretlen sor"), problem);
         } else if (key == "Version") {
-            if (value.size() != 1 || value[0] < '2' || value[0] > '4') return fail(number, W("a változat 2, 3 vagy 4"), problem);
+            if (value.size() != 1 || value[0] < '2' || value[0] > '4')
+                return fail(number, W("a változat 2, 3 vagy 4"), problem);
             content_.version = value[0];
         } else if (key == "FormId") {
             content_.formId = value;
@@ -77,10 +80,14 @@ public:
             rows_ = &matrix.rows;
         } else if (key == "Calc" || key == "FieldRules" || key == "PageRules") {
             if (value.empty()) return fail(number, W("hiányzó név"), problem);
-            startRecord(key == "Calc" ? Kind::Calculated : key == "FieldRules" ? Kind::FieldRules : Kind::PageRules, value);
+            startRecord(key == "Calc"         ? Kind::Calculated
+                        : key == "FieldRules" ? Kind::FieldRules
+                                              : Kind::PageRules,
+                        value);
         } else if (key == "Var") {
             const std::size_t semicolon = value.rfind(';');
-            if (semicolon == std::string_view::npos || semicolon == 0 || semicolon + 1 == value.size()) {
+            if (semicolon == std::string_view::npos || semicolon == 0 ||
+                semicolon + 1 == value.size()) {
                 return fail(number, W("a változó alakja: Var=név;típus"), problem);
             }
             std::string_view type = value.substr(semicolon + 1);
@@ -105,7 +112,7 @@ public:
         return true;
     }
 
-private:
+  private:
     AlgorithmRecord& startRecord(Kind kind, std::string_view name) {
         record_ = &content_.records.emplace_back();
         record_->kind = kind;
@@ -185,10 +192,18 @@ std::string WriteAlgorithmSource(const AlgorithmFile& content) {
     for (const AlgorithmRecord& record : content.records) {
         out += '\n';
         switch (record.kind) {
-            case Kind::Calculated: put("Calc=" + record.name); break;
-            case Kind::FieldRules: put("FieldRules=" + record.name); break;
-            case Kind::PageRules: put("PageRules=" + record.name); break;
-            case Kind::FormChecks: put("FormChecks"); break;
+            case Kind::Calculated:
+                put("Calc=" + record.name);
+                break;
+            case Kind::FieldRules:
+                put("FieldRules=" + record.name);
+                break;
+            case Kind::PageRules:
+                put("PageRules=" + record.name);
+                break;
+            case Kind::FormChecks:
+                put("FormChecks");
+                break;
             case Kind::Variable: {
                 std::string type = record.typeCode;
                 for (const auto& [name, code] : kTypeNames) {

@@ -35,7 +35,9 @@ const std::string& UnknownVariableDefault() {
     return text;
 }
 
-std::string UnknownVariable(std::string_view name) { return enclosed(UnknownVariableDefault(), name); }
+std::string UnknownVariable(std::string_view name) {
+    return enclosed(UnknownVariableDefault(), name);
+}
 
 std::string NotNumeric(std::string_view value) {
     static const std::string head = W("Nem numerikus típus!");

@@ -7,13 +7,14 @@
 namespace zeno::calc::msg {
 
 // Compilation and evaluation.
-const std::string& BadParentheses();          // "Rossz a kifejezés zárójelezése!"
+const std::string& BadParentheses();              // "Rossz a kifejezés zárójelezése!"
 std::string UnknownType(std::string_view piece);  // "Ismeretlen típus feldolgozáskor! (" piece ")"
-const std::string& UnusableType();            // "Nem használható típus!"
-const std::string& UnknownVariableDefault();  // "Ismeretlen változó!"
+const std::string& UnusableType();                // "Nem használható típus!"
+const std::string& UnknownVariableDefault();      // "Ismeretlen változó!"
 std::string UnknownVariable(std::string_view name);  // "Ismeretlen változó! (" name ")"
 std::string NotNumeric(std::string_view value);      // "Nem numerikus típus!" value
-std::string NotNumberResult(std::string_view name);  // "Nem szám típusú a fgv visszatérési értéke! (" name ")"
+std::string NotNumberResult(
+    std::string_view name);  // "Nem szám típusú a fgv visszatérési értéke! (" name ")"
 const std::string& DifferentParameterTypes();  // warning "Különböző paraméter típusok!"
 const std::string& MismatchedTypes();          // warning "Nem egyező típusok!"
 const std::string& TooDeep();                  // a formula or a chain of variables nested too deep

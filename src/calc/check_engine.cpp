@@ -35,7 +35,8 @@ std::string trimmed(std::string_view text) {
 }
 
 std::string lineBreaks(std::string text) {
-    for (std::size_t at = text.find("#13"); at != std::string::npos; at = text.find("#13", at + 1)) text.replace(at, 3, "\r");
+    for (std::size_t at = text.find("#13"); at != std::string::npos; at = text.find("#13", at + 1))
+        text.replace(at, 3, "\r");
     return text;
 }
 
@@ -59,17 +60,24 @@ int formatDecimals(std::string_view format) {
 
 }  // namespace
 
-CheckEngine::CheckEngine(TAlgoritmus& algorithm, Interaction* messages, ExtensionLibraries* libraries)
-    : algorithm_(algorithm), context_(algorithm.Context()), messages_(messages), libraries_(libraries) {}
+CheckEngine::CheckEngine(TAlgoritmus& algorithm, Interaction* messages,
+                         ExtensionLibraries* libraries)
+    : algorithm_(algorithm),
+      context_(algorithm.Context()),
+      messages_(messages),
+      libraries_(libraries) {}
 
-bool CheckEngine::pageSkipped(PageIndex page) const { return hooks.pageDisabled && hooks.pageDisabled(page); }
+bool CheckEngine::pageSkipped(PageIndex page) const {
+    return hooks.pageDisabled && hooks.pageDisabled(page);
+}
 
 bool CheckEngine::listed(const std::string& message) const {
     return !(message.starts_with(kWarning) && (!showWarnings || silent_));
 }
 
 void CheckEngine::add(std::string text, std::optional<FieldIndex> field, int instance) {
-    items_.push_back({std::move(text), field, instance >= 0 ? num::formatInt(instance) : std::string()});
+    items_.push_back(
+        {std::move(text), field, instance >= 0 ? num::formatInt(instance) : std::string()});
 }
 
 std::vector<int> CheckEngine::instancesToCheck(FieldIndex field) const {
@@ -97,7 +105,9 @@ std::optional<CheckEngine::ExitFailure> CheckEngine::CheckFieldOnExit(FieldIndex
         const std::string& formula = rules->formulas[i];
         if (formula.starts_with("$dll_")) {
             bool violated = false;
-            if (libraries_ != nullptr && libraries_->CallBFunction(std::string_view(formula).substr(5), form.FieldCid(field), violated) &&
+            if (libraries_ != nullptr &&
+                libraries_->CallBFunction(std::string_view(formula).substr(5), form.FieldCid(field),
+                                          violated) &&
                 violated && !libraries_->Messages().empty()) {
                 failed = i;
                 message = libraries_->Messages().front();
@@ -108,7 +118,8 @@ std::optional<CheckEngine::ExitFailure> CheckEngine::CheckFieldOnExit(FieldIndex
         if (kif == nullptr) continue;
         kif->Evaluate(context_);
         if (kif->ResultCode() <= result_code::kUnknown) {
-            if (messages_ != nullptr) messages_->error(W("Hibás képlet ! ") + formula + "\r" + kif->Error());
+            if (messages_ != nullptr)
+                messages_->error(W("Hibás képlet ! ") + formula + "\r" + kif->Error());
             continue;
         }
         if (kif->Value() != kTrue) {
@@ -125,7 +136,8 @@ std::optional<CheckEngine::ExitFailure> CheckEngine::CheckFieldOnExit(FieldIndex
     if (testMode) message += "\n\n" + rules->formulas[*failed];
     ExitFailure failure;
     if (message.starts_with(kSerious) || message.starts_with(kWarning)) {
-        failure.caption = message.starts_with(kSerious) ? W("Súlyos hiba !") : W("Figyelmeztetés !");
+        failure.caption =
+            message.starts_with(kSerious) ? W("Súlyos hiba !") : W("Figyelmeztetés !");
         message.erase(0, message.size() > 3 && message[3] == ' ' ? 4 : 3);
     } else {
         failure.caption = W("Hibaüzenet !");
@@ -164,7 +176,8 @@ void CheckEngine::run(bool silent) {
     for (const PageIndex page : dynamicPages) {
         if (items_.size() > kItemLimit) break;
         EvalInstanceGuard guard(*form, {page});
-        for (int instance = 0; instance < form->InstanceCount(page) && items_.size() <= kItemLimit; ++instance) {
+        for (int instance = 0; instance < form->InstanceCount(page) && items_.size() <= kItemLimit;
+             ++instance) {
             form->SetEvalInstance(page, instance);
             const std::string suffix = " " + num::formatInt(instance + 1) + ".oldal";
             for (FieldIndex field = 0; field < form->FieldCount(); ++field) {
@@ -192,7 +205,8 @@ void CheckEngine::checkValueLists() {
         const std::string lowerList = text::toLower(list);
         const bool dynamic = form.IsDynamic(page);
         for (const int instance : instancesToCheck(field)) {
-            const std::string value = dynamic ? form.ReadFieldInstance(instance, field) : form.ReadFieldValue(field);
+            const std::string value =
+                dynamic ? form.ReadFieldInstance(instance, field) : form.ReadFieldValue(field);
             if (lowerList.find(text::toLower(value) + "=") != std::string::npos) continue;
             valueListError_ = true;
             const std::string prefix = W("Súlyos hiba! ");
@@ -221,7 +235,8 @@ void CheckEngine::checkRequired() {
         const bool dynamic = form.IsDynamic(page);
         const std::string literal = literalPart(form.FieldFormat(field));
         for (const int instance : instancesToCheck(field)) {
-            const std::string value = dynamic ? form.ReadFieldInstance(instance, field) : form.ReadFieldValue(field);
+            const std::string value =
+                dynamic ? form.ReadFieldInstance(instance, field) : form.ReadFieldValue(field);
             if (!value.empty() && value != literal) continue;
             const std::string vid(form.FieldVid(field));
             const std::string id = num::formatInt(form.FieldId(field));
@@ -230,7 +245,8 @@ void CheckEngine::checkRequired() {
             if (testMode && !dynamic) {
                 text += vid.empty() ? W(" ( sorszáma = ") + id + " )" : " ( " + vid + " )";
             } else if (testMode) {
-                text += vid.empty() ? W(" ( sorszáma=") + id + " ) " + page1 : W(" ( Adóügyi=") + vid + " ) " + page1 + " ID=" + id;
+                text += vid.empty() ? W(" ( sorszáma=") + id + " ) " + page1
+                                    : W(" ( Adóügyi=") + vid + " ) " + page1 + " ID=" + id;
             } else if (dynamic) {
                 text += " " + page1;
             }
@@ -239,7 +255,8 @@ void CheckEngine::checkRequired() {
     }
 }
 
-void CheckEngine::checkFieldRules(FieldIndex field, const std::string& suffix, const char* brokenTag, int instance) {
+void CheckEngine::checkFieldRules(FieldIndex field, const std::string& suffix,
+                                  const char* brokenTag, int instance) {
     FormAccess& form = *context_.Form();
     if (form.IsReadOnly(field)) return;
     const TKepletAdatok* rules = algorithm_.FindFieldRules(form.FieldId(field));
@@ -251,7 +268,9 @@ void CheckEngine::checkFieldRules(FieldIndex field, const std::string& suffix, c
         bool failed = false;
         if (formula.starts_with("$dll_")) {
             bool violated = false;
-            if (libraries_ != nullptr && libraries_->CallBFunction(std::string_view(formula).substr(5), form.FieldCid(field), violated) &&
+            if (libraries_ != nullptr &&
+                libraries_->CallBFunction(std::string_view(formula).substr(5), form.FieldCid(field),
+                                          violated) &&
                 violated && !libraries_->Messages().empty()) {
                 failed = true;
                 message = libraries_->Messages().front();
@@ -260,7 +279,8 @@ void CheckEngine::checkFieldRules(FieldIndex field, const std::string& suffix, c
             kif->Evaluate(context_);
             if (kif->ResultCode() <= result_code::kUnknown) {
                 if (messages_ != nullptr) {
-                    std::string box = W("Hibás képlet ! ") + brokenTag + " " + formula + "\r" + message;
+                    std::string box =
+                        W("Hibás képlet ! ") + brokenTag + " " + formula + "\r" + message;
                     if (std::string_view(brokenTag) == "(1)") box += "\r" + kif->Error();
                     messages_->error(box);
                 }
@@ -293,7 +313,8 @@ std::optional<std::string> CheckEngine::expectedValue(FieldIndex field) {
 void CheckEngine::compareCalculatedField(FieldIndex field, int instance) {
     FormAccess& form = *context_.Form();
     if (!compareCalculated || !form.IsReadOnly(field) || form.FieldCid(field).size() <= 10) return;
-    const TAlgoritmus::CalculatedField* calculated = algorithm_.FindCalculatedField(form.FieldId(field));
+    const TAlgoritmus::CalculatedField* calculated =
+        algorithm_.FindCalculatedField(form.FieldId(field));
     if (calculated == nullptr) return;
     const std::string& formula = calculated->record.formulas.front();
     std::string value = form.ReadFieldValue(field);
@@ -302,7 +323,8 @@ void CheckEngine::compareCalculatedField(FieldIndex field, int instance) {
     if (formula.starts_with("$osz_") || formula.starts_with("$prev_")) {
         const PageIndex page = form.FieldPage(field);
         const int shown = instance >= 0 ? instance : form.CurrentInstance(page);
-        expected = formula.starts_with("$osz_") ? num::formatInt(shown + 1) : form.ReadFieldInstance(shown, field);
+        expected = formula.starts_with("$osz_") ? num::formatInt(shown + 1)
+                                                : form.ReadFieldInstance(shown, field);
         value = trimmed(value);
     } else {
         const std::optional<std::string> computed = expectedValue(field);
@@ -312,11 +334,14 @@ void CheckEngine::compareCalculatedField(FieldIndex field, int instance) {
     if (!failedFormula && text::equalsIgnoreCase(expected, value)) return;
     std::string text;
     if (expected.empty() && !value.empty()) {
-        text = W("A program szerint a mezőt üresen kell hagyni. A mezőben lévő érték jelenleg ") + quotedValue(value) + ". ";
+        text = W("A program szerint a mezőt üresen kell hagyni. A mezőben lévő érték jelenleg ") +
+               quotedValue(value) + ". ";
     } else if (value.empty()) {
-        text = W("A program szerint a helyes érték ") + quotedValue(expected) + W(". A mező most üres. ");
+        text = W("A program szerint a helyes érték ") + quotedValue(expected) +
+               W(". A mező most üres. ");
     } else {
-        text = W("A program szerint a helyes érték ") + quotedValue(expected) + W(". A mezőben lévő érték ") + quotedValue(value) + ". ";
+        text = W("A program szerint a helyes érték ") + quotedValue(expected) +
+               W(". A mezőben lévő érték ") + quotedValue(value) + ". ";
     }
     add(text, field, instance);
 }
@@ -328,16 +353,20 @@ void CheckEngine::checkFormChecks() {
         const std::string& message = check.companions.front();
         if (formula.starts_with("$dll_")) {
             bool violated = false;
-            if (libraries_ == nullptr || !libraries_->CallBFunction(std::string_view(formula).substr(5), "", violated)) continue;
+            if (libraries_ == nullptr ||
+                !libraries_->CallBFunction(std::string_view(formula).substr(5), "", violated))
+                continue;
             const auto& reported = libraries_->Messages();
-            for (std::size_t i = 0; i < reported.size() && i < kFormCheckMessages; ++i) add(formPrefix + reported[i], std::nullopt, -1);
+            for (std::size_t i = 0; i < reported.size() && i < kFormCheckMessages; ++i)
+                add(formPrefix + reported[i], std::nullopt, -1);
             continue;
         }
         TKif* kif = check.expressions.front().get();
         if (kif == nullptr) continue;
         kif->Evaluate(context_);
         if (kif->ResultCode() <= result_code::kUnknown) {
-            if (messages_ != nullptr) messages_->error(W("Hibás képlet ! (3) ") + "\r" + formula + "\r" + kif->Error());
+            if (messages_ != nullptr)
+                messages_->error(W("Hibás képlet ! (3) ") + "\r" + formula + "\r" + kif->Error());
             add(formPrefix + W("Hibás képlet ! ") + formula, std::nullopt, -1);
             continue;
         }
@@ -351,8 +380,9 @@ std::string CheckEngine::SilentCheck() {
     if (!algorithm_.HasRules()) return W(" Nem ellenőrzött");
     run(true);
     silent_ = false;
-    seriousError_ = std::any_of(items_.begin(), items_.end(),
-                                [](const CheckItem& item) { return item.text.find(kSerious) != std::string::npos; });
+    seriousError_ = std::any_of(items_.begin(), items_.end(), [](const CheckItem& item) {
+        return item.text.find(kSerious) != std::string::npos;
+    });
     if (context_.collectionList != nullptr && context_.Form() != nullptr) {
         FormAccess& form = *context_.Form();
         for (const FieldIndex field : *context_.collectionList) {
@@ -360,11 +390,14 @@ std::string CheckEngine::SilentCheck() {
             if (!form.IsReadOnly(field) || value.empty()) continue;
             const std::string cid(form.FieldCid(field));
             const std::string vid(form.FieldVid(field));
-            std::string text = W("A program szerint a mezőt üresen kell hagyni. A mezőben lévő érték jelenleg ") + quotedValue(value) + ".";
+            std::string text =
+                W("A program szerint a mezőt üresen kell hagyni. A mezőben lévő érték jelenleg ") +
+                quotedValue(value) + ".";
             if (cid.size() > 10) {
                 text += W(" EAZON=") + cid + W(", Adóügyi_azonosító=") + vid;
             } else {
-                text += W(" Nincs EAZON, Adóügyi_azonosító=") + vid + ", ID=" + num::formatInt(form.FieldId(field));
+                text += W(" Nincs EAZON, Adóügyi_azonosító=") + vid +
+                        ", ID=" + num::formatInt(form.FieldId(field));
             }
             add(text, field, -1);
         }
@@ -375,7 +408,8 @@ std::string CheckEngine::SilentCheck() {
 std::string CheckEngine::ItemCode(const CheckItem& item) const {
     if (!item.field || context_.Form() == nullptr) return {};
     std::string code(context_.Form()->FieldCid(*item.field));
-    const int instance = item.instance.empty() ? 1 : static_cast<int>(num::parseInt(item.instance).value_or(0)) + 1;
+    const int instance =
+        item.instance.empty() ? 1 : static_cast<int>(num::parseInt(item.instance).value_or(0)) + 1;
     std::string digits = num::formatInt(instance);
     digits.insert(0, digits.size() < 4 ? 4 - digits.size() : 0, '0');
     if (code.size() >= 6) code.replace(2, 4, digits);

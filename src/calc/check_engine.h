@@ -39,7 +39,7 @@ struct CheckItem {
 };
 
 class CheckEngine {
-public:
+  public:
     // What the checks need of the template beyond FormAccess; unset members answer "none".
     struct FieldHooks {
         std::function<std::string(FieldIndex)> valueList;   // `_VL`: "code=text;..." or empty
@@ -56,12 +56,13 @@ public:
     };
 
     // `libraries` (may be null) calls the B-functions of "$dll_" lines.
-    CheckEngine(TAlgoritmus& algorithm, Interaction* messages, ExtensionLibraries* libraries = nullptr);
+    CheckEngine(TAlgoritmus& algorithm, Interaction* messages,
+                ExtensionLibraries* libraries = nullptr);
 
     FieldHooks hooks;
-    bool testMode = false;            // a file "teszt" in the program folder
-    bool showWarnings = true;         // "Figyelmeztetések megjelenítése"
-    bool compareCalculated = false;   // the program flag of DataOrigin is cleared
+    bool testMode = false;           // a file "teszt" in the program folder
+    bool showWarnings = true;        // "Figyelmeztetések megjelenítése"
+    bool compareCalculated = false;  // the program flag of DataOrigin is cleared
     bool checkWindowVisible = false;
 
     // The field's rules when it is left: none when it passes (or a failure is not to be shown).
@@ -85,13 +86,14 @@ public:
     // A form check's B-function reports at most this many items.
     static constexpr std::size_t kFormCheckMessages = 31;
 
-private:
+  private:
     enum class RuleOutcome { Pass, Fail, Broken };
     void run(bool silent);
     void checkValueLists();
     void checkRequired();
     // The field's rules in the full check; `suffix` follows the message on dynamic pages.
-    void checkFieldRules(FieldIndex field, const std::string& suffix, const char* brokenTag, int instance);
+    void checkFieldRules(FieldIndex field, const std::string& suffix, const char* brokenTag,
+                         int instance);
     void compareCalculatedField(FieldIndex field, int instance);
     void checkFormChecks();
     void add(std::string text, std::optional<FieldIndex> field, int instance);

@@ -40,26 +40,30 @@ FunctionCallback lookup(MatrixTable::Variant variant) {
 
 void RegisterContextFunctions(FunctionDispatcher& functions) {
     functions.Register("ha", "(log1,string2/num2/log2,string3/num3/log3)", "LNN,LSS,LLL", ha);
-    functions.Register("ha_n", "(log1,string2/num2/log2,log3,string4/num4/log4,...stringx/numx/logx)",
+    functions.Register("ha_n",
+                       "(log1,string2/num2/log2,log3,string4/num4/log4,...stringx/numx/logx)",
                        "(LN)N,(LS)S,(LL)L", haN);
     functions.Register("din_lap_kapcsol", "(log1)", "L", DinLapKapcsol);
     functions.Register(W("első_dlap"), "(num1,num2,string3)", "NNS", ElsoDlap);
     functions.Register(W("tiltéstöröl"), "(log1,string2)", "LS", TiltesTorol);
     functions.Register(W("feltételes_érték"), "(log1,num2,string3)", "LNS,LNSS", FeltetelesErtek);
-    functions.Register(W("feltételes_érték2"), "(log1,num2/string2,string3)", "L[SN]S,L[SN]SS", FeltetelesErtek2);
-    functions.Register(W("feltételes_értékadás"), "(log1,num2/log2/string2,string3/num3)", "L[SNL][SN]",
-                       FeltetelesErtekadas);
-    functions.Register(W("keresés_mátrixban"), "(string1,log2,num3,string4/num4/log4,...stringx/numx/logx)",
+    functions.Register(W("feltételes_érték2"), "(log1,num2/string2,string3)", "L[SN]S,L[SN]SS",
+                       FeltetelesErtek2);
+    functions.Register(W("feltételes_értékadás"), "(log1,num2/log2/string2,string3/num3)",
+                       "L[SNL][SN]", FeltetelesErtekadas);
+    functions.Register(W("keresés_mátrixban"),
+                       "(string1,log2,num3,string4/num4/log4,...stringx/numx/logx)",
                        "SLN[NLS](N[NLS])", lookup(MatrixTable::Variant::Plain));
     functions.Register(W("keresés_mátrixban2"),
-                       "(string1,log2,num3,string4/num4/log4,string5,...stringx/numx/logx)", "SLN[NLS]S(N[NLS])",
-                       lookup(MatrixTable::Variant::Separator));
+                       "(string1,log2,num3,string4/num4/log4,string5,...stringx/numx/logx)",
+                       "SLN[NLS]S(N[NLS])", lookup(MatrixTable::Variant::Separator));
     functions.Register(W("keresés_mátrixban2_gyors"),
-                       "(string1,log2,num3,string4/num4/log4,string5,...stringx/numx/logx)", "SLN[NLS]S(N[NLS])",
-                       lookup(MatrixTable::Variant::SeparatorFast));
-    functions.Register(W("keresés_mátrixban3"),
-                       "(string1,log2,num3,string4/num4/log4,string5,log6...stringx/numx/logx,log7)",
-                       "SLN[NLS]SL(N[NLS])", lookup(MatrixTable::Variant::MatchMode));
+                       "(string1,log2,num3,string4/num4/log4,string5,...stringx/numx/logx)",
+                       "SLN[NLS]S(N[NLS])", lookup(MatrixTable::Variant::SeparatorFast));
+    functions.Register(
+        W("keresés_mátrixban3"),
+        "(string1,log2,num3,string4/num4/log4,string5,log6...stringx/numx/logx,log7)",
+        "SLN[NLS]SL(N[NLS])", lookup(MatrixTable::Variant::MatchMode));
 }
 
 }  // namespace zeno::calc

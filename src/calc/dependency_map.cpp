@@ -16,7 +16,8 @@ namespace zeno::calc {
 namespace {
 
 // Comparison operators and the comma, longest first.
-constexpr std::array<std::string_view, 9> kSetApart{"<=>", "=>", "<>", "<=", ">=", "=", ">", "<", ","};
+constexpr std::array<std::string_view, 9> kSetApart{
+    "<=>", "=>", "<>", "<=", ">=", "=", ">", "<", ","};
 
 bool isNumberToken(std::string_view token) {
     if (token.find_first_not_of("0123456789-.") != std::string_view::npos) return false;
@@ -24,14 +25,16 @@ bool isNumberToken(std::string_view token) {
 }
 
 bool isOperatorToken(std::string_view token) {
-    static const std::array<std::string, 15> operators{"=",  "<>", "<=", ">=", "<",   ">",   "*",  "+",
-                                                       "-",  "/",  "vagy", "xor", text::W("és"), "=>", "<=>"};
+    static const std::array<std::string, 15> operators{"=",    "<>",  "<=",          ">=", "<",
+                                                       ">",    "*",   "+",           "-",  "/",
+                                                       "vagy", "xor", text::W("és"), "=>", "<=>"};
     return std::find(operators.begin(), operators.end(), token) != operators.end();
 }
 
 }  // namespace
 
-std::vector<std::string> ExtractReferences(std::string_view formula, const FunctionDispatcher& functions) {
+std::vector<std::string> ExtractReferences(std::string_view formula,
+                                           const FunctionDispatcher& functions) {
     // String literals out, the comparison operators and the comma apart.
     std::string spaced;
     spaced.reserve(formula.size() * 2);
@@ -41,8 +44,9 @@ std::vector<std::string> ExtractReferences(std::string_view formula, const Funct
             spaced += ' ';
             continue;
         }
-        const auto op = std::find_if(kSetApart.begin(), kSetApart.end(),
-                                     [&](std::string_view candidate) { return formula.substr(i).starts_with(candidate); });
+        const auto op = std::find_if(
+            kSetApart.begin(), kSetApart.end(),
+            [&](std::string_view candidate) { return formula.substr(i).starts_with(candidate); });
         if (op != kSetApart.end()) {
             spaced += ' ';
             spaced += *op;
@@ -58,9 +62,10 @@ std::vector<std::string> ExtractReferences(std::string_view formula, const Funct
         if (token.empty()) return;
         const std::string lower = text::toLower(token);
         token.clear();
-        const bool reference = lower == "self" ||
-                               !(lower == "," || lower == "true" || lower == "false" || lower == "(" || lower == ")" ||
-                                 isNumberToken(lower) || isOperatorToken(lower) || functions.IsFunctionName(lower));
+        const bool reference =
+            lower == "self" ||
+            !(lower == "," || lower == "true" || lower == "false" || lower == "(" || lower == ")" ||
+              isNumberToken(lower) || isOperatorToken(lower) || functions.IsFunctionName(lower));
         if (reference) references.push_back(lower);
     };
     for (const char c : spaced) {
@@ -78,11 +83,13 @@ std::vector<std::string> ExtractReferences(std::string_view formula, const Funct
     return references;
 }
 
-void AddFormulaReferences(DependencyMap& map, std::string_view target, std::span<const std::string> formulas,
-                          std::span<const TKif* const> trees, const FunctionDispatcher& functions) {
+void AddFormulaReferences(DependencyMap& map, std::string_view target,
+                          std::span<const std::string> formulas, std::span<const TKif* const> trees,
+                          const FunctionDispatcher& functions) {
     map.Intern(target);
     for (const std::string& formula : formulas) {
-        for (const std::string& reference : ExtractReferences(formula, functions)) map.AddDependant(reference, target);
+        for (const std::string& reference : ExtractReferences(formula, functions))
+            map.AddDependant(reference, target);
     }
     std::vector<std::string> names;
     for (const TKif* tree : trees) {
@@ -116,7 +123,8 @@ DependencyMap::Id DependencyMap::Find(std::string_view name) const {
 void DependencyMap::AddDependant(std::string_view source, std::string_view dependant) {
     const Id from = Intern(source);
     const Id to = Intern(dependant);
-    const unsigned long long edge = (static_cast<unsigned long long>(from) << 32) | static_cast<unsigned>(to);
+    const unsigned long long edge =
+        (static_cast<unsigned long long>(from) << 32) | static_cast<unsigned>(to);
     if (edges_.insert(edge).second) dependants_[static_cast<std::size_t>(from)].push_back(to);
 }
 

@@ -25,18 +25,20 @@ class FunctionDispatcher;
 // The references in a formula's text, lower-cased, in order of appearance, duplicates kept.
 // String literals are left out, and so are numbers, "true", "false", the operators and the
 // registered function names; "self" always counts.
-std::vector<std::string> ExtractReferences(std::string_view formula, const FunctionDispatcher& functions);
+std::vector<std::string> ExtractReferences(std::string_view formula,
+                                           const FunctionDispatcher& functions);
 
 class DependencyMap;
 class TKif;
 
 // Makes `target` a dependant of every reference of its formulas: the text references and the
 // variables of the compiled trees (null trees are skipped).
-void AddFormulaReferences(DependencyMap& map, std::string_view target, std::span<const std::string> formulas,
-                          std::span<const TKif* const> trees, const FunctionDispatcher& functions);
+void AddFormulaReferences(DependencyMap& map, std::string_view target,
+                          std::span<const std::string> formulas, std::span<const TKif* const> trees,
+                          const FunctionDispatcher& functions);
 
 class DependencyMap {
-public:
+  public:
     using Id = int;
 
     void Clear();
@@ -49,7 +51,9 @@ public:
 
     // `dependant` is recomputed when `source` changes (entered once).
     void AddDependant(std::string_view source, std::string_view dependant);
-    const std::vector<Id>& Dependants(Id id) const { return dependants_[static_cast<std::size_t>(id)]; }
+    const std::vector<Id>& Dependants(Id id) const {
+        return dependants_[static_cast<std::size_t>(id)];
+    }
 
     // The groups of names that depend on each other (a name that depends on itself is a group
     // of one), each in order of entry.
@@ -67,7 +71,7 @@ public:
     };
     Ordered Order(std::span<const Id> start, bool withDependants) const;
 
-private:
+  private:
     std::vector<std::string> names_;  // lower-cased
     std::unordered_map<std::string, Id> ids_;
     std::vector<std::vector<Id>> dependants_;

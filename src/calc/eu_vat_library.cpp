@@ -7,15 +7,18 @@
 
 namespace zeno::calc {
 
-std::optional<bool> EuVatLibrary::Check(std::string_view country, std::string_view number, std::string& error) {
+std::optional<bool> EuVatLibrary::Check(std::string_view country, std::string_view number,
+                                        std::string& error) {
     if (!tried_) {
         tried_ = true;
         std::string loaderText;
         library_ = DynamicLibrary::open(path_, &loaderText);
         if (!library_) {
-            loadError_ = text::W("Az EU adószám-ellenőrző könyvtár nem tölthető be: ") + path_.string();
+            loadError_ =
+                text::W("Az EU adószám-ellenőrző könyvtár nem tölthető be: ") + path_.string();
         } else if ((euVat_ = library_->function<EuVat>("eu_vat")) == nullptr) {
-            loadError_ = text::W("Az EU adószám-ellenőrző könyvtárban nincs eu_vat függvény: ") + path_.string();
+            loadError_ = text::W("Az EU adószám-ellenőrző könyvtárban nincs eu_vat függvény: ") +
+                         path_.string();
         }
     }
     if (euVat_ == nullptr) {
@@ -36,14 +39,16 @@ EuVatLibrary& ProgramEuVatLibrary() {
 FunctionCallback EuVatCheckFunction(EuVatLibrary& library) {
     return [&library](EvalContext&, const FunctionCall& call, std::string& result) {
         std::string error;
-        const auto valid = library.Check(text::toUpper(call.Bare(1)), text::toUpper(call.Bare(2)), error);
+        const auto valid =
+            library.Check(text::toUpper(call.Bare(1)), text::toUpper(call.Bare(2)), error);
         if (!valid) return FailureResult(error, result);
         return LogicalResult(*valid, result);
     };
 }
 
 void RegisterEuVatFunction(FunctionDispatcher& functions) {
-    functions.Register(text::W("eu_jóadószám"), "(string1,string2)", "SS", EuVatCheckFunction(ProgramEuVatLibrary()));
+    functions.Register(text::W("eu_jóadószám"), "(string1,string2)", "SS",
+                       EuVatCheckFunction(ProgramEuVatLibrary()));
 }
 
 }  // namespace zeno::calc

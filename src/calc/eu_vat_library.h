@@ -16,14 +16,15 @@ namespace zeno::calc {
 inline constexpr std::size_t kMaxEuVatText = 1024;
 
 class EuVatLibrary {
-public:
+  public:
     explicit EuVatLibrary(std::filesystem::path path) : path_(std::move(path)) {}
 
     // Whether eu_vat accepts the two texts (in this order); none, with the message in `error`
     // (Windows-1250), when the library or its function cannot be found.
-    std::optional<bool> Check(std::string_view country, std::string_view number, std::string& error);
+    std::optional<bool> Check(std::string_view country, std::string_view number,
+                              std::string& error);
 
-private:
+  private:
     using EuVat = int(const char*, const char*);
 
     std::filesystem::path path_;

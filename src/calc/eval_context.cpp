@@ -72,8 +72,9 @@ void EvalContext::ResetForLoad() {
     ResetShortCircuit();
     ClearCurrentTarget();
     fieldToRecompute.reset();
-    for (const auto& [name, zeros] : {std::pair<std::string, std::string>{"nil", "0.00000000"},
-                                      std::pair<std::string, std::string>{W("zérus"), "0.000000000"}}) {
+    for (const auto& [name, zeros] :
+         {std::pair<std::string, std::string>{"nil", "0.00000000"},
+          std::pair<std::string, std::string>{W("zérus"), "0.000000000"}}) {
         TKepletAdatok& record = AddNamedVariable(name, "2", zeros);
         record.values = {zeros};
     }
@@ -97,28 +98,33 @@ TKepletAdatok& EvalContext::AddNamedVariable(std::string_view name, std::string_
 void EvalContext::CompileNamedVariables() {
     for (auto& [name, variable] : namedVariables_) {
         TKepletAdatok& record = variable.record;
-        if (record.formulas.empty() || record.expressions.empty() || record.expressions.front()) continue;
+        if (record.formulas.empty() || record.expressions.empty() || record.expressions.front())
+            continue;
         record.expressions.front() = Compile(record.formulas.front());
     }
 }
 
 TKepletAdatok* EvalContext::FindNamedVariable(std::string_view name) {
-    const auto found = hasUpperCase(name) ? namedVariables_.find(text::toLower(name)) : namedVariables_.find(name);
+    const auto found =
+        hasUpperCase(name) ? namedVariables_.find(text::toLower(name)) : namedVariables_.find(name);
     return found == namedVariables_.end() ? nullptr : &found->second.record;
 }
 
 bool EvalContext::IsVariableName(std::string_view token) const {
     if (!token.empty() && (token.front() == 'm' || token.front() == 'M')) return true;
-    return hasUpperCase(token) ? namedVariables_.contains(text::toLower(token)) : namedVariables_.contains(token);
+    return hasUpperCase(token) ? namedVariables_.contains(text::toLower(token))
+                               : namedVariables_.contains(token);
 }
 
-bool EvalContext::IsFunctionName(std::string_view name) const { return functions_.IsFunctionName(name); }
+bool EvalContext::IsFunctionName(std::string_view name) const {
+    return functions_.IsFunctionName(name);
+}
 
 int EvalContext::ResolveVariable(const TKifVariable& variable, std::string& text) {
     const std::string_view name = variable.name;
     // A field reference needs no look-up among the named variables unless one looks like it.
     const bool mayBeNamed = variable.fieldNumber < 0 || namedVariableLikeField_;
-    const auto named = !mayBeNamed                ? namedVariables_.end()
+    const auto named = !mayBeNamed          ? namedVariables_.end()
                        : hasUpperCase(name) ? namedVariables_.find(text::toLower(name))
                                             : namedVariables_.find(name);
     if (named != namedVariables_.end()) {
@@ -146,8 +152,10 @@ int EvalContext::ResolveVariable(const TKifVariable& variable, std::string& text
     return FieldValue(*field, text);
 }
 
-int EvalContext::EvaluateNamedVariable(std::string_view name, NamedVariable& variable, std::string& text) {
-    TKif* kif = variable.record.expressions.empty() ? nullptr : variable.record.expressions.front().get();
+int EvalContext::EvaluateNamedVariable(std::string_view name, NamedVariable& variable,
+                                       std::string& text) {
+    TKif* kif =
+        variable.record.expressions.empty() ? nullptr : variable.record.expressions.front().get();
     if (kif == nullptr) {
         text.clear();
         return result_code::kError;
@@ -179,8 +187,8 @@ int EvalContext::EvaluateNamedVariable(std::string_view name, NamedVariable& var
     return code;
 }
 
-int EvalContext::CallFunction(const TKifFunction& function, std::span<const std::string_view> arguments,
-                              std::string& result) {
+int EvalContext::CallFunction(const TKifFunction& function,
+                              std::span<const std::string_view> arguments, std::string& result) {
     const FunctionCall call{function.name, arguments, &function};
     return functions_.Call(*this, call, result);
 }
@@ -189,7 +197,8 @@ int EvalContext::FieldValue(FieldIndex field, std::string& text) const {
     text = form_->ReadFieldValue(field);
     const TDataType type = form_->FieldDataType(field);
     if (IsNumericType(type) || type == TDataType::dtDate) {
-        if (type == TDataType::dtDate && text.size() <= literalCharacters(form_->FieldFormat(field))) {
+        if (type == TDataType::dtDate &&
+            text.size() <= literalCharacters(form_->FieldFormat(field))) {
             text = "0";
         } else if (text.empty()) {
             text = "0";
@@ -216,7 +225,8 @@ std::optional<FieldIndex> EvalContext::FindFieldByVid(std::string_view vid) cons
     return form_->FindFieldByVid(vid);
 }
 
-GroupResult EvalContext::ResolveGroup(std::string_view name, GroupKind kind, bool stripSeparators) const {
+GroupResult EvalContext::ResolveGroup(std::string_view name, GroupKind kind,
+                                      bool stripSeparators) const {
     if (form_ == nullptr) {
         static const MemoryForm noForm;
         return calc::ResolveGroup(noForm, name, kind, stripSeparators);
@@ -226,7 +236,8 @@ GroupResult EvalContext::ResolveGroup(std::string_view name, GroupKind kind, boo
 
 void EvalContext::SetCurrentTarget(std::optional<FieldIndex> field) {
     fieldBeingComputed_ = field;
-    currentTarget_ = field && form_ != nullptr ? "m" + num::formatInt(form_->FieldId(*field)) : "m-";
+    currentTarget_ =
+        field && form_ != nullptr ? "m" + num::formatInt(form_->FieldId(*field)) : "m-";
 }
 
 int EvalContext::CountTrueCombinations(TKifAtom& condition, std::string& result) {
@@ -235,11 +246,14 @@ int EvalContext::CountTrueCombinations(TKifAtom& condition, std::string& result)
     if (form_ != nullptr) {
         condition.ForEachNode([&](TKifAtom& node) {
             const auto* variable = dynamic_cast<const TKifVariable*>(&node);
-            if (variable == nullptr || variable->fieldNumber < 0 || FindNamedVariable(variable->name)) return;
+            if (variable == nullptr || variable->fieldNumber < 0 ||
+                FindNamedVariable(variable->name))
+                return;
             const auto field = form_->FindFieldById(variable->fieldNumber);
             if (!field) return;
             const PageIndex page = form_->FieldPage(*field);
-            if (form_->IsDynamic(page) && std::find(pages.begin(), pages.end(), page) == pages.end()) {
+            if (form_->IsDynamic(page) &&
+                std::find(pages.begin(), pages.end(), page) == pages.end()) {
                 pages.push_back(page);
             }
         });
@@ -264,7 +278,8 @@ int EvalContext::CountTrueCombinations(TKifAtom& condition, std::string& result)
         if (form_ != nullptr) guard.emplace(*form_, pages);
         std::vector<int> instance(pages.size(), 0);
         for (bool more = true; more;) {
-            for (std::size_t i = 0; i < pages.size(); ++i) form_->SetEvalInstance(pages[i], instance[i]);
+            for (std::size_t i = 0; i < pages.size(); ++i)
+                form_->SetEvalInstance(pages[i], instance[i]);
             if (condition.Evaluate(*this) == kTrue) ++trueCount;
             // The last page varies fastest, the first slowest.
             more = false;

@@ -35,28 +35,28 @@ inline constexpr int kMaxEvaluationDepth = 4000;
 // One formula record of the algorithm file.
 struct TKepletAdatok {
     std::vector<std::unique_ptr<TKif>> expressions;  // one per formula line; null: not compiled
-    std::string typeCode;                            // named variables: "1" logical, "2" number, "3" text
+    std::string typeCode;  // named variables: "1" logical, "2" number, "3" text
     std::vector<std::string> formulas;
-    std::vector<std::string> values;                 // last stored value per formula
-    std::vector<std::string> companions;             // the line after each formula (a message)
+    std::vector<std::string> values;      // last stored value per formula
+    std::vector<std::string> companions;  // the line after each formula (a message)
 };
 
 // Saves the `EvalInstance` of some pages and restores it when it goes out of scope.
 class EvalInstanceGuard {
-public:
+  public:
     EvalInstanceGuard(FormAccess& form, std::vector<PageIndex> pages);
     ~EvalInstanceGuard();
     EvalInstanceGuard(const EvalInstanceGuard&) = delete;
     EvalInstanceGuard& operator=(const EvalInstanceGuard&) = delete;
 
-private:
+  private:
     FormAccess& form_;
     std::vector<PageIndex> pages_;
     std::vector<int> saved_;
 };
 
 class EvalContext : public KifHooks {
-public:
+  public:
     // `form` may be null (no form open); `messages` shows the dialogs of the field writers.
     EvalContext(FormAccess* form, FunctionDispatcher& functions, Interaction* messages = nullptr);
 
@@ -72,13 +72,15 @@ public:
     void ResetForLoad();
     // Adds (or replaces) a named variable with one formula line; compile it (with every other)
     // by CompileNamedVariables once all are added, so they may refer to each other.
-    TKepletAdatok& AddNamedVariable(std::string_view name, std::string_view typeCode, std::string formula,
-                                    std::string companion = {});
+    TKepletAdatok& AddNamedVariable(std::string_view name, std::string_view typeCode,
+                                    std::string formula, std::string companion = {});
     // Compiles the first formula of every named variable not compiled yet.
     void CompileNamedVariables();
     // The named variable (name without "vv$", any case), or null.
     TKepletAdatok* FindNamedVariable(std::string_view name);
-    std::unique_ptr<TKif> Compile(std::string_view formula) { return std::make_unique<TKif>(formula, *this); }
+    std::unique_ptr<TKif> Compile(std::string_view formula) {
+        return std::make_unique<TKif>(formula, *this);
+    }
 
     MatrixTable& Matrices() { return matrices_; }
     const MatrixTable& Matrices() const { return matrices_; }
@@ -96,7 +98,8 @@ public:
     int FieldValue(FieldIndex field, std::string& text) const;
     std::optional<FieldIndex> FindFieldById(int id) const;
     std::optional<FieldIndex> FindFieldByVid(std::string_view vid) const;
-    GroupResult ResolveGroup(std::string_view name, GroupKind kind, bool stripSeparators = false) const;
+    GroupResult ResolveGroup(std::string_view name, GroupKind kind,
+                             bool stripSeparators = false) const;
 
     // The calculated field whose formula is being evaluated: its reference "m" + `_ID` ("m-"
     // when none) and the field.
@@ -132,7 +135,7 @@ public:
     // count (or the message) in `result`.
     int CountTrueCombinations(TKifAtom& condition, std::string& result);
 
-private:
+  private:
     struct NamedVariable {
         TKepletAdatok record;
         bool evaluating = false;  // re-entry guard
@@ -143,13 +146,14 @@ private:
     FormAccess* form_;
     FunctionDispatcher& functions_;
     Interaction* messages_;
-    std::unordered_map<std::string, NamedVariable, NameHash, std::equal_to<>> namedVariables_;  // lower-cased
+    std::unordered_map<std::string, NamedVariable, NameHash, std::equal_to<>>
+        namedVariables_;  // lower-cased
     MatrixTable matrices_;
     std::string currentTarget_ = "m-";
     std::optional<FieldIndex> fieldBeingComputed_;
-    int evaluationDepth_ = 0;         // tree levels of the named variables being evaluated
-    long namedEvaluations_ = 0;       // named variables evaluated for the current reference
-    long combinationProduct_ = 1;     // combinations of the din_lap_kapcsol calls in progress
+    int evaluationDepth_ = 0;              // tree levels of the named variables being evaluated
+    long namedEvaluations_ = 0;            // named variables evaluated for the current reference
+    long combinationProduct_ = 1;          // combinations of the din_lap_kapcsol calls in progress
     bool namedVariableLikeField_ = false;  // some named variable's name starts with "m"
 };
 

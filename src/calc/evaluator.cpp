@@ -23,9 +23,13 @@ bool isComparison(Muvelet op) {
            op == Muvelet::Small || op == Muvelet::Equal || op == Muvelet::Big;
 }
 
-bool isTrue(const TKifAtom& node) { return node.value == kTrue; }
+bool isTrue(const TKifAtom& node) {
+    return node.value == kTrue;
+}
 
-int compareNumbers(long double a, long double b) { return a < b ? -1 : (a > b ? 1 : 0); }
+int compareNumbers(long double a, long double b) {
+    return a < b ? -1 : (a > b ? 1 : 0);
+}
 
 // Byte order of the Windows-1250 texts (markers included), no locale collation.
 int compareTexts(std::string_view a, std::string_view b) {
@@ -34,7 +38,9 @@ int compareTexts(std::string_view a, std::string_view b) {
 }
 
 // The number of a number operand: known by the node, or read from its text.
-long double numberOf(const TKifAtom& node) { return node.numberKnown ? node.number : NumberOperand(node.value); }
+long double numberOf(const TKifAtom& node) {
+    return node.numberKnown ? node.number : NumberOperand(node.value);
+}
 
 TKifFunction::Kind kindOf(std::string_view name) {
     if (name == "ha") return TKifFunction::Kind::Ha;
@@ -71,7 +77,9 @@ void TKifAtom::Fail(std::string_view errorText) {
     error.assign(errorText);
 }
 
-void TKifAtom::FailFrom(const TKifAtom& operand) { Fail(operand.error); }
+void TKifAtom::FailFrom(const TKifAtom& operand) {
+    Fail(operand.error);
+}
 
 bool TKifAtom::TakeNumberText() {
     if (value.empty()) {
@@ -90,8 +98,12 @@ bool TKifAtom::TakeNumberText() {
 // ---- TKifMuvelet ----
 
 TKifMuvelet::TKifMuvelet(std::string_view sourceText, Muvelet operation,
-                         std::unique_ptr<TKifAtom> leftOperand, std::unique_ptr<TKifAtom> rightOperand)
-    : TKifAtom(sourceText), op(operation), left(std::move(leftOperand)), right(std::move(rightOperand)) {}
+                         std::unique_ptr<TKifAtom> leftOperand,
+                         std::unique_ptr<TKifAtom> rightOperand)
+    : TKifAtom(sourceText),
+      op(operation),
+      left(std::move(leftOperand)),
+      right(std::move(rightOperand)) {}
 
 void TKifMuvelet::ForEachNode(const NodeVisitor& visitor) {
     TKifAtom::ForEachNode(visitor);
@@ -321,7 +333,9 @@ std::unique_ptr<TKifConst> TKifConst::Failed(std::string_view sourceText, std::s
     return node;
 }
 
-const std::string& TKifConst::Evaluate(KifHooks& /*hooks*/) { return value; }
+const std::string& TKifConst::Evaluate(KifHooks& /*hooks*/) {
+    return value;
+}
 
 void TKifConst::CollectVariables(std::vector<std::string>& /*names*/) const {}
 
@@ -330,7 +344,9 @@ void TKifConst::CollectVariables(std::vector<std::string>& /*names*/) const {}
 TKifVariable::TKifVariable(std::string_view sourceText, std::string variableName)
     : TKifOperandus(sourceText), name(std::move(variableName)), fieldNumber(fieldNumberOf(name)) {}
 
-void TKifVariable::CollectVariables(std::vector<std::string>& names) const { names.push_back(name); }
+void TKifVariable::CollectVariables(std::vector<std::string>& names) const {
+    names.push_back(name);
+}
 
 const std::string& TKifVariable::Evaluate(KifHooks& hooks) {
     errorFlag = false;
@@ -515,21 +531,27 @@ const std::string& TKif::Evaluate(KifHooks& hooks) {
     return value_;
 }
 
-void TKif::CollectVariables(std::vector<std::string>& names) const { root_->CollectVariables(names); }
+void TKif::CollectVariables(std::vector<std::string>& names) const {
+    root_->CollectVariables(names);
+}
 
 // ---- KifHooks: the state before an algorithm is loaded ----
 
-bool KifHooks::IsVariableName(std::string_view /*token*/) const { return false; }
+bool KifHooks::IsVariableName(std::string_view /*token*/) const {
+    return false;
+}
 
-bool KifHooks::IsFunctionName(std::string_view /*name*/) const { return false; }
+bool KifHooks::IsFunctionName(std::string_view /*name*/) const {
+    return false;
+}
 
 int KifHooks::ResolveVariable(const TKifVariable& /*variable*/, std::string& text) {
     text = msg::UnknownVariableDefault();
     return result_code::kUnknown;
 }
 
-int KifHooks::CallFunction(const TKifFunction& /*function*/, std::span<const std::string_view> /*arguments*/,
-                           std::string& result) {
+int KifHooks::CallFunction(const TKifFunction& /*function*/,
+                           std::span<const std::string_view> /*arguments*/, std::string& result) {
     result.clear();
     return result_code::kError;
 }

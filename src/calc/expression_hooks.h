@@ -19,7 +19,7 @@ class TKifVariable;
 class TKifFunction;
 
 class KifHooks {
-public:
+  public:
     KifHooks() = default;
     virtual ~KifHooks() = default;
     KifHooks(const KifHooks&) = delete;
@@ -36,8 +36,8 @@ public:
     // Calls a function with the value texts of its arguments (for functions that take their
     // argument unevaluated, empty texts; the function reaches the argument nodes through
     // `function`). Returns the result type code and sets `result` to the value text or message.
-    virtual int CallFunction(const TKifFunction& function, std::span<const std::string_view> arguments,
-                             std::string& result);
+    virtual int CallFunction(const TKifFunction& function,
+                             std::span<const std::string_view> arguments, std::string& result);
 
     // Short-circuit evaluation of "||", "&&" and "=>": on until a formula parsed with these hooks
     // leaves an error on its root, then off until ResetShortCircuit.
@@ -45,7 +45,7 @@ public:
     void SwitchOffShortCircuit() { shortCircuit_ = false; }
     void ResetShortCircuit() { shortCircuit_ = true; }
 
-private:
+  private:
     bool shortCircuit_ = true;
 };
 

@@ -8,7 +8,9 @@
 namespace zeno::calc {
 namespace {
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
 
 bool matchesIgnoreCase(std::string_view text, std::size_t at, std::string_view lowerPattern) {
     if (text.size() - at < lowerPattern.size()) return false;
@@ -54,7 +56,8 @@ std::string replaceOperators(std::string text) {
         {"<=>", "\xD7"},
         {"=>", "\xBB"},
     }};
-    for (const auto& [pattern, replacement] : replacements) text = replaceAll(text, pattern, replacement);
+    for (const auto& [pattern, replacement] : replacements)
+        text = replaceAll(text, pattern, replacement);
     return text;
 }
 

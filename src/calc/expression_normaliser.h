@@ -27,6 +27,8 @@ bool ParenthesesBalanced(std::string_view normalised);
 // an unterminated run reaches the end of the text.
 std::size_t QuotedRunLength(std::string_view text, std::size_t start);
 
-inline bool IsQuote(char c) { return c == '\'' || c == '"'; }
+inline bool IsQuote(char c) {
+    return c == '\'' || c == '"';
+}
 
 }  // namespace zeno::calc

@@ -55,7 +55,8 @@ constexpr std::array<OperatorText, 15> kOperators = {{
 constexpr std::array<uint16_t, 256> kOperatorsStartingWith = [] {
     std::array<uint16_t, 256> table{};
     for (std::size_t k = 0; k < kOperators.size(); ++k) {
-        table[static_cast<unsigned char>(kOperators[k].text.front())] |= static_cast<uint16_t>(1u << k);
+        table[static_cast<unsigned char>(kOperators[k].text.front())] |=
+            static_cast<uint16_t>(1u << k);
     }
     return table;
 }();
@@ -72,10 +73,12 @@ bool isNameCharacter(unsigned char c) {
            accented.find(static_cast<char>(c)) != std::string::npos;
 }
 
-bool isLogicalLiteral(std::string_view piece) { return piece == kTrue || piece == kFalse; }
+bool isLogicalLiteral(std::string_view piece) {
+    return piece == kTrue || piece == kFalse;
+}
 
 class Builder {
-public:
+  public:
     Builder(std::string_view text, KifHooks& hooks, std::string& kifError)
         : text_(text), hooks_(hooks), kifError_(kifError), match_(text.size(), -1) {
         // The closing parenthesis of every "(" by plain counting (quotes included, as the
@@ -106,7 +109,7 @@ public:
         return BuildConstant(piece);
     }
 
-private:
+  private:
     // While the piece is "(" ... ")" with the first parenthesis closed only by the last one,
     // removes the pair.
     void StripParentheses(std::size_t& begin, std::size_t& end) const {
@@ -119,7 +122,8 @@ private:
 
     // The rightmost top-level occurrence of every operator, scanning from the right with a
     // quote state and a parenthesis depth.
-    std::array<std::size_t, kOperators.size()> FindOperators(std::size_t begin, std::size_t end) const {
+    std::array<std::size_t, kOperators.size()> FindOperators(std::size_t begin,
+                                                             std::size_t end) const {
         std::array<std::size_t, kOperators.size()> found;
         found.fill(kNone);
         long depth = 0;
@@ -147,7 +151,8 @@ private:
             if (candidates == 0) continue;
             const std::string_view rest = text_.substr(i, end - i);
             for (std::size_t k = 0; k < kOperators.size(); ++k) {
-                if ((candidates & (1u << k)) == 0 || found[k] != kNone || !rest.starts_with(kOperators[k].text)) {
+                if ((candidates & (1u << k)) == 0 || found[k] != kNone ||
+                    !rest.starts_with(kOperators[k].text)) {
                     continue;
                 }
                 const Muvelet op = kOperators[k].op;

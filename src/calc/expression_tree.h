@@ -26,7 +26,7 @@ using NodeVisitor = std::function<void(TKifAtom&)>;
 
 // The base of every node. Its fields, in the order the system keeps them.
 class TKifAtom {
-public:
+  public:
     virtual ~TKifAtom() = default;
     TKifAtom(const TKifAtom&) = delete;
     TKifAtom& operator=(const TKifAtom&) = delete;
@@ -50,7 +50,7 @@ public:
     long double number = 0.0L;
     bool numberKnown = false;
 
-protected:
+  protected:
     explicit TKifAtom(std::string_view sourceText) : source(sourceText) {}
     // Marks the node failed with the given error text.
     void Fail(std::string_view errorText);
@@ -83,9 +83,9 @@ enum class Muvelet : unsigned char {
 
 // An operator node with its operands.
 class TKifMuvelet final : public TKifAtom {
-public:
-    TKifMuvelet(std::string_view sourceText, Muvelet operation, std::unique_ptr<TKifAtom> leftOperand,
-                std::unique_ptr<TKifAtom> rightOperand);
+  public:
+    TKifMuvelet(std::string_view sourceText, Muvelet operation,
+                std::unique_ptr<TKifAtom> leftOperand, std::unique_ptr<TKifAtom> rightOperand);
 
     void ForEachNode(const NodeVisitor& visitor) override;
     const std::string& Evaluate(KifHooks& hooks) override;
@@ -95,7 +95,7 @@ public:
     const std::unique_ptr<TKifAtom> left;  // null for Negate
     const std::unique_ptr<TKifAtom> right;
 
-private:
+  private:
     void EvaluateLogical(const TKifAtom& l, const TKifAtom& r);
     void EvaluateComparison(const TKifAtom& l, const TKifAtom& r);
     void EvaluateArithmetic(const TKifAtom& l, const TKifAtom& r);
@@ -106,13 +106,13 @@ private:
 
 // The base of the leaves and calls.
 class TKifOperandus : public TKifAtom {
-protected:
+  protected:
     using TKifAtom::TKifAtom;
 };
 
 // A constant: value text and type fixed when the formula is compiled.
 class TKifConst final : public TKifOperandus {
-public:
+  public:
     TKifConst(std::string_view sourceText, std::string valueText, ValueType valueType);
     // A constant that failed to compile (unusable, error flag set).
     static std::unique_ptr<TKifConst> Failed(std::string_view sourceText, std::string errorText);
@@ -123,7 +123,7 @@ public:
 
 // A variable: a field reference ("m" + _ID) or a named variable.
 class TKifVariable final : public TKifOperandus {
-public:
+  public:
     TKifVariable(std::string_view sourceText, std::string variableName);
 
     const std::string& Evaluate(KifHooks& hooks) override;
@@ -136,7 +136,7 @@ public:
 
 // A function call with its argument nodes.
 class TKifFunction final : public TKifOperandus {
-public:
+  public:
     // The calls the evaluator treats itself.
     enum class Kind : unsigned char { Plain, Ha, HaN, DinLapKapcsol };
 
@@ -160,7 +160,7 @@ public:
     };
     mutable Binding binding;
 
-private:
+  private:
     void Take(const TKifAtom& argument);
     void EvaluateHa(KifHooks& hooks);
     void EvaluateHaN(KifHooks& hooks);
@@ -174,7 +174,7 @@ private:
 // A compiled formula. Construction never fails: problems are recorded as error texts in the
 // tree and in the expression's error text.
 class TKif {
-public:
+  public:
     TKif(std::string_view formula, KifHooks& hooks);
     TKif(const TKif&) = delete;
     TKif& operator=(const TKif&) = delete;
@@ -195,8 +195,8 @@ public:
     // The depth of the tree (a single node is 1).
     int Depth() const { return depth_; }
 
-private:
-    std::string source_;                     // the formula as given
+  private:
+    std::string source_;                       // the formula as given
     std::unique_ptr<std::string> normalised_;  // nodes' source texts point into it
     bool empty_ = true;
     std::string value_;

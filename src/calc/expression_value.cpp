@@ -10,7 +10,9 @@
 namespace zeno::calc {
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // Powers of ten that the extended type holds exactly (5^27 still fits 64 mantissa bits).
 constexpr int kExactPowers = 27;
@@ -42,7 +44,9 @@ long double roundToNearest(long double value) {
 }
 
 // A whole number below 2^53 in magnitude, converted through double (exact, and fast).
-int64_t wholeToInt(long double whole) { return static_cast<int64_t>(static_cast<double>(whole)); }
+int64_t wholeToInt(long double whole) {
+    return static_cast<int64_t>(static_cast<double>(whole));
+}
 
 void appendInteger(std::string& out, int64_t value) {
     std::array<char, 24> buffer;
@@ -103,7 +107,7 @@ Scientific scientific(long double magnitude, int significant) {
 // digits (0 where the caller must take the exact conversion: a near tie, or outside the range)
 // and sets the decimal exponent of the first digit.
 int fifteenDigits(long double magnitude, std::array<char, 16>& digits, int& exponent) {
-    static constexpr long double kLow = 1e14L;   // 15-digit integers lie in [10^14, 10^15)
+    static constexpr long double kLow = 1e14L;  // 15-digit integers lie in [10^14, 10^15)
     static constexpr long double kHigh = 1e15L;
     if (magnitude < 1e-5L || magnitude >= kHigh) return 0;
     int e = 0;
@@ -218,7 +222,9 @@ std::optional<long double> ParseNumberText(std::string_view text) {
     return negative ? -value : value;
 }
 
-bool IsNumberText(std::string_view text) { return ParseNumberText(text).has_value(); }
+bool IsNumberText(std::string_view text) {
+    return ParseNumberText(text).has_value();
+}
 
 long double NumberOperand(std::string_view text) {
     if (text.empty()) return 0.0L;
@@ -241,7 +247,8 @@ void AppendNumberText(long double value, std::string& out) {
         std::array<char, 16> digits;
         int exponent = 0;
         if (const int count = fifteenDigits(magnitude, digits, exponent); count > 0) {
-            appendFixed(out, negative, std::string_view(digits.data(), static_cast<std::size_t>(count)), exponent);
+            appendFixed(out, negative,
+                        std::string_view(digits.data(), static_cast<std::size_t>(count)), exponent);
             return;
         }
     }
@@ -260,7 +267,8 @@ void AppendNumberText(long double value, std::string& out) {
     const auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), magnitude,
                                          std::chars_format::fixed, 10);
     std::string_view fixed;
-    if (ec == std::errc()) fixed = std::string_view(buffer.data(), static_cast<std::size_t>(end - buffer.data()));
+    if (ec == std::errc())
+        fixed = std::string_view(buffer.data(), static_cast<std::size_t>(end - buffer.data()));
     while (!fixed.empty() && fixed.back() == '0') fixed.remove_suffix(1);
     if (!fixed.empty() && fixed.back() == '.') fixed.remove_suffix(1);
     if (fixed.empty() || fixed == "0") {

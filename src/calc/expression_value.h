@@ -26,8 +26,8 @@ enum class ValueType : unsigned char {
 
 // Result type codes of the hooks, of functions and of a whole expression.
 namespace result_code {
-inline constexpr int kError = -1;    // the text is the error message
-inline constexpr int kUnknown = 0;   // unknown name / no result
+inline constexpr int kError = -1;   // the text is the error message
+inline constexpr int kUnknown = 0;  // unknown name / no result
 inline constexpr int kText = 1;
 inline constexpr int kNumber = 2;
 inline constexpr int kLogical = 3;

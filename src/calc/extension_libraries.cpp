@@ -23,7 +23,9 @@ using text::W;
 
 ExtensionLibraries* active = nullptr;  // the host services' owner
 
-std::string textOf(const char* text) { return text == nullptr ? std::string() : std::string(text); }
+std::string textOf(const char* text) {
+    return text == nullptr ? std::string() : std::string(text);
+}
 
 // The form the field services look in: the one the evaluation context reads; none outside an
 // evaluation context.
@@ -32,17 +34,18 @@ const FormAccess* serviceForm() {
     return active->EvaluationContext()->Form();
 }
 
-int32_t fieldValue(char* result, int32_t capacity, const char* code, int32_t instance, const char* kind,
-                   int32_t number) {
+int32_t fieldValue(char* result, int32_t capacity, const char* code, int32_t instance,
+                   const char* kind, int32_t number) {
     std::string value;
     const FormAccess* form = serviceForm();
     const int answer = form == nullptr ? kHostNoField
-                                       : HostFieldValue(*form, textOf(code), instance, textOf(kind), number, value);
+                                       : HostFieldValue(*form, textOf(code), instance, textOf(kind),
+                                                        number, value);
     CopyToBuffer(value, result, capacity);
     return answer;
 }
-int32_t fieldValueAt(char* result, int32_t capacity, const char* code, int32_t instance, const char* kind,
-                     int32_t row, const char* column) {
+int32_t fieldValueAt(char* result, int32_t capacity, const char* code, int32_t instance,
+                     const char* kind, int32_t row, const char* column) {
     std::string value;
     const FormAccess* form = serviceForm();
     int answer = kHostNoField;
@@ -54,13 +57,14 @@ int32_t fieldValueAt(char* result, int32_t capacity, const char* code, int32_t i
     CopyToBuffer(value, result, capacity);
     return answer;
 }
-int32_t lastFilled(char* row, int32_t rowCapacity, char* column, int32_t columnCapacity, const char* code,
-                   int32_t instance, const char* kind) {
+int32_t lastFilled(char* row, int32_t rowCapacity, char* column, int32_t columnCapacity,
+                   const char* code, int32_t instance, const char* kind) {
     std::string rowText;
     std::string columnText;
     const FormAccess* form = serviceForm();
-    const int answer =
-        form == nullptr ? kHostNoField : HostLastFilled(*form, textOf(code), instance, textOf(kind), rowText, columnText);
+    const int answer = form == nullptr ? kHostNoField
+                                       : HostLastFilled(*form, textOf(code), instance, textOf(kind),
+                                                        rowText, columnText);
     CopyToBuffer(rowText, row, rowCapacity);
     CopyToBuffer(columnText, column, columnCapacity);
     return answer;
@@ -68,17 +72,27 @@ int32_t lastFilled(char* row, int32_t rowCapacity, char* column, int32_t columnC
 int32_t fieldValueByCid(const char* fullCode, char* result, int32_t capacity) {
     std::string value;
     const FormAccess* form = serviceForm();
-    const int answer = form == nullptr ? kHostNoField : HostFieldValueByCid(*form, textOf(fullCode), value);
+    const int answer =
+        form == nullptr ? kHostNoField : HostFieldValueByCid(*form, textOf(fullCode), value);
     CopyToBuffer(value, result, capacity);
     return answer;
 }
-int32_t reserved7(const char*, const char*, const char*) { return 200; }
-int32_t reserved8(const char*, const char*) { return 200; }
-int32_t reserved9(const char*, const char*, const char*, const char*, const char*) { return 200; }
-int32_t reserved10(const char*, const char*, const char*, const char*, const char*, const char*) { return 200; }
+int32_t reserved7(const char*, const char*, const char*) {
+    return 200;
+}
+int32_t reserved8(const char*, const char*) {
+    return 200;
+}
+int32_t reserved9(const char*, const char*, const char*, const char*, const char*) {
+    return 200;
+}
+int32_t reserved10(const char*, const char*, const char*, const char*, const char*, const char*) {
+    return 200;
+}
 
 // The registered callback of an extension function: the arguments joined by code 2.
-FunctionCallback extensionCallback(ZenoFunction function, std::shared_ptr<const DynamicLibrary> library) {
+FunctionCallback extensionCallback(ZenoFunction function,
+                                   std::shared_ptr<const DynamicLibrary> library) {
     return [function, library](EvalContext&, const FunctionCall& call, std::string& result) {
         std::string joined;
         for (std::size_t i = 1; i <= call.Count(); ++i) {
@@ -137,7 +151,8 @@ ExtensionLibraries::Library ExtensionLibraries::Open(const std::filesystem::path
     }
     const auto version = library->function<int32_t()>("ZenoExtensionAbiVersion");
     if (version == nullptr || version() != ZENO_EXTENSION_ABI_VERSION) {
-        Refuse(W("A(z) ") + path.string() + W(" bővítőkönyvtár más felületverziójú, nem töltöm be !"));
+        Refuse(W("A(z) ") + path.string() +
+               W(" bővítőkönyvtár más felületverziójú, nem töltöm be !"));
         return nullptr;
     }
     return std::make_shared<const DynamicLibrary>(std::move(*library));
@@ -151,8 +166,9 @@ void ExtensionLibraries::RegisterFunctions(const Library& library, bool perForm)
     for (int32_t i = 0; list != nullptr && i < list->count; ++i) {
         const ZenoFunctionEntry* entry = list->entries[i];
         if (entry == nullptr || entry->callback == nullptr) continue;
-        functions_.Register(textOf(entry->name), textOf(entry->parameterDescription), textOf(entry->typePattern),
-                            extensionCallback(entry->callback, library), entry->flag, perForm);
+        functions_.Register(textOf(entry->name), textOf(entry->parameterDescription),
+                            textOf(entry->typePattern), extensionCallback(entry->callback, library),
+                            entry->flag, perForm);
     }
     release();
 }
@@ -170,7 +186,8 @@ void ExtensionLibraries::RegisterBFunctions(const Library& library, bool perForm
     for (int32_t i = 0; list != nullptr && i < list->count; ++i) {
         const ZenoBFunctionEntry* entry = list->entries[i];
         if (entry == nullptr || entry->callback == nullptr) continue;
-        bFunctions_.push_back({entry->callback, text::toLower(textOf(entry->name)), perForm, library});
+        bFunctions_.push_back(
+            {entry->callback, text::toLower(textOf(entry->name)), perForm, library});
     }
     release();
 }
@@ -179,8 +196,10 @@ bool ExtensionLibraries::LoadGlobal(const std::filesystem::path& programFolder) 
     const std::filesystem::path path = programFolder / "zenofunc.so";
     struct stat status {};
     if (::stat(path.c_str(), &status) != 0) return true;  // no global library
-    if ((status.st_mode & (S_IWGRP | S_IWOTH)) != 0 || (status.st_uid != ::getuid() && status.st_uid != 0)) {
-        Refuse(W("A(z) ") + path.string() + W(" bővítőkönyvtárat mások is módosíthatják, nem töltöm be !"));
+    if ((status.st_mode & (S_IWGRP | S_IWOTH)) != 0 ||
+        (status.st_uid != ::getuid() && status.st_uid != 0)) {
+        Refuse(W("A(z) ") + path.string() +
+               W(" bővítőkönyvtárat mások is módosíthatják, nem töltöm be !"));
         return false;
     }
     auto library = Open(path);
@@ -188,7 +207,8 @@ bool ExtensionLibraries::LoadGlobal(const std::filesystem::path& programFolder) 
     const auto version = library->function<const char*()>("GetDLLVersion");
     if (version == nullptr || library->symbol("GetFuncPoint") == nullptr ||
         library->symbol("FreeFuncTypeArray") == nullptr) {
-        Refuse(W("A(z) ") + path.string() + W(" bővítőkönyvtárból hiányzik egy kötelező függvény !"));
+        Refuse(W("A(z) ") + path.string() +
+               W(" bővítőkönyvtárból hiányzik egy kötelező függvény !"));
         return false;
     }
     globalVersion_ = textOf(version());
@@ -198,14 +218,16 @@ bool ExtensionLibraries::LoadGlobal(const std::filesystem::path& programFolder) 
     return true;
 }
 
-bool ExtensionLibraries::LoadPerForm(const std::filesystem::path& templatePath, bool packageVerified) {
+bool ExtensionLibraries::LoadPerForm(const std::filesystem::path& templatePath,
+                                     bool packageVerified) {
     UnloadPerForm();
     std::filesystem::path path = templatePath;
     path.replace_extension(".so");
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error)) return true;  // the form has none
     if (!packageVerified) {
-        Refuse(W("A(z) ") + path.string() + W(" bővítőkönyvtár ellenőrizetlen nyomtatványcsomagból való, nem töltöm be !"));
+        Refuse(W("A(z) ") + path.string() +
+               W(" bővítőkönyvtár ellenőrizetlen nyomtatványcsomagból való, nem töltöm be !"));
         return false;
     }
     perForm_ = Open(path);
@@ -221,12 +243,14 @@ void ExtensionLibraries::UnloadPerForm() {
     perForm_.reset();
 }
 
-bool ExtensionLibraries::CallBFunction(std::string_view name, std::string_view cid, bool& violated) {
+bool ExtensionLibraries::CallBFunction(std::string_view name, std::string_view cid,
+                                       bool& violated) {
     violated = false;
     bMessages_.clear();
     const std::string lowered = text::toLower(name);
-    const auto found = std::find_if(bFunctions_.begin(), bFunctions_.end(),
-                                    [&](const BFunction& function) { return function.name == lowered; });
+    const auto found =
+        std::find_if(bFunctions_.begin(), bFunctions_.end(),
+                     [&](const BFunction& function) { return function.name == lowered; });
     if (found == bFunctions_.end()) {
         Refuse(W("Ismeretlen a(z) ") + std::string(name) + W(" B-függvény  !"));
         return false;
@@ -235,18 +259,20 @@ bool ExtensionLibraries::CallBFunction(std::string_view name, std::string_view c
     CopyToBuffer(cid, buffer, sizeof buffer);
     const int32_t code = found->callback(buffer);
     if (code != 0) {
-        Refuse(W("Hiba a(z) ") + std::string(name) + W(" függvény hívásakor !") + "\r" + W("Hibakód : ") +
-               num::formatInt(code));
+        Refuse(W("Hiba a(z) ") + std::string(name) + W(" függvény hívásakor !") + "\r" +
+               W("Hibakód : ") + num::formatInt(code));
         return false;
     }
     violated = !bMessages_.empty();
     return true;
 }
 
-void ExtensionLibraries::AddMessage(const char* code, const char* type, const char* correct, const char* info) {
+void ExtensionLibraries::AddMessage(const char* code, const char* type, const char* correct,
+                                    const char* info) {
     if (active == nullptr || active->bMessages_.size() >= kMaxBFunctionMessages) return;
     active->bMessages_.push_back(W("Kód : ") + textOf(code) + W(" Típus : ") + textOf(type) +
-                                 W(" Helyes érték : ") + textOf(correct) + W(" Információ : ") + textOf(info));
+                                 W(" Helyes érték : ") + textOf(correct) + W(" Információ : ") +
+                                 textOf(info));
 }
 
 int32_t ExtensionLibraries::VariableValue(const char* name, char* result, int32_t capacity) {

@@ -33,7 +33,7 @@ inline constexpr std::size_t kMaxBFunctionMessages = 31;
 inline constexpr int32_t kExtensionResultCapacity = 65000;
 
 class ExtensionLibraries {
-public:
+  public:
     // One per process: the host services reach it. `messages` shows refusals and B-function errors.
     ExtensionLibraries(FunctionDispatcher& functions, Interaction* messages);
     ~ExtensionLibraries();
@@ -61,7 +61,7 @@ public:
     void SetEvaluationContext(EvalContext* context) { context_ = context; }
     EvalContext* EvaluationContext() const { return context_; }
 
-private:
+  private:
     using Library = std::shared_ptr<const DynamicLibrary>;
 
     struct BFunction {
@@ -77,7 +77,8 @@ private:
     void RegisterBFunctions(const Library& library, bool perForm);
     void Refuse(const std::string& message);
 
-    static void AddMessage(const char* code, const char* type, const char* correct, const char* info);
+    static void AddMessage(const char* code, const char* type, const char* correct,
+                           const char* info);
     static int32_t VariableValue(const char* name, char* result, int32_t capacity);
 
     FunctionDispatcher& functions_;

@@ -165,27 +165,31 @@ GroupResult ResolveGroup(const FormAccess& form, std::string_view name, GroupKin
 
     std::vector<std::string> pagePrefixes(static_cast<std::size_t>(std::max(form.PageCount(), 0)));
     for (std::size_t p = 0; p < pagePrefixes.size(); ++p) {
-        pagePrefixes[p] = text::toLower("[" + PageGroupId(form.PagePid(static_cast<PageIndex>(p))) + "]_");
+        pagePrefixes[p] =
+            text::toLower("[" + PageGroupId(form.PagePid(static_cast<PageIndex>(p))) + "]_");
     }
     for (FieldIndex field = 0; field < form.FieldCount(); ++field) {
-        const int position = kind == GroupKind::Column ? form.FieldColumn(field) : form.FieldRow(field);
+        const int position =
+            kind == GroupKind::Column ? form.FieldColumn(field) : form.FieldRow(field);
         if (position <= 0) continue;
         const int key = kind == GroupKind::Column ? form.FieldRow(field) : form.FieldColumn(field);
-        if (!selected.empty() && (key < 0 || key > kMaxIntervalValue || !selected[static_cast<std::size_t>(key)])) {
+        if (!selected.empty() &&
+            (key < 0 || key > kMaxIntervalValue || !selected[static_cast<std::size_t>(key)])) {
             continue;
         }
         const auto page = static_cast<std::size_t>(form.FieldPage(field));
         if (page >= pagePrefixes.size()) continue;
-        std::string candidate = pagePrefixes[page] + text::toLower(kind == GroupKind::Column
-                                                                       ? ColumnLetters(position)
-                                                                       : rowSuffix(position));
+        std::string candidate =
+            pagePrefixes[page] + text::toLower(kind == GroupKind::Column ? ColumnLetters(position)
+                                                                         : rowSuffix(position));
         if (strip) candidate = withoutSeparators(candidate);
         if (candidate != wanted) continue;
         result.members.push_back({"m" + num::formatInt(form.FieldId(field)), field, key});
     }
     if (!selected.empty() && result.members.size() != intervalItems) {
         result.members.clear();
-        result.error = W("Intervallum megadási hiba : Ellenőrizze az intervallum határait ! ") + std::string(name);
+        result.error = W("Intervallum megadási hiba : Ellenőrizze az intervallum határait ! ") +
+                       std::string(name);
         return result;
     }
     std::stable_sort(result.members.begin(), result.members.end(),

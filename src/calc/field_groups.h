@@ -44,7 +44,7 @@ IntervalResult ParseInterval(std::string_view text);
 struct GroupMember {
     std::string reference;  // "m" + `_ID`
     FieldIndex field = 0;
-    int key = 0;            // the row (column group) or column (row group)
+    int key = 0;  // the row (column group) or column (row group)
 };
 
 struct GroupResult {

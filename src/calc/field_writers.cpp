@@ -40,13 +40,15 @@ std::optional<FieldIndex> findTarget(const EvalContext& context, std::string_vie
     return context.FindFieldByVid(target);
 }
 
-int conditionalValue(EvalContext& context, const FunctionCall& call, std::string& result, bool bareValue) {
+int conditionalValue(EvalContext& context, const FunctionCall& call, std::string& result,
+                     bool bareValue) {
     result = kTrue;
     if (!call.Truth(1) || context.checkRunInProgress) return result_code::kLogical;
     const std::string_view target = call.Bare(3);
     const std::optional<FieldIndex> field = findTarget(context, target);
     if (!field) {
-        result = W("A(z) ") + std::string(target) + W(bareValue ? " mező NEM létezik !!!" : " mezö NEM létezik !!!");
+        result = W("A(z) ") + std::string(target) +
+                 W(bareValue ? " mező NEM létezik !!!" : " mezö NEM létezik !!!");
         return result_code::kError;
     }
     FormAccess& form = *context.Form();
@@ -69,9 +71,11 @@ std::string DecodeOemEscapes(std::string_view text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '#' && i + 3 < text.size() && isDigit(text[i + 1]) && isDigit(text[i + 2]) &&
             isDigit(text[i + 3])) {
-            const int code = (text[i + 1] - '0') * 100 + (text[i + 2] - '0') * 10 + (text[i + 3] - '0');
+            const int code =
+                (text[i + 1] - '0') * 100 + (text[i + 2] - '0') * 10 + (text[i + 3] - '0');
             if (code <= 255) {
-                const text::EncodeResult decoded = text::oem852ToCp1250(std::string(1, static_cast<char>(code)));
+                const text::EncodeResult decoded =
+                    text::oem852ToCp1250(std::string(1, static_cast<char>(code)));
                 if (decoded.ok() && decoded.bytes.size() == 1) {
                     out += decoded.bytes;
                     i += 3;
@@ -105,7 +109,8 @@ int FeltetelesErtekadas(EvalContext& context, const FunctionCall& call, std::str
         result = call.Raw(2);
         return ResultCodeOfText(result);
     }
-    if (form.IsReadOnly(*field)) writeShown(form, *field, call.Count() >= 3 ? call.Bare(3) : std::string_view());
+    if (form.IsReadOnly(*field))
+        writeShown(form, *field, call.Count() >= 3 ? call.Bare(3) : std::string_view());
     form.SetReadOnly(*field, false);
     const std::string current = form.ReadFieldValue(*field);
     const TDataType type = form.FieldDataType(*field);

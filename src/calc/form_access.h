@@ -29,15 +29,19 @@ enum class TDataType {
 };
 
 // Money, signed money, numbers and signed numbers (the types below dtDate).
-inline bool IsNumericType(TDataType type) { return type < TDataType::dtDate; }
+inline bool IsNumericType(TDataType type) {
+    return type < TDataType::dtDate;
+}
 // The text types, dtAll to dtCode.
-inline bool IsTextType(TDataType type) { return type >= TDataType::dtAll; }
+inline bool IsTextType(TDataType type) {
+    return type >= TDataType::dtAll;
+}
 
 using FieldIndex = int;
 using PageIndex = int;
 
 class FormAccess {
-public:
+  public:
     virtual ~FormAccess() = default;
 
     // ---- fields, in `_ID` order ----
@@ -47,14 +51,14 @@ public:
     // The field with that `_VID`, compared case-insensitively (Windows-1250 table), or none.
     virtual std::optional<FieldIndex> FindFieldByVid(std::string_view vid) const = 0;
 
-    virtual int FieldId(FieldIndex field) const = 0;                  // `_ID`
-    virtual std::string_view FieldVid(FieldIndex field) const = 0;    // `_VID`
-    virtual TDataType FieldDataType(FieldIndex field) const = 0;      // `_DT`
-    virtual int FieldRow(FieldIndex field) const = 0;                 // `_ROW`, 0: no row
-    virtual int FieldColumn(FieldIndex field) const = 0;              // `_COL`, 0: no column
-    virtual std::string_view FieldFormat(FieldIndex field) const = 0; // `_F`
-    virtual bool FieldNZ(FieldIndex field) const = 0;                 // `_NZ`
-    virtual bool FieldFloat(FieldIndex field) const = 0;              // `_FLOAT`
+    virtual int FieldId(FieldIndex field) const = 0;                   // `_ID`
+    virtual std::string_view FieldVid(FieldIndex field) const = 0;     // `_VID`
+    virtual TDataType FieldDataType(FieldIndex field) const = 0;       // `_DT`
+    virtual int FieldRow(FieldIndex field) const = 0;                  // `_ROW`, 0: no row
+    virtual int FieldColumn(FieldIndex field) const = 0;               // `_COL`, 0: no column
+    virtual std::string_view FieldFormat(FieldIndex field) const = 0;  // `_F`
+    virtual bool FieldNZ(FieldIndex field) const = 0;                  // `_NZ`
+    virtual bool FieldFloat(FieldIndex field) const = 0;               // `_FLOAT`
     virtual PageIndex FieldPage(FieldIndex field) const = 0;
     // The field code `_CID` as the template stores it (instance digits not filled in).
     virtual std::string_view FieldCid(FieldIndex field) const = 0;

@@ -7,15 +7,19 @@
 
 namespace zeno::calc {
 
-FormModelAccess::FormModelAccess(form::TNY& form) : form_(form) { Reindex(); }
+FormModelAccess::FormModelAccess(form::TNY& form) : form_(form) {
+    Reindex();
+}
 
 void FormModelAccess::Reindex() {
     fields_ = form_.FieldsById();
     fieldIndex_.clear();
     pageIndex_.clear();
-    for (std::size_t i = 0; i < fields_.size(); ++i) fieldIndex_.emplace(fields_[i], static_cast<FieldIndex>(i));
+    for (std::size_t i = 0; i < fields_.size(); ++i)
+        fieldIndex_.emplace(fields_[i], static_cast<FieldIndex>(i));
     const auto& pages = form_.pages();
-    for (std::size_t i = 0; i < pages.size(); ++i) pageIndex_.emplace(pages[i].get(), static_cast<PageIndex>(i));
+    for (std::size_t i = 0; i < pages.size(); ++i)
+        pageIndex_.emplace(pages[i].get(), static_cast<PageIndex>(i));
 }
 
 FieldIndex FormModelAccess::IndexOf(const form::TDE& field) const {
@@ -25,8 +29,9 @@ FieldIndex FormModelAccess::IndexOf(const form::TDE& field) const {
 
 std::optional<FieldIndex> FormModelAccess::FindFieldById(int id) const {
     // Fields of equal `_DID` keep their load order; the first one is the field of that identifier.
-    const auto found = std::lower_bound(fields_.begin(), fields_.end(), id,
-                                        [](const form::TDE* field, int value) { return field->DID() < value; });
+    const auto found =
+        std::lower_bound(fields_.begin(), fields_.end(), id,
+                         [](const form::TDE* field, int value) { return field->DID() < value; });
     if (found == fields_.end() || (*found)->DID() != id) return std::nullopt;
     return static_cast<FieldIndex>(found - fields_.begin());
 }
@@ -49,7 +54,9 @@ PageIndex FormModelAccess::FieldPage(FieldIndex field) const {
     return found == pageIndex_.end() ? 0 : found->second;
 }
 
-std::string FormModelAccess::ReadFieldValue(FieldIndex field) const { return form_.fieldValue(Field(field)); }
+std::string FormModelAccess::ReadFieldValue(FieldIndex field) const {
+    return form_.fieldValue(Field(field));
+}
 
 std::string FormModelAccess::ReadFieldInstance(int instance, FieldIndex field) const {
     const form::TDE& f = Field(field);

@@ -19,13 +19,17 @@
 namespace zeno::calc {
 
 class FormModelAccess : public FormAccess {
-public:
+  public:
     explicit FormModelAccess(form::TNY& form);
     void Reindex();
 
     form::TNY& Form() const { return form_; }
-    form::TDE& Field(FieldIndex field) const { return *fields_.at(static_cast<std::size_t>(field)); }
-    form::TPG& Page(PageIndex page) const { return *form_.pages().at(static_cast<std::size_t>(page)); }
+    form::TDE& Field(FieldIndex field) const {
+        return *fields_.at(static_cast<std::size_t>(field));
+    }
+    form::TPG& Page(PageIndex page) const {
+        return *form_.pages().at(static_cast<std::size_t>(page));
+    }
     // The field's number, or -1 for a field of another form.
     FieldIndex IndexOf(const form::TDE& field) const;
     // Puts a given text into the field as typing would leave it (formatted by its picture): on
@@ -64,9 +68,11 @@ public:
     int InstanceCount(PageIndex page) const override { return Page(page).InstanceCount; }
     int CurrentInstance(PageIndex page) const override { return Page(page).CurrentInstance; }
     int EvalInstance(PageIndex page) const override { return Page(page).EvalInstance; }
-    void SetEvalInstance(PageIndex page, int instance) override { Page(page).EvalInstance = instance; }
+    void SetEvalInstance(PageIndex page, int instance) override {
+        Page(page).EvalInstance = instance;
+    }
 
-private:
+  private:
     form::TNY& form_;
     std::vector<form::TDE*> fields_;  // FieldsById order
     std::unordered_map<const form::TDE*, FieldIndex> fieldIndex_;

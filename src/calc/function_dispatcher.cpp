@@ -41,7 +41,9 @@ std::string_view FunctionCall::Bare(std::size_t i) const {
     return text;
 }
 
-long double FunctionCall::Number(std::size_t i) const { return ParseNumberText(Text(i)).value_or(0.0L); }
+long double FunctionCall::Number(std::size_t i) const {
+    return ParseNumberText(Text(i)).value_or(0.0L);
+}
 
 int64_t FunctionCall::Whole(std::size_t i) const {
     const long double value = std::trunc(Number(i));
@@ -50,21 +52,26 @@ int64_t FunctionCall::Whole(std::size_t i) const {
     return static_cast<int64_t>(value);
 }
 
-bool FunctionCall::Truth(std::size_t i) const { return Text(i) == kTrue; }
+bool FunctionCall::Truth(std::size_t i) const {
+    return Text(i) == kTrue;
+}
 
 // ---- FunctionDispatcher ----
 
-bool FunctionDispatcher::Register(std::string_view nameSpecification, std::string_view parameterDescription,
+bool FunctionDispatcher::Register(std::string_view nameSpecification,
+                                  std::string_view parameterDescription,
                                   std::string_view typePattern, FunctionCallback callback,
                                   unsigned char flag, bool perForm) {
-    const std::string name = text::toLower(nameSpecification.substr(0, nameSpecification.find(',')));
+    const std::string name =
+        text::toLower(nameSpecification.substr(0, nameSpecification.find(',')));
     if (name.empty()) {
         if (messages_ != nullptr) messages_->error(text::W("Hibás a nyelvi beállítás !!!"));
         return false;
     }
     if (index_.count(name) != 0) {
         if (messages_ != nullptr) {
-            messages_->error(text::W("A(z) ") + name + text::W(" függvény többször van van definiálva !!!"));
+            messages_->error(text::W("A(z) ") + name +
+                             text::W(" függvény többször van van definiálva !!!"));
         }
         return false;
     }
@@ -107,7 +114,8 @@ const TFunctionRecord* FunctionDispatcher::Find(std::string_view name) const {
 const TFunctionRecord* FunctionDispatcher::Resolve(const FunctionCall& call) const {
     // The binding is the node's only when the call names the node's own function.
     const TKifFunction* node = call.node;
-    if (node == nullptr || call.name.data() != node->name.data() || call.name.size() != node->name.size()) {
+    if (node == nullptr || call.name.data() != node->name.data() ||
+        call.name.size() != node->name.size()) {
         return Find(call.name);
     }
     TKifFunction::Binding& binding = node->binding;
@@ -118,7 +126,8 @@ const TFunctionRecord* FunctionDispatcher::Resolve(const FunctionCall& call) con
     return binding.record;
 }
 
-int FunctionDispatcher::Call(EvalContext& context, const FunctionCall& call, std::string& result) const {
+int FunctionDispatcher::Call(EvalContext& context, const FunctionCall& call,
+                             std::string& result) const {
     const TFunctionRecord* record = Resolve(call);
     if (record == nullptr || !record->callback) {
         result = text::W("A(z) ") + std::string(call.name) + text::W(" nem ismert függvény!");

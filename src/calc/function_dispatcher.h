@@ -3,8 +3,9 @@
 // A function is registered once under the lower-cased first item of its name list; the
 // first registration of a name wins. A call finds the record by name and runs its callback with
 // the argument value texts; a call from a formula binds its node to the record at its first call
-// and later calls take the record from the node, until the registrations change; the callback writes its result text and returns its result type code
-// (1 text, 2 number, 3 logical; 0 or -1 failure with the message as result text).
+// and later calls take the record from the node, until the registrations change; the callback
+// writes its result text and returns its result type code (1 text, 2 number, 3 logical; 0 or -1
+// failure with the message as result text).
 #pragma once
 
 #include <atomic>
@@ -28,7 +29,9 @@ class TKifFunction;
 // Hash of names that also looks up by std::string_view, without building a std::string.
 struct NameHash {
     using is_transparent = void;
-    std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+    std::size_t operator()(std::string_view name) const {
+        return std::hash<std::string_view>{}(name);
+    }
 };
 
 // One call: the function's name and its arguments as the built-ins read them.
@@ -54,7 +57,8 @@ struct FunctionCall {
     bool Truth(std::size_t i) const;
 };
 
-using FunctionCallback = std::function<int(EvalContext& context, const FunctionCall& call, std::string& result)>;
+using FunctionCallback =
+    std::function<int(EvalContext& context, const FunctionCall& call, std::string& result)>;
 
 // One registered function.
 struct TFunctionRecord {
@@ -63,15 +67,15 @@ struct TFunctionRecord {
     std::string parameterDescription;  // for display, e.g. "(num1,num2,...numx)"
     std::string typePattern;           // N number, S text, L logical; [..] one of; (..) repeated
     FunctionCallback callback;
-    unsigned char flag = 1;            // stored; built-ins store 1
-    bool perForm = false;              // came from the per-form extension library
+    unsigned char flag = 1;  // stored; built-ins store 1
+    bool perForm = false;    // came from the per-form extension library
 };
 
 // A process-wide unique number for one state of a dispatcher's records. A copied or moved
 // dispatcher takes a fresh number, so a node bound to one dispatcher never takes a record
 // from another.
 class RecordsStamp {
-public:
+  public:
     RecordsStamp() : value_(Next()) {}
     RecordsStamp(const RecordsStamp&) : value_(Next()) {}
     RecordsStamp& operator=(const RecordsStamp&) {
@@ -83,7 +87,7 @@ public:
     std::uint64_t Value() const { return value_; }
     void Renew() { value_ = Next(); }
 
-private:
+  private:
     static std::uint64_t Next() {
         static std::atomic<std::uint64_t> counter{0};
         return ++counter;
@@ -93,7 +97,7 @@ private:
 };
 
 class FunctionDispatcher {
-public:
+  public:
     // Registration problems are shown through `messages` when given.
     explicit FunctionDispatcher(Interaction* messages = nullptr) : messages_(messages) {}
 
@@ -116,7 +120,7 @@ public:
     // name up once and keeps the record on the node while the registrations stay unchanged.
     int Call(EvalContext& context, const FunctionCall& call, std::string& result) const;
 
-private:
+  private:
     void RebuildIndex();
     // The record for the call: from the node's binding while it holds this dispatcher's stamp,
     // otherwise by name (and the node is bound to the answer, a missing record included).
@@ -126,7 +130,8 @@ private:
     // Renewed by every change of `records_`, since a change may move or remove records.
     RecordsStamp stamp_;
     std::vector<TFunctionRecord> records_;
-    std::unordered_map<std::string, std::size_t, NameHash, std::equal_to<>> index_;  // lower-cased name → record
+    std::unordered_map<std::string, std::size_t, NameHash, std::equal_to<>>
+        index_;  // lower-cased name → record
 };
 
 }  // namespace zeno::calc

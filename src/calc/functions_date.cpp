@@ -40,7 +40,10 @@ int datumnev(EvalContext&, const FunctionCall& call, std::string& result) {
     const std::string_view month = CopyOf(call.Raw(1), 5, 2);
     if (month.empty()) return NumberTextResult("0", result);
     const long double value = ParseNumberText(month).value_or(0.0L);
-    const int quarter = value >= 4 && value <= 6 ? 2 : value >= 7 && value <= 9 ? 3 : value >= 10 && value <= 12 ? 4 : 1;
+    const int quarter = value >= 4 && value <= 6     ? 2
+                        : value >= 7 && value <= 9   ? 3
+                        : value >= 10 && value <= 12 ? 4
+                                                     : 1;
     return NumberResult(quarter, result);
 }
 
@@ -64,7 +67,8 @@ int datumplusznap(EvalContext&, const FunctionCall& call, std::string& result) {
 // The whole number a raw text holds, or none when it holds anything else.
 std::optional<int64_t> wholeNumberOf(std::string_view raw) {
     const auto number = ParseNumberText(raw);
-    if (!number || std::trunc(*number) != *number || *number > 1e9L || *number < -1e9L) return std::nullopt;
+    if (!number || std::trunc(*number) != *number || *number > 1e9L || *number < -1e9L)
+        return std::nullopt;
     return static_cast<int64_t>(*number);
 }
 
@@ -91,7 +95,8 @@ int mainap(EvalContext&, const FunctionCall&, std::string& result) {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
-    return NumberTextResult(FormatCompactDate({local.tm_year + 1900, local.tm_mon + 1, local.tm_mday}), result);
+    return NumberTextResult(
+        FormatCompactDate({local.tm_year + 1900, local.tm_mon + 1, local.tm_mday}), result);
 }
 
 int munkanap(EvalContext&, const FunctionCall& call, std::string& result) {

@@ -20,7 +20,9 @@ namespace {
 
 using text::W;
 
-bool filledValue(std::string_view value) { return !value.empty() && value != "0"; }
+bool filledValue(std::string_view value) {
+    return !value.empty() && value != "0";
+}
 
 std::string withoutCharacters(std::string_view value, std::string_view drop) {
     std::string kept;
@@ -77,7 +79,8 @@ std::string filledPattern(const FormAccess& form, const GroupResult& group) {
     const PageIndex page = form.FieldPage(group.members.front().field);
     const int instances = form.IsDynamic(page) ? form.InstanceCount(page) : 0;
     if (instances == 0) {
-        for (const GroupMember& member : group.members) pattern += filledValue(form.ReadFieldValue(member.field)) ? '1' : '0';
+        for (const GroupMember& member : group.members)
+            pattern += filledValue(form.ReadFieldValue(member.field)) ? '1' : '0';
         return pattern;
     }
     for (int instance = 0; instance < instances; ++instance) {
@@ -95,19 +98,26 @@ int lapokszama(EvalContext& context, const FunctionCall& call, std::string& resu
         return text::toLower(withoutCharacters(form->PageCaption(p), "/-"));
     });
     if (!page || !form->IsDynamic(*page)) {
-        return FailureResult(W("A(z) ") + std::string(call.Bare(1)) + W(" lap nem dinamikus !!!"), result);
+        return FailureResult(W("A(z) ") + std::string(call.Bare(1)) + W(" lap nem dinamikus !!!"),
+                             result);
     }
     const auto field = context.FindFieldByVid(call.Bare(2));
-    if (!field) return FailureResult(W("A(z) ") + std::string(call.Bare(2)) + W(" nem létezik !!!"), result);
+    if (!field)
+        return FailureResult(W("A(z) ") + std::string(call.Bare(2)) + W(" nem létezik !!!"),
+                             result);
     const int instances = form->InstanceCount(*page);
-    if (instances == 1) return NumberResult(filledValue(form->ReadFieldInstance(0, *field)) ? 1 : 0, result);
+    if (instances == 1)
+        return NumberResult(filledValue(form->ReadFieldInstance(0, *field)) ? 1 : 0, result);
     return NumberResult(instances, result);
 }
 
 int utolsoLap(EvalContext& context, const FunctionCall& call, std::string& result) {
     const FormAccess* form = context.Form();
-    const auto key = [](std::string_view pid) { return text::toLower(withoutCharacters(pid, "/.-")); };
-    const auto page = findPage(form, key(call.Bare(1)), [&](PageIndex p) { return key(form->PagePid(p)); });
+    const auto key = [](std::string_view pid) {
+        return text::toLower(withoutCharacters(pid, "/.-"));
+    };
+    const auto page =
+        findPage(form, key(call.Bare(1)), [&](PageIndex p) { return key(form->PagePid(p)); });
     if (!page) return FailureResult(W("Nincs ilyen lap !"), result);
     if (!form->IsDynamic(*page)) return FailureResult(W("A lap nem dinamikus !"), result);
     const int evaluated = form->EvalInstance(*page);
@@ -116,15 +126,18 @@ int utolsoLap(EvalContext& context, const FunctionCall& call, std::string& resul
 }
 
 // The key of the first (or last) member with a value, of a row or column group.
-int firstOrLastFilled(EvalContext& context, const FunctionCall& call, bool last, std::string& result) {
+int firstOrLastFilled(EvalContext& context, const FunctionCall& call, bool last,
+                      std::string& result) {
     const std::string_view name = call.Bare(1);
     GroupResult group;
     if (name.starts_with("[")) {
         group = context.ResolveGroup(name, GroupKind::Column);
-        if (!group.ok() || group.members.empty()) group = context.ResolveGroup(name, GroupKind::Row);
+        if (!group.ok() || group.members.empty())
+            group = context.ResolveGroup(name, GroupKind::Row);
     }
     if (!group.ok() || group.members.empty()) {
-        return FailureResult(W("Nincs ilyen  sor vagy oszlop !!! ") + std::string(call.Bare(1)), result);
+        return FailureResult(W("Nincs ilyen  sor vagy oszlop !!! ") + std::string(call.Bare(1)),
+                             result);
     }
     int key = 0;
     for (const GroupMember& member : group.members) {
@@ -148,7 +161,8 @@ int rowOrColumn(EvalContext& context, const FunctionCall& call, bool column, std
     if (name == "self") return NumberResult(1, result);
     const auto field = context.FindFieldByVid(name);
     if (!field) return FailureResult(W("A(z) ") + name + W(" mezö nem létezik !!!"), result);
-    return NumberResult(column ? context.Form()->FieldColumn(*field) : context.Form()->FieldRow(*field), result);
+    return NumberResult(
+        column ? context.Form()->FieldColumn(*field) : context.Form()->FieldRow(*field), result);
 }
 
 int sor(EvalContext& context, const FunctionCall& call, std::string& result) {
@@ -164,7 +178,8 @@ int dKitoltottekSzama(EvalContext& context, const FunctionCall& call, std::strin
     if (!column.failure.empty()) return FailureResult(column.failure, result);
     if (column.group.members.empty()) return NumberResult(0, result);
     const std::string pattern = filledPattern(*context.Form(), column.group);
-    return NumberResult(static_cast<long double>(std::count(pattern.begin(), pattern.end(), '1')), result);
+    return NumberResult(static_cast<long double>(std::count(pattern.begin(), pattern.end(), '1')),
+                        result);
 }
 
 int oszlopUnique(EvalContext& context, const FunctionCall& call, std::string& result) {
@@ -198,18 +213,21 @@ int oszlopSziget(EvalContext& context, const FunctionCall& call, std::string& re
     }
     const std::size_t first = pattern.find('1');
     if (first == std::string::npos) return LogicalResult(true, result);
-    const std::string_view island = std::string_view(pattern).substr(first, pattern.rfind('1') - first + 1);
+    const std::string_view island =
+        std::string_view(pattern).substr(first, pattern.rfind('1') - first + 1);
     return LogicalResult(island.find('0') == std::string_view::npos, result);
 }
 
 // The values of a field over the instances of its dynamic page, for d_érték_azonos and
 // d_érték_különböző; none when the answer is "true" without comparing.
-std::optional<std::vector<std::string>> instanceValues(EvalContext& context, const FunctionCall& call) {
+std::optional<std::vector<std::string>> instanceValues(EvalContext& context,
+                                                       const FunctionCall& call) {
     const auto field = context.FindFieldByVid(call.Bare(1));
     if (!field) return std::nullopt;
     const FormAccess& form = *context.Form();
     const bool skipEmpty = call.Truth(2);
-    if (skipEmpty && form.ReadFieldValue(*field).empty() && !context.formChecksInProgress) return std::nullopt;
+    if (skipEmpty && form.ReadFieldValue(*field).empty() && !context.formChecksInProgress)
+        return std::nullopt;
     if (!form.IsDynamic(form.FieldPage(*field))) return std::nullopt;
     std::vector<std::string> values = valuesOf(form, *field);
     if (skipEmpty) std::erase_if(values, [](const std::string& value) { return value.empty(); });
@@ -219,19 +237,23 @@ std::optional<std::vector<std::string>> instanceValues(EvalContext& context, con
 int dErtekAzonos(EvalContext& context, const FunctionCall& call, std::string& result) {
     const auto values = instanceValues(context, call);
     if (!values) return LogicalResult(true, result);
-    return LogicalResult(std::adjacent_find(values->begin(), values->end(), std::not_equal_to<>()) == values->end(),
-                         result);
+    return LogicalResult(
+        std::adjacent_find(values->begin(), values->end(), std::not_equal_to<>()) == values->end(),
+        result);
 }
 
 int dErtekKulonbozo(EvalContext& context, const FunctionCall& call, std::string& result) {
     auto values = instanceValues(context, call);
     if (!values) return LogicalResult(true, result);
     std::sort(values->begin(), values->end());
-    return LogicalResult(std::adjacent_find(values->begin(), values->end()) == values->end(), result);
+    return LogicalResult(std::adjacent_find(values->begin(), values->end()) == values->end(),
+                         result);
 }
 
 // The totals of paired sub-forms arrive with pairing; until a form has them every `_ID` has none.
-int globsum(EvalContext&, const FunctionCall&, std::string& result) { return NumberResult(0, result); }
+int globsum(EvalContext&, const FunctionCall&, std::string& result) {
+    return NumberResult(0, result);
+}
 
 }  // namespace
 

@@ -24,9 +24,13 @@ using text::W;
 
 constexpr int kLastRow = 20;
 
-bool filledValue(std::string_view value) { return !value.empty() && value != "0"; }
+bool filledValue(std::string_view value) {
+    return !value.empty() && value != "0";
+}
 
-int64_t integerOf(std::string_view text) { return num::parseInt(text).value_or(0); }
+int64_t integerOf(std::string_view text) {
+    return num::parseInt(text).value_or(0);
+}
 
 std::optional<PageIndex> pageWithPid(const FormAccess* form, std::string_view pid) {
     if (form == nullptr) return std::nullopt;
@@ -44,7 +48,8 @@ ColumnRows columnRows(const FormAccess* form, std::optional<PageIndex> page, int
     if (form == nullptr || !page) return rows;
     for (FieldIndex field = 0; field < form->FieldCount(); ++field) {
         const int row = form->FieldRow(field);
-        if (form->FieldPage(field) == *page && form->FieldColumn(field) == column && row >= 1 && row <= kLastRow) {
+        if (form->FieldPage(field) == *page && form->FieldColumn(field) == column && row >= 1 &&
+            row <= kLastRow) {
             rows.emplace(row, form->ReadFieldValue(field));
         }
     }
@@ -72,7 +77,8 @@ int specFgv1(EvalContext&, const FunctionCall& call, std::string& result) {
         if (!line.starts_with(prefix)) continue;
         const std::size_t first = line.find(',');
         const std::size_t second = first == std::string::npos ? first : line.find(',', first + 1);
-        if (second != std::string::npos && std::string_view(line).substr(second + 1) == call.Bare(2)) {
+        if (second != std::string::npos &&
+            std::string_view(line).substr(second + 1) == call.Bare(2)) {
             return LogicalResult(true, result);
         }
     }
@@ -82,8 +88,8 @@ int specFgv1(EvalContext&, const FunctionCall& call, std::string& result) {
 int specFgv2(EvalContext&, const FunctionCall& call, std::string& result) {
     const auto letter = kindLetter(call);
     if (!(call.Raw(1) > std::string_view("1995")) || !letter) return LogicalResult(false, result);
-    const std::string wanted = std::string(call.Raw(1)) + *letter + "," + std::string(call.Raw(4)) + "," +
-                               std::string(call.Bare(2));
+    const std::string wanted = std::string(call.Raw(1)) + *letter + "," + std::string(call.Raw(4)) +
+                               "," + std::string(call.Bare(2));
     const auto& lines = SpecialMatrix();
     return LogicalResult(std::find(lines.begin(), lines.end(), wanted) != lines.end(), result);
 }
@@ -131,7 +137,8 @@ int specFgv6(EvalContext& context, const FunctionCall&, std::string& result) {
         const std::string_view a = valueAt(first, row);
         const std::string_view b = valueAt(fifth, row);
         if (!filledValue(a) || !filledValue(b)) continue;
-        if (!seen.insert(std::string(a) + "#" + std::string(b)).second) return LogicalResult(false, result);
+        if (!seen.insert(std::string(a) + "#" + std::string(b)).second)
+            return LogicalResult(false, result);
     }
     return LogicalResult(true, result);
 }

@@ -17,17 +17,30 @@ namespace {
 
 using text::W;
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-int digit(std::string_view text, std::size_t position) { return text[position - 1] - '0'; }  // from 1
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+int digit(std::string_view text, std::size_t position) {
+    return text[position - 1] - '0';
+}  // from 1
 
-bool allDigits(std::string_view text) { return std::all_of(text.begin(), text.end(), isDigit); }
-bool digitsOfLength(std::string_view text, std::size_t length) { return text.size() == length && allDigits(text); }
-bool allZeros(std::string_view text) { return text.find_first_not_of('0') == std::string_view::npos; }
+bool allDigits(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), isDigit);
+}
+bool digitsOfLength(std::string_view text, std::size_t length) {
+    return text.size() == length && allDigits(text);
+}
+bool allZeros(std::string_view text) {
+    return text.find_first_not_of('0') == std::string_view::npos;
+}
 
-int remainder10(long value) { return static_cast<int>(((value % 10) + 10) % 10); }
+int remainder10(long value) {
+    return static_cast<int>(((value % 10) + 10) % 10);
+}
 
 // Σ weight·digit over the characters from `from` (from 1), the weights repeating.
-long weightedSum(std::string_view text, std::size_t from, std::size_t count, std::initializer_list<int> weights) {
+long weightedSum(std::string_view text, std::size_t from, std::size_t count,
+                 std::initializer_list<int> weights) {
     long sum = 0;
     for (std::size_t i = 0; i < count; ++i) {
         sum += static_cast<long>(weights.begin()[i % weights.size()]) * digit(text, from + i);
@@ -36,10 +49,14 @@ long weightedSum(std::string_view text, std::size_t from, std::size_t count, std
 }
 
 // The checks whose empty argument passes: a text whose bare text is empty or a number "0".
-bool passesAsEmpty(const FunctionCall& call) { return call.Bare(1).empty() || call.Raw(1) == "0"; }
+bool passesAsEmpty(const FunctionCall& call) {
+    return call.Bare(1).empty() || call.Raw(1) == "0";
+}
 
 // The number argument in the shortest general form.
-std::string numberDigits(const FunctionCall& call) { return FormatNumberText(call.Number(1)); }
+std::string numberDigits(const FunctionCall& call) {
+    return FormatNumberText(call.Number(1));
+}
 
 bool taxIdentifierValid(std::string_view id) {
     if (!digitsOfLength(id, 10) || id[0] != '8') return false;
@@ -54,7 +71,8 @@ bool taxNumberValid(std::string_view number, std::string_view kinds) {
     if (kinds.find(number[8]) == std::string_view::npos) return false;
     if (number[0] == '0' || number[0] == '8' || number[0] == '9') return false;
     const int county = digit(number, 10) * 10 + digit(number, 11);
-    if (!((county >= 2 && county <= 20) || (county >= 22 && county <= 44) || county == 51)) return false;
+    if (!((county >= 2 && county <= 20) || (county >= 22 && county <= 44) || county == 51))
+        return false;
     return (10 - remainder10(weightedSum(number, 1, 7, {9, 7, 3, 1}))) % 10 == digit(number, 8);
 }
 
@@ -62,7 +80,8 @@ bool taxNumberValid(std::string_view number, std::string_view kinds) {
 bool accountValid(std::string_view number) {
     if (!allDigits(number) || allZeros(number)) return false;
     const std::size_t length = number.size();
-    return (10 - remainder10(weightedSum(number, 1, length - 1, {9, 7, 3, 1}))) % 10 == digit(number, length);
+    return (10 - remainder10(weightedSum(number, 1, length - 1, {9, 7, 3, 1}))) % 10 ==
+           digit(number, length);
 }
 
 bool vpopValid(std::string_view number) {
@@ -86,7 +105,8 @@ bool vpopValid(std::string_view number) {
 }
 
 bool newVpopValid(std::string_view upper) {
-    if (upper.size() != 14 || std::string_view("AKLTUVX").find(upper[7]) == std::string_view::npos) return false;
+    if (upper.size() != 14 || std::string_view("AKLTUVX").find(upper[7]) == std::string_view::npos)
+        return false;
     std::string rest(upper);
     rest.erase(7, 1);
     rest.erase(5, 1);
@@ -119,11 +139,13 @@ bool tajValid(std::string_view number) {
 
 // Producer identifiers and registration numbers: ten digits, the last 9 − (s mod 10).
 bool nineMinusValid(std::string_view number) {
-    return digitsOfLength(number, 10) && 9 - remainder10(weightedSum(number, 1, 9, {9, 7, 3, 1})) == digit(number, 10);
+    return digitsOfLength(number, 10) &&
+           9 - remainder10(weightedSum(number, 1, 9, {9, 7, 3, 1})) == digit(number, 10);
 }
 
 bool vpidValid(std::string_view upper) {
-    if (upper.size() != 12 || !upper.starts_with("HU0") || !allDigits(upper.substr(3))) return false;
+    if (upper.size() != 12 || !upper.starts_with("HU0") || !allDigits(upper.substr(3)))
+        return false;
     return remainder10(weightedSum(upper, 4, 8, {1, 3, 7, 9})) == digit(upper, 12);
 }
 
@@ -146,16 +168,20 @@ int jocsoportazonosito(EvalContext&, const FunctionCall& call, std::string& resu
 
 int joszamlaszam(EvalContext&, const FunctionCall& call, std::string& result) {
     const std::string_view number = call.Bare(1);
-    return LogicalResult(passesAsEmpty(call) || (number.size() == 8 && accountValid(number)), result);
+    return LogicalResult(passesAsEmpty(call) || (number.size() == 8 && accountValid(number)),
+                         result);
 }
 
 int joalszamlaszam(EvalContext&, const FunctionCall& call, std::string& result) {
     const std::string_view number = call.Bare(1);
-    return LogicalResult(passesAsEmpty(call) || ((number.size() == 8 || number.size() == 16) && accountValid(number)),
+    return LogicalResult(passesAsEmpty(call) ||
+                             ((number.size() == 8 || number.size() == 16) && accountValid(number)),
                          result);
 }
 
-int johatarozatszam(EvalContext&, const FunctionCall&, std::string& result) { return LogicalResult(true, result); }
+int johatarozatszam(EvalContext&, const FunctionCall&, std::string& result) {
+    return LogicalResult(true, result);
+}
 
 int jovpopszam(EvalContext&, const FunctionCall& call, std::string& result) {
     return LogicalResult(call.Bare(1).empty() || vpopValid(call.Bare(1)), result);

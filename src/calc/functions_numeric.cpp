@@ -25,7 +25,8 @@ long double foldNumbers(const FunctionCall& call, long double start, Fold fold) 
 
 std::size_t filledCount(const FunctionCall& call, std::size_t from) {
     std::size_t count = 0;
-    for (std::size_t i = from; i <= call.Count(); ++i) count += IsFilledArgument(call.Text(i)) ? 1 : 0;
+    for (std::size_t i = from; i <= call.Count(); ++i)
+        count += IsFilledArgument(call.Text(i)) ? 1 : 0;
     return count;
 }
 
@@ -34,32 +35,38 @@ int absFn(EvalContext&, const FunctionCall& call, std::string& result) {
 }
 
 int avrg(EvalContext&, const FunctionCall& call, std::string& result) {
-    const long double sum = foldNumbers(call, 0.0L, [](long double a, long double b) { return a + b; });
+    const long double sum =
+        foldNumbers(call, 0.0L, [](long double a, long double b) { return a + b; });
     return NumberResult(sum / static_cast<long double>(call.Count()), result);
 }
 
 int maxFn(EvalContext&, const FunctionCall& call, std::string& result) {
-    return NumberResult(foldNumbers(call, call.Number(1), [](long double a, long double b) { return std::max(a, b); }),
+    return NumberResult(foldNumbers(call, call.Number(1),
+                                    [](long double a, long double b) { return std::max(a, b); }),
                         result);
 }
 
 int minFn(EvalContext&, const FunctionCall& call, std::string& result) {
-    return NumberResult(foldNumbers(call, call.Number(1), [](long double a, long double b) { return std::min(a, b); }),
+    return NumberResult(foldNumbers(call, call.Number(1),
+                                    [](long double a, long double b) { return std::min(a, b); }),
                         result);
 }
 
 int sum(EvalContext&, const FunctionCall& call, std::string& result) {
-    return NumberResult(foldNumbers(call, 0.0L, [](long double a, long double b) { return a + b; }), result);
+    return NumberResult(foldNumbers(call, 0.0L, [](long double a, long double b) { return a + b; }),
+                        result);
 }
 
 int sumneg(EvalContext&, const FunctionCall& call, std::string& result) {
-    return NumberResult(foldNumbers(call, 0.0L, [](long double a, long double b) { return b < 0 ? a + b : a; }),
-                        result);
+    return NumberResult(
+        foldNumbers(call, 0.0L, [](long double a, long double b) { return b < 0 ? a + b : a; }),
+        result);
 }
 
 int sumpos(EvalContext&, const FunctionCall& call, std::string& result) {
-    return NumberResult(foldNumbers(call, 0.0L, [](long double a, long double b) { return b > 0 ? a + b : a; }),
-                        result);
+    return NumberResult(
+        foldNumbers(call, 0.0L, [](long double a, long double b) { return b > 0 ? a + b : a; }),
+        result);
 }
 
 int roundFn(EvalContext&, const FunctionCall& call, std::string& result) {
@@ -132,7 +139,8 @@ int unique(EvalContext&, const FunctionCall& call, std::string& result) {
     for (std::size_t i = 1; i <= call.Count(); ++i) {
         if (!IsFilledArgument(call.Text(i))) continue;
         for (std::size_t j = i + 1; j <= call.Count(); ++j) {
-            if (IsFilledArgument(call.Text(j)) && call.Raw(i) == call.Raw(j)) return LogicalResult(false, result);
+            if (IsFilledArgument(call.Text(j)) && call.Raw(i) == call.Raw(j))
+                return LogicalResult(false, result);
         }
     }
     return LogicalResult(true, result);

@@ -26,10 +26,20 @@ struct TaxYear {
 
 const std::vector<TaxYear>& taxYears() {
     static const std::vector<TaxYear> years = {
-        {"1996", {{150000, 0, 20}, {220000, 30000, 25}, {380000, 47500, 35}, {550000, 103500, 40},
-                  {900000, 171500, 44}, {0, 325000, 48}}},
-        {"1997", {{250000, 0, 20}, {300000, 50000, 22}, {500000, 61000, 31}, {700000, 123000, 35},
-                  {1100000, 193000, 39}, {0, 349000, 42}}},
+        {"1996",
+         {{150000, 0, 20},
+          {220000, 30000, 25},
+          {380000, 47500, 35},
+          {550000, 103500, 40},
+          {900000, 171500, 44},
+          {0, 325000, 48}}},
+        {"1997",
+         {{250000, 0, 20},
+          {300000, 50000, 22},
+          {500000, 61000, 31},
+          {700000, 123000, 35},
+          {1100000, 193000, 39},
+          {0, 349000, 42}}},
         {"1999", {{400000, 0, 20}, {1000000, 80000, 30}, {0, 260000, 40}}},
         {"2001", {{480000, 0, 20}, {1050000, 96000, 30}, {0, 267000, 40}}},
         {"2002", {{600000, 0, 20}, {1200000, 120000, 30}, {0, 300000, 40}}},
@@ -62,7 +72,8 @@ void RegisterTaxTableFunctions(FunctionDispatcher& functions) {
         const std::vector<Bracket>* brackets = &year.brackets;
         functions.Register(text::W("évesadó") + year.name, "(num1)", "N",
                            [brackets](EvalContext&, const FunctionCall& call, std::string& result) {
-                               return NumberResult(yearlyTax(*brackets, std::trunc(call.Number(1))), result);
+                               return NumberResult(yearlyTax(*brackets, std::trunc(call.Number(1))),
+                                                   result);
                            });
     }
 }

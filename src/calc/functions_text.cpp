@@ -41,21 +41,25 @@ int nagybetus(EvalContext&, const FunctionCall& call, std::string& result) {
 
 int len(EvalContext&, const FunctionCall& call, std::string& result) {
     const std::string_view raw = call.Raw(1);
-    const std::size_t length = !raw.empty() && raw.front() == kTextMarker ? raw.size() - 1 : raw.size();
+    const std::size_t length =
+        !raw.empty() && raw.front() == kTextMarker ? raw.size() - 1 : raw.size();
     return NumberResult(static_cast<long double>(length), result);
 }
 
 int pos(EvalContext&, const FunctionCall& call, std::string& result) {
     const std::string_view needle = call.Bare(1);
     const std::size_t found = needle.empty() ? std::string_view::npos : call.Bare(2).find(needle);
-    return NumberResult(found == std::string_view::npos ? 0 : static_cast<long double>(found + 1), result);
+    return NumberResult(found == std::string_view::npos ? 0 : static_cast<long double>(found + 1),
+                        result);
 }
 
 int rightstr(EvalContext&, const FunctionCall& call, std::string& result) {
     const std::string_view raw = call.Raw(1);
     const int64_t count = call.Whole(2);
     std::string_view tail;
-    if (count > 0) tail = raw.substr(raw.size() - std::min<uint64_t>(static_cast<uint64_t>(count), raw.size()));
+    if (count > 0)
+        tail =
+            raw.substr(raw.size() - std::min<uint64_t>(static_cast<uint64_t>(count), raw.size()));
     return TextResult(marked(tail), result);
 }
 

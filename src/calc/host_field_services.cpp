@@ -19,7 +19,8 @@ std::optional<std::int64_t> numberPart(std::string_view cid) {
     return num::parseInt(digits);
 }
 
-bool matches(const FormAccess& form, FieldIndex field, std::string_view code, std::string_view kind) {
+bool matches(const FormAccess& form, FieldIndex field, std::string_view code,
+             std::string_view kind) {
     const std::string_view cid = form.FieldCid(field);
     return cid.size() >= 7 && part(cid, 0, 2) == code && part(cid, 6, 1) == kind;
 }
@@ -38,18 +39,19 @@ int valueOn(const FormAccess& form, FieldIndex field, int instance, std::string&
 
 }  // namespace
 
-int HostFieldValue(const FormAccess& form, std::string_view code, int instance, std::string_view kind, int number,
-                   std::string& value) {
+int HostFieldValue(const FormAccess& form, std::string_view code, int instance,
+                   std::string_view kind, int number, std::string& value) {
     value.clear();
     for (FieldIndex field = 0; field < form.FieldCount(); ++field) {
-        if (!matches(form, field, code, kind) || numberPart(form.FieldCid(field)) != number) continue;
+        if (!matches(form, field, code, kind) || numberPart(form.FieldCid(field)) != number)
+            continue;
         return valueOn(form, field, instance, value);
     }
     return kHostNoField;
 }
 
-int HostFieldValueAt(const FormAccess& form, std::string_view code, int instance, std::string_view kind, int row,
-                     std::string_view column, std::string& value) {
+int HostFieldValueAt(const FormAccess& form, std::string_view code, int instance,
+                     std::string_view kind, int row, std::string_view column, std::string& value) {
     value.clear();
     if (column.size() != 1) return kHostBadColumn;
     const int columnNumber = static_cast<unsigned char>(column[0]) - 64;
@@ -63,8 +65,8 @@ int HostFieldValueAt(const FormAccess& form, std::string_view code, int instance
     return kHostNoField;
 }
 
-int HostLastFilled(const FormAccess& form, std::string_view code, int instance, std::string_view kind,
-                   std::string& row, std::string& column) {
+int HostLastFilled(const FormAccess& form, std::string_view code, int instance,
+                   std::string_view kind, std::string& row, std::string& column) {
     row.clear();
     column.clear();
     bool any = false;

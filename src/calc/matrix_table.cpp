@@ -53,7 +53,8 @@ std::vector<Pair> pairsOf(const FunctionCall& call, std::size_t firstPair, bool 
     std::vector<Pair> pairs;
     for (std::size_t k = firstPair; k + 1 <= call.Count(); k += 2) {
         const auto column = num::parseInt(bare(call.Text(k)));
-        const long number = column && *column >= 0 && *column < kNoColumn ? static_cast<long>(*column) : kNoColumn;
+        const long number =
+            column && *column >= 0 && *column < kNoColumn ? static_cast<long>(*column) : kNoColumn;
         std::string expected(bare(call.Text(k + 1)));
         if (!caseSensitive) expected = text::toLower(expected);
         pairs.push_back({number, std::move(expected)});
@@ -106,18 +107,21 @@ const std::vector<std::string>* MatrixTable::Find(std::string_view name) const {
     return matrix == nullptr ? nullptr : &matrix->rows;
 }
 
-long MatrixTable::ScanRows(const Matrix& matrix, const FunctionCall& call, Variant variant, char separator,
-                           bool caseSensitive, long resultColumn, std::size_t firstPair) const {
+long MatrixTable::ScanRows(const Matrix& matrix, const FunctionCall& call, Variant variant,
+                           char separator, bool caseSensitive, long resultColumn,
+                           std::size_t firstPair) const {
     const std::vector<Pair> pairs = pairsOf(call, firstPair, caseSensitive);
     if (pairs.empty() || resultColumn < 1) return -1;
-    const std::string_view mode = variant == Variant::MatchMode ? bare(call.Text(6)) : std::string_view();
+    const std::string_view mode =
+        variant == Variant::MatchMode ? bare(call.Text(6)) : std::string_view();
     const std::vector<std::string>& rows = caseSensitive ? matrix.rows : matrix.lowerRows;
     for (std::size_t r = 0; r < rows.size(); ++r) {
         const std::vector<std::string_view> fields = splitFields(rows[r], separator);
         if (static_cast<long>(fields.size()) < resultColumn) continue;
         const bool matches = std::all_of(pairs.begin(), pairs.end(), [&](const Pair& pair) {
             return pair.column >= 1 && static_cast<long>(fields.size()) >= pair.column &&
-                   fieldMatches(variant, mode, fields[static_cast<std::size_t>(pair.column - 1)], pair.expected);
+                   fieldMatches(variant, mode, fields[static_cast<std::size_t>(pair.column - 1)],
+                                pair.expected);
         });
         if (matches) return static_cast<long>(r);
     }
@@ -131,12 +135,14 @@ long MatrixTable::IndexedRow(const Matrix& matrix, const Index& index, const Fun
     std::vector<std::size_t> candidates;
     bool first = true;
     for (const Pair& pair : pairs) {
-        if (pair.column < 1 || static_cast<std::size_t>(pair.column) > index.columns.size()) return -1;
+        if (pair.column < 1 || static_cast<std::size_t>(pair.column) > index.columns.size())
+            return -1;
         const auto& column = index.columns[static_cast<std::size_t>(pair.column - 1)];
         // Sorted by (value, row): the equal values hold their rows in ascending order.
         std::vector<std::size_t> rows;
-        auto it = std::lower_bound(column.begin(), column.end(), pair.expected,
-                                   [](const auto& entry, const std::string& value) { return entry.first < value; });
+        auto it = std::lower_bound(
+            column.begin(), column.end(), pair.expected,
+            [](const auto& entry, const std::string& value) { return entry.first < value; });
         for (; it != column.end() && it->first == pair.expected; ++it) rows.push_back(it->second);
         if (first) {
             candidates = std::move(rows);
@@ -150,7 +156,8 @@ long MatrixTable::IndexedRow(const Matrix& matrix, const Index& index, const Fun
         if (candidates.empty()) return -1;
     }
     for (const std::size_t row : candidates) {
-        if (static_cast<long>(splitFields(matrix.rows[row], index.separator).size()) >= resultColumn) {
+        if (static_cast<long>(splitFields(matrix.rows[row], index.separator).size()) >=
+            resultColumn) {
             return static_cast<long>(row);
         }
     }
@@ -253,7 +260,8 @@ void MatrixTable::PrepareFastIndexes(std::span<TKif* const> trees) {
         for (std::size_t r = 0; r < rows.size(); ++r) {
             const auto fields = splitFields(rows[r], separator);
             if (index.columns.size() < fields.size()) index.columns.resize(fields.size());
-            for (std::size_t c = 0; c < fields.size(); ++c) index.columns[c].emplace_back(fields[c], r);
+            for (std::size_t c = 0; c < fields.size(); ++c)
+                index.columns[c].emplace_back(fields[c], r);
         }
         for (auto& column : index.columns) std::sort(column.begin(), column.end());
         indexes_[key] = std::move(index);

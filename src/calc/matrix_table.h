@@ -28,8 +28,13 @@ namespace zeno::calc {
 class TKif;
 
 class MatrixTable {
-public:
-    enum class Variant { Plain, Separator, SeparatorFast, MatchMode };  // keresés_mátrixban, 2, 2_gyors, 3
+  public:
+    enum class Variant {
+        Plain,
+        Separator,
+        SeparatorFast,
+        MatchMode
+    };  // keresés_mátrixban, 2, 2_gyors, 3
 
     void Clear();
     // Adds (or replaces) a matrix; names compare case-insensitively.
@@ -46,7 +51,7 @@ public:
     void PrepareFastIndexes(std::span<TKif* const> trees);
     bool HasFastIndexes() const { return !indexes_.empty(); }
 
-private:
+  private:
     struct Matrix {
         std::vector<std::string> rows;
         std::vector<std::string> lowerRows;

@@ -51,7 +51,8 @@ std::optional<FieldIndex> MemoryForm::FindFieldByVid(std::string_view vid) const
 }
 
 const std::string* MemoryForm::instanceSlot(int instance, const Field& field) const {
-    if (instance < 0 || static_cast<std::size_t>(instance) >= field.instances.size()) return nullptr;
+    if (instance < 0 || static_cast<std::size_t>(instance) >= field.instances.size())
+        return nullptr;
     return &field.instances[static_cast<std::size_t>(instance)];
 }
 
@@ -72,7 +73,9 @@ std::string MemoryForm::ReadFieldInstance(int instance, FieldIndex field) const 
     return slot != nullptr ? *slot : std::string();
 }
 
-void MemoryForm::WriteFieldValue(FieldIndex field, std::string_view text) { at(field).value = text; }
+void MemoryForm::WriteFieldValue(FieldIndex field, std::string_view text) {
+    at(field).value = text;
+}
 
 void MemoryForm::WriteFieldInstance(int instance, FieldIndex field, std::string_view text) {
     Field& f = at(field);

@@ -14,7 +14,7 @@
 namespace zeno::calc {
 
 class MemoryForm : public FormAccess {
-public:
+  public:
     struct Page {
         std::string pid;
         std::string caption;
@@ -76,9 +76,11 @@ public:
     int InstanceCount(PageIndex page) const override { return pageAt(page).instanceCount; }
     int CurrentInstance(PageIndex page) const override { return pageAt(page).currentInstance; }
     int EvalInstance(PageIndex page) const override { return pageAt(page).evalInstance; }
-    void SetEvalInstance(PageIndex page, int instance) override { PageAt(page).evalInstance = instance; }
+    void SetEvalInstance(PageIndex page, int instance) override {
+        PageAt(page).evalInstance = instance;
+    }
 
-private:
+  private:
     const Field& at(FieldIndex field) const { return fields_.at(static_cast<std::size_t>(field)); }
     Field& at(FieldIndex field) { return fields_.at(static_cast<std::size_t>(field)); }
     const Page& pageAt(PageIndex page) const { return pages_.at(static_cast<std::size_t>(page)); }

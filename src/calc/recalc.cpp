@@ -29,7 +29,7 @@ std::string withoutBlanks(std::string_view text) {
 
 // Counts the public recalculations in progress; the cycle message is shown once per outermost one.
 class RecalcScope {
-public:
+  public:
     RecalcScope(int& depth, bool& reported) : depth_(depth) {
         if (depth_++ == 0) reported = false;
     }
@@ -37,7 +37,7 @@ public:
     RecalcScope(const RecalcScope&) = delete;
     RecalcScope& operator=(const RecalcScope&) = delete;
 
-private:
+  private:
     int& depth_;
 };
 
@@ -93,7 +93,9 @@ bool TAlgoritmus::computeVariable(std::string_view name, TKepletAdatok& record) 
     FormAccess* form = context_.Form();
     if (record.values.empty()) record.values.resize(1);
     std::string& stored = record.values.front();
-    const auto sourceField = [&](std::size_t prefix) { return context_.FindFieldByVid(name.substr(prefix)); };
+    const auto sourceField = [&](std::size_t prefix) {
+        return context_.FindFieldByVid(name.substr(prefix));
+    };
 
     if (name.starts_with("$sum_")) {
         const auto field = sourceField(5);
@@ -101,7 +103,8 @@ bool TAlgoritmus::computeVariable(std::string_view name, TKepletAdatok& record) 
         const PageIndex page = form->FieldPage(*field);
         const int count = form->IsDynamic(page) ? form->InstanceCount(page) : 1;
         long double sum = 0;
-        for (int i = 0; i < count; ++i) sum += ParseNumberText(form->ReadFieldInstance(i, *field)).value_or(0);
+        for (int i = 0; i < count; ++i)
+            sum += ParseNumberText(form->ReadFieldInstance(i, *field)).value_or(0);
         std::string value = FormatNumberText(sum);
         const bool changed = value != stored;
         stored = std::move(value);
@@ -163,7 +166,8 @@ bool TAlgoritmus::pageCountValue(std::string_view name, std::string& value) {
         const std::size_t at = rest.find('@');
         const std::size_t separator = at != std::string_view::npos ? at : rest.find('_');
         const std::string page(rest.substr(0, separator));
-        const std::string code(separator == std::string_view::npos ? std::string_view() : rest.substr(separator + 1));
+        const std::string code(separator == std::string_view::npos ? std::string_view()
+                                                                   : rest.substr(separator + 1));
         const std::array<std::string, 2> texts{kTextMarker + page, kTextMarker + code};
         const std::array<std::string_view, 2> arguments{texts[0], texts[1]};
         const std::string function = W("lapokszáma");
@@ -182,11 +186,13 @@ bool TAlgoritmus::pageCountValue(std::string_view name, std::string& value) {
         const std::string_view code = rest.substr(key.size());
         const auto field = context_.FindFieldByVid(code);
         if (!form->IsDynamic(page) || !field) break;
-        for (int i = 0; i < form->InstanceCount(page); ++i) form->WriteFieldInstance(i, *field, num::formatInt(i + 1));
+        for (int i = 0; i < form->InstanceCount(page); ++i)
+            form->WriteFieldInstance(i, *field, num::formatInt(i + 1));
         value = num::formatInt(form->CurrentInstance(page) + 1);
         return true;
     }
-    value = W("A(z) ") + std::string(name) + W(" lapja vagy mezője nem található, vagy a lap nem dinamikus !!!");
+    value = W("A(z) ") + std::string(name) +
+            W(" lapja vagy mezője nem található, vagy a lap nem dinamikus !!!");
     return false;
 }
 
@@ -208,7 +214,8 @@ bool TAlgoritmus::computePageRules(std::string_view name, TKepletAdatok& record)
         if (enabled && value != kTrue) {
             enabled = false;
             reason = record.companions[i];
-            for (std::size_t at = reason.find("#13"); at != std::string::npos; at = reason.find("#13", at + 1)) {
+            for (std::size_t at = reason.find("#13"); at != std::string::npos;
+                 at = reason.find("#13", at + 1)) {
                 reason.replace(at, 3, "\r");
             }
         }
@@ -231,8 +238,8 @@ std::optional<std::string> TAlgoritmus::convertedValue(CalculatedField& calculat
     if (kif == nullptr) return std::nullopt;
     kif->Evaluate(context_);
     if (kif->ResultCode() <= result_code::kUnknown) {
-        showError((checking ? W("A(z) ") : W("[mc$] A(z) ")) + calculated.record.formulas.front() + W(" képlet hibás !!!") +
-                  "\r" + kif->Error());
+        showError((checking ? W("A(z) ") : W("[mc$] A(z) ")) + calculated.record.formulas.front() +
+                  W(" képlet hibás !!!") + "\r" + kif->Error());
         return std::nullopt;
     }
     const std::string& value = kif->Value();
@@ -287,7 +294,8 @@ bool TAlgoritmus::computeCalculatedField(CalculatedField& calculated) {
     if (!form.FieldFloat(field) && !text::equalsIgnoreCase(form.ReadFieldValue(field), *value)) {
         write();
         const std::string vid(form.FieldVid(field));
-        showError(W("A(z) ") + vid + W(" kódú számított mezőbe NEM írható be a következő érték (") + *value + ")  !!!!");
+        showError(W("A(z) ") + vid + W(" kódú számított mezőbe NEM írható be a következő érték (") +
+                  *value + ")  !!!!");
     }
     return true;
 }
@@ -313,7 +321,8 @@ void TAlgoritmus::previousInstanceChain(std::string_view name) {
     }
 }
 
-void TAlgoritmus::ComputeInOrder(const std::vector<std::string>& names, bool withDependants, bool propagate) {
+void TAlgoritmus::ComputeInOrder(const std::vector<std::string>& names, bool withDependants,
+                                 bool propagate) {
     RecalcScope scope(recalcDepth_, cycleReported_);
     std::vector<DependencyMap::Id> ids;
     ids.reserve(names.size());
@@ -323,7 +332,8 @@ void TAlgoritmus::ComputeInOrder(const std::vector<std::string>& names, bool wit
     }
     const DependencyMap::Ordered ordered = dependencies_.Order(ids, withDependants);
     if (ordered.cycle) reportCycle();
-    for (const DependencyMap::Id id : ordered.order) ComputeTarget(dependencies_.Name(id), propagate);
+    for (const DependencyMap::Id id : ordered.order)
+        ComputeTarget(dependencies_.Name(id), propagate);
 }
 
 void TAlgoritmus::RecalcAfterFieldChange(FieldIndex field) {
@@ -334,7 +344,8 @@ void TAlgoritmus::RecalcAfterFieldChange(FieldIndex field) {
     const DependencyMap::Id id = dependencies_.Find(reference);
     if (id >= 0) {
         std::vector<std::string> dependants;
-        for (const DependencyMap::Id dependant : dependencies_.Dependants(id)) dependants.push_back(dependencies_.Name(dependant));
+        for (const DependencyMap::Id dependant : dependencies_.Dependants(id))
+            dependants.push_back(dependencies_.Name(dependant));
         ComputeInOrder(dependants, true);
     }
     previousInstanceChain(reference);
@@ -353,13 +364,16 @@ void TAlgoritmus::RecalcAll(bool withCalculatedFields) {
 
 void TAlgoritmus::RecalcSpecials() {
     std::vector<std::string> names;
-    for (const auto* list : {&sumTargets_, &pageCountTargets_, &prevTargets_, &firstTargets_, &switchTargets_}) {
+    for (const auto* list :
+         {&sumTargets_, &pageCountTargets_, &prevTargets_, &firstTargets_, &switchTargets_}) {
         names.insert(names.end(), list->begin(), list->end());
     }
     ComputeInOrder(names, true);
 }
 
-void TAlgoritmus::RecalcDynamicPage(PageIndex page) { ComputeInOrder(DynamicPageGroup(page), false); }
+void TAlgoritmus::RecalcDynamicPage(PageIndex page) {
+    ComputeInOrder(DynamicPageGroup(page), false);
+}
 
 void TAlgoritmus::RecalcLastPageGroup(PageIndex page) {
     FormAccess* form = context_.Form();
@@ -391,8 +405,8 @@ void TAlgoritmus::RecalcAllDynamicPages() {
 void TAlgoritmus::RecalcConditionalAssignments() {
     std::vector<std::string> names;
     for (const auto& [name, calculated] : calculated_) {
-        if (text::toLower(calculated.record.formulas.front()).find(text::toLower(W("feltételes_értékadás"))) !=
-            std::string::npos) {
+        if (text::toLower(calculated.record.formulas.front())
+                .find(text::toLower(W("feltételes_értékadás"))) != std::string::npos) {
             names.push_back("m" + num::formatInt(context_.Form()->FieldId(calculated.field)));
         }
     }
@@ -435,7 +449,8 @@ void TAlgoritmus::ApplyDisableRules() {
 std::string TAlgoritmus::VariableValue(std::string_view name) {
     ComputeTarget(name, false);
     const TKepletAdatok* variable = context_.FindNamedVariable(name);
-    return variable == nullptr || variable->values.empty() ? std::string() : variable->values.front();
+    return variable == nullptr || variable->values.empty() ? std::string()
+                                                           : variable->values.front();
 }
 
 std::optional<std::string> TAlgoritmus::ExpectedValue(FieldIndex field) {

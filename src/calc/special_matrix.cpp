@@ -12,8 +12,12 @@ std::vector<std::string>& lines() {
 
 }  // namespace
 
-void SetSpecialMatrix(std::vector<std::string> newLines) { lines() = std::move(newLines); }
+void SetSpecialMatrix(std::vector<std::string> newLines) {
+    lines() = std::move(newLines);
+}
 
-const std::vector<std::string>& SpecialMatrix() { return lines(); }
+const std::vector<std::string>& SpecialMatrix() {
+    return lines();
+}
 
 }  // namespace zeno::calc

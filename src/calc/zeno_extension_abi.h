@@ -35,9 +35,9 @@ typedef void (*ZenoFunction)(const char* arguments, char* result, int32_t capaci
 
 typedef struct ZenoFunctionEntry {
     ZenoFunction callback;
-    const char* name;                  /* a comma-separated list; the first item is the name */
-    const char* parameterDescription;  /* e.g. "(num1,num2)" */
-    const char* typePattern;           /* N number, S text, L logical, [..] one of, (..) repeated */
+    const char* name;                 /* a comma-separated list; the first item is the name */
+    const char* parameterDescription; /* e.g. "(num1,num2)" */
+    const char* typePattern;          /* N number, S text, L logical, [..] one of, (..) repeated */
     uint8_t flag;
 } ZenoFunctionEntry;
 
@@ -65,22 +65,24 @@ typedef struct ZenoBFunctionList {
  * such field, 2 instance out of range, 3 a column text that is not one character. */
 typedef struct ZenoHostServices {
     int32_t abiVersion; /* ZENO_EXTENSION_ABI_VERSION */
-    int32_t (*fieldValue)(char* result, int32_t capacity, const char* code, int32_t instance, const char* kind,
-                          int32_t number);
-    int32_t (*fieldValueAt)(char* result, int32_t capacity, const char* code, int32_t instance, const char* kind,
-                            int32_t row, const char* column);
-    int32_t (*lastFilled)(char* row, int32_t rowCapacity, char* column, int32_t columnCapacity, const char* code,
-                          int32_t instance, const char* kind);
+    int32_t (*fieldValue)(char* result, int32_t capacity, const char* code, int32_t instance,
+                          const char* kind, int32_t number);
+    int32_t (*fieldValueAt)(char* result, int32_t capacity, const char* code, int32_t instance,
+                            const char* kind, int32_t row, const char* column);
+    int32_t (*lastFilled)(char* row, int32_t rowCapacity, char* column, int32_t columnCapacity,
+                          const char* code, int32_t instance, const char* kind);
     int32_t (*fieldValueByCid)(const char* fullCode, char* result, int32_t capacity);
     /* Adds "Kód : %s Típus : %s Helyes érték : %s Információ : %s" to the message list. */
-    void (*addMessage)(const char* code, const char* type, const char* correctValue, const char* information);
+    void (*addMessage)(const char* code, const char* type, const char* correctValue,
+                       const char* information);
     /* The value of a named variable of the algorithm: 0 when it exists, 1 otherwise. */
     int32_t (*variableValue)(const char* name, char* result, int32_t capacity);
     /* Reserved: always 200. */
     int32_t (*reserved7)(const char*, const char*, const char*);
     int32_t (*reserved8)(const char*, const char*);
     int32_t (*reserved9)(const char*, const char*, const char*, const char*, const char*);
-    int32_t (*reserved10)(const char*, const char*, const char*, const char*, const char*, const char*);
+    int32_t (*reserved10)(const char*, const char*, const char*, const char*, const char*,
+                          const char*);
 } ZenoHostServices;
 
 #ifdef __cplusplus

@@ -90,20 +90,26 @@ const Known& known() {
 
 }  // namespace
 
-const CommonItemInfo& commonItemAt(std::size_t position) { return known().byPosition.at(position); }
+const CommonItemInfo& commonItemAt(std::size_t position) {
+    return known().byPosition.at(position);
+}
 
 std::optional<std::size_t> commonItemPosition(std::string_view name) {
     const auto& names = known().sortedNames;
-    const auto it = std::lower_bound(names.begin(), names.end(), name,
-                                     [](const auto& entry, std::string_view n) { return entry.first < n; });
+    const auto it =
+        std::lower_bound(names.begin(), names.end(), name,
+                         [](const auto& entry, std::string_view n) { return entry.first < n; });
     if (it == names.end() || it->first != name) return std::nullopt;
     return it->second;
 }
 
-bool isKnownCommonItem(std::string_view name) { return commonItemPosition(name).has_value(); }
+bool isKnownCommonItem(std::string_view name) {
+    return commonItemPosition(name).has_value();
+}
 
 std::string commonItemVersionMessage() {
-    return text::W("Az ZENO nyomtatványkitöltő verziója régi! A nyomtatvány betöltése nem lehetséges!");
+    return text::W(
+        "Az ZENO nyomtatványkitöltő verziója régi! A nyomtatvány betöltése nem lehetséges!");
 }
 
 const TAD* firstUnknownCapableItem(const TNY& form) {

@@ -20,7 +20,7 @@ constexpr std::size_t kProgramVersionBytes = 19;
 // --- Writing ---
 
 class ImageWriter {
-public:
+  public:
     explicit ImageWriter(std::string& out) : out_(out) {}
     void u8(std::uint8_t value) { out_ += static_cast<char>(value); }
     void u16(std::uint16_t value) {
@@ -43,7 +43,7 @@ public:
         out_[at + 1] = static_cast<char>((count >> 8) & 0xFF);
     }
 
-private:
+  private:
     std::string& out_;
 };
 
@@ -91,7 +91,7 @@ std::string taxpayerKey(const std::string& taxNumber, const std::string& taxId) 
 // --- Reading ---
 
 class ImageReader {
-public:
+  public:
     explicit ImageReader(std::string_view bytes) : bytes_(bytes) {}
     bool ok() const { return ok_; }
     std::size_t remaining() const { return ok_ ? bytes_.size() - at_ : 0; }
@@ -123,7 +123,7 @@ public:
         return ok_ ? n : 0;
     }
 
-private:
+  private:
     bool need(std::size_t n) {
         if (ok_ && bytes_.size() - at_ < n) ok_ = false;
         return ok_;

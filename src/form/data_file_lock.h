@@ -29,19 +29,19 @@ std::optional<std::string> lockHolderOf(const std::filesystem::path& file);
 // One held lock. lock() releases any lock held first; a failure shows
 // "Hiba a(z) <lock path> létrehozásakor !" and holds nothing.
 class DataFileLock {
-public:
+  public:
     bool lock(const std::filesystem::path& lockPath, const std::string& user, Interaction& ui);
     void release();
     bool holding() const { return held_.has_value(); }
     // The lock file's path while holding, else empty.
     std::filesystem::path lockPath() const;
 
-private:
+  private:
     std::optional<LockFile> held_;
 };
 
 class TLockFile {
-public:
+  public:
     explicit TLockFile(std::filesystem::path tempDir) : tempDir_(std::move(tempDir)) {}
     // Locks `file` with a lock file in TempDir.
     bool lock(const std::filesystem::path& file, const std::string& user, Interaction& ui);
@@ -50,7 +50,7 @@ public:
     const std::filesystem::path& LockPath() const { return lockPath_; }
     const std::filesystem::path& LockedFile() const { return lockedFile_; }
 
-private:
+  private:
     std::filesystem::path tempDir_;
     std::filesystem::path lockPath_;
     std::filesystem::path lockedFile_;

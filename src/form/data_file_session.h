@@ -50,7 +50,7 @@ struct DataFileHooks {
 };
 
 class DataFileSession {
-public:
+  public:
     DataFileSession(TNY& form, Interaction& ui, const SystemContext& system);
 
     DataFileSettings settings;
@@ -92,7 +92,7 @@ public:
     // The form is closed: the lock goes, CurrentDataFile and the snapshot are forgotten.
     void close();
 
-private:
+  private:
     DataFileWriterContext writerContext() const;
     // After a load attempt: on success the refresh and the snapshot.
     DataLoadResult loaded(DataLoadResult result);

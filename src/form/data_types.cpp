@@ -9,8 +9,12 @@ namespace zeno::form {
 
 namespace {
 
-bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
-bool isAsciiUpper(unsigned char c) { return c >= 'A' && c <= 'Z'; }
+bool isDigit(unsigned char c) {
+    return c >= '0' && c <= '9';
+}
+bool isAsciiUpper(unsigned char c) {
+    return c >= 'A' && c <= 'Z';
+}
 
 // The accented capitals dtChUpHu keeps besides "A"–"Z".
 bool isHungarianCapital(unsigned char c) {
@@ -18,7 +22,9 @@ bool isHungarianCapital(unsigned char c) {
     return isAsciiUpper(c) || capitals.find(static_cast<char>(c)) != std::string::npos;
 }
 
-bool isSeparator(char c) { return c == '-' || c == '.' || c == '/'; }
+bool isSeparator(char c) {
+    return c == '-' || c == '.' || c == '/';
+}
 
 // Digits, and the first "." when decimals are allowed.
 std::string keepNumber(std::string_view raw, bool decimals) {
@@ -48,7 +54,8 @@ std::string normaliseSigned(std::string_view raw, bool decimals, bool keepPositi
     if (negative) {
         // Zeros right after the "-" go, except the one before ".".
         std::size_t n = 0;
-        while (n < body.size() && body[n] == '0' && !(n + 1 < body.size() && body[n + 1] == '.')) ++n;
+        while (n < body.size() && body[n] == '0' && !(n + 1 < body.size() && body[n + 1] == '.'))
+            ++n;
         body.erase(0, n);
         return "-" + body;
     }
@@ -75,7 +82,9 @@ bool isNumberType(TDataType type) {
            type == TDataType::dtSNums;
 }
 
-bool isSignedType(TDataType type) { return type == TDataType::dtSMoney || type == TDataType::dtSNums; }
+bool isSignedType(TDataType type) {
+    return type == TDataType::dtSMoney || type == TDataType::dtSNums;
+}
 
 bool acceptsKey(TDataType type, unsigned char key) {
     const unsigned char upper = text::toUpper(key);
@@ -83,15 +92,22 @@ bool acceptsKey(TDataType type, unsigned char key) {
         case TDataType::dtMoney:
         case TDataType::dtNums:
         case TDataType::dtDate:
-        case TDataType::dtCode: return isDigit(key) || key == ',' || key == '.';
+        case TDataType::dtCode:
+            return isDigit(key) || key == ',' || key == '.';
         case TDataType::dtSMoney:
-        case TDataType::dtSNums: return isDigit(key) || key == '+' || key == ',' || key == '-' || key == '.';
+        case TDataType::dtSNums:
+            return isDigit(key) || key == '+' || key == ',' || key == '-' || key == '.';
         case TDataType::dtLogical:
-        case TDataType::dtAll: return key >= 32;
-        case TDataType::dtChNuUp: return isDigit(key) || isAsciiUpper(upper);
-        case TDataType::dtAlNu: return key >= 32 && !isDigit(key);
-        case TDataType::dtChUpEn: return isAsciiUpper(upper);
-        case TDataType::dtChUpHu: return isHungarianCapital(upper);
+        case TDataType::dtAll:
+            return key >= 32;
+        case TDataType::dtChNuUp:
+            return isDigit(key) || isAsciiUpper(upper);
+        case TDataType::dtAlNu:
+            return key >= 32 && !isDigit(key);
+        case TDataType::dtChUpEn:
+            return isAsciiUpper(upper);
+        case TDataType::dtChUpHu:
+            return isHungarianCapital(upper);
     }
     return false;
 }
@@ -103,16 +119,24 @@ std::string normaliseRaw(TDataType type, bool decimals, std::string_view raw) {
             out = keepNumber(raw, decimals);
             dropLeadingZeros(out);
             return out;
-        case TDataType::dtSMoney: return normaliseSigned(raw, decimals, false);
-        case TDataType::dtNums: return keepNumber(raw, decimals);
-        case TDataType::dtSNums: return normaliseSigned(raw, decimals, true);
+        case TDataType::dtSMoney:
+            return normaliseSigned(raw, decimals, false);
+        case TDataType::dtNums:
+            return keepNumber(raw, decimals);
+        case TDataType::dtSNums:
+            return normaliseSigned(raw, decimals, true);
         case TDataType::dtDate:
-        case TDataType::dtCode: return keepNumber(raw, false);
-        case TDataType::dtLogical: return raw.empty() ? std::string() : std::string("X");
-        case TDataType::dtAll: return std::string(raw);
+        case TDataType::dtCode:
+            return keepNumber(raw, false);
+        case TDataType::dtLogical:
+            return raw.empty() ? std::string() : std::string("X");
+        case TDataType::dtAll:
+            return std::string(raw);
         case TDataType::dtChNuUp:
             for (const char c : text::toUpper(raw)) {
-                if (isDigit(static_cast<unsigned char>(c)) || isAsciiUpper(static_cast<unsigned char>(c))) out += c;
+                if (isDigit(static_cast<unsigned char>(c)) ||
+                    isAsciiUpper(static_cast<unsigned char>(c)))
+                    out += c;
             }
             return out;
         case TDataType::dtAlNu:
@@ -142,7 +166,8 @@ PictureParts splitPicture(std::string_view picture) {
 
 bool isDecimalPicture(const FieldProps& props) {
     const PictureParts parts = splitPicture(props.F);
-    return props.FLOAT && isNumberType(props.DT) && !parts.free() && parts.layout.find(',') != std::string_view::npos;
+    return props.FLOAT && isNumberType(props.DT) && !parts.free() &&
+           parts.layout.find(',') != std::string_view::npos;
 }
 
 int integerPositions(std::string_view layout) {
@@ -174,7 +199,8 @@ std::string roundDecimals(std::string_view number, int decimals, int integerLimi
 
     if (fraction.size() > keep) {
         bool carry = false;
-        for (std::size_t i = fraction.size(); i-- > keep;) carry = (fraction[i] - '0') + (carry ? 1 : 0) >= 5;
+        for (std::size_t i = fraction.size(); i-- > keep;)
+            carry = (fraction[i] - '0') + (carry ? 1 : 0) >= 5;
         fraction.resize(keep);
         if (carry) {
             while (!fraction.empty() && fraction.back() == '9') fraction.pop_back();
@@ -212,23 +238,27 @@ std::string normalisedRaw(const FieldProps& props, std::string_view raw) {
 std::string valueFromRaw(const FieldProps& props, std::string_view raw) {
     const PictureParts parts = splitPicture(props.F);
     if (parts.free()) {
-        const std::string_view cut = props.ML != 0 && raw.size() > props.ML ? raw.substr(0, props.ML) : raw;
+        const std::string_view cut =
+            props.ML != 0 && raw.size() > props.ML ? raw.substr(0, props.ML) : raw;
         return std::string(parts.prefix()) + std::string(cut);
     }
     std::string out;
     if (isDecimalPicture(props)) {
         const std::size_t point = raw.find('.');
         std::string_view integer = raw.substr(0, point);
-        const std::string_view fraction = point == std::string_view::npos ? std::string_view() : raw.substr(point + 1);
+        const std::string_view fraction =
+            point == std::string_view::npos ? std::string_view() : raw.substr(point + 1);
         const std::size_t comma = parts.layout.find(',');
         const int positions = integerPositions(parts.layout);
-        if (integer.size() > static_cast<std::size_t>(positions)) integer.remove_prefix(integer.size() - static_cast<std::size_t>(positions));
+        if (integer.size() > static_cast<std::size_t>(positions))
+            integer.remove_prefix(integer.size() - static_cast<std::size_t>(positions));
         // Integer digits right-aligned, decimals left-aligned; unused positions are left out.
         int position = 0;
         const int firstUsed = positions - static_cast<int>(integer.size());
         for (const char c : parts.layout.substr(0, comma)) {
             if (c == '#') {
-                if (position >= firstUsed) out += integer[static_cast<std::size_t>(position - firstUsed)];
+                if (position >= firstUsed)
+                    out += integer[static_cast<std::size_t>(position - firstUsed)];
                 ++position;
             } else if (!isSeparator(c)) {
                 out += c;
@@ -262,7 +292,8 @@ std::string rawFromValue(const FieldProps& props, std::string_view value) {
     std::string raw;
     if (parts.free()) {
         const std::string_view prefix = parts.prefix();
-        raw = value.substr(0, prefix.size()) == prefix ? std::string(value.substr(prefix.size())) : std::string(value);
+        raw = value.substr(0, prefix.size()) == prefix ? std::string(value.substr(prefix.size()))
+                                                       : std::string(value);
     } else if (isDecimalPicture(props)) {
         raw = std::string(value);
     } else {
@@ -296,6 +327,8 @@ void assignRaw(TNY& form, TDE& field, std::string_view raw) {
     field.RawText = std::move(normalised);
 }
 
-void assignValue(TNY& form, TDE& field, std::string_view text) { assignRaw(form, field, rawFromValue(field.props(), text)); }
+void assignValue(TNY& form, TDE& field, std::string_view text) {
+    assignRaw(form, field, rawFromValue(field.props(), text));
+}
 
 }  // namespace zeno::form

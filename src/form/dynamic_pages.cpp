@@ -91,7 +91,8 @@ bool DynamicPages::showInstance(TPG& page, int i) {
 
 std::string DynamicPages::startingText(const TDE& field) const {
     // A shared field's value belongs to every instance, the new one too; the screen holds it.
-    if ((field.props().FPF || field.props().LPF) && field.page()->InstanceCount > 0) return field.Value;
+    if ((field.props().FPF || field.props().LPF) && field.page()->InstanceCount > 0)
+        return field.Value;
     if (!field.props().COP.empty()) {
         if (const TDE* source = form_.fieldByVid(field.props().COP)) return source->Value;
     }
@@ -179,7 +180,8 @@ void DynamicPages::setMaxInstances(TPG& page, std::uint16_t count) {
         page.InstanceCount = 1;
         page.InstanceValues.clear();
     } else if (page.Dynamic() && !form_.FillMode) {
-        while (page.InstanceCount > page.maxInstances()) deleteInstance(page, page.InstanceCount - 1);
+        while (page.InstanceCount > page.maxInstances())
+            deleteInstance(page, page.InstanceCount - 1);
     }
 }
 
@@ -212,7 +214,8 @@ std::string DynamicPages::refusalMessage(const TPG& page) {
     std::string message = text::W("A lapot nem kell / nem szabad kitölteni!");
     if (page.DisabledText.empty()) return message;
     std::string explanation = page.DisabledText;
-    for (std::size_t at = explanation.find("#13"); at != std::string::npos; at = explanation.find("#13", at + 1)) {
+    for (std::size_t at = explanation.find("#13"); at != std::string::npos;
+         at = explanation.find("#13", at + 1)) {
         explanation.replace(at, 3, "\n");
     }
     return message + "\n\n" + wrap(explanation, 80);
@@ -317,12 +320,24 @@ bool DynamicPages::navigate(NavigatorButton button) {
     const int c = page->CurrentInstance;
     int target = c;
     switch (button) {
-        case NavigatorButton::First: target = 0; break;
-        case NavigatorButton::Previous10: target = c - 10; break;
-        case NavigatorButton::Previous: target = c - 1; break;
-        case NavigatorButton::Next: target = c + 1; break;
-        case NavigatorButton::Next10: target = c + 10; break;
-        case NavigatorButton::Last: target = page->InstanceCount - 1; break;
+        case NavigatorButton::First:
+            target = 0;
+            break;
+        case NavigatorButton::Previous10:
+            target = c - 10;
+            break;
+        case NavigatorButton::Previous:
+            target = c - 1;
+            break;
+        case NavigatorButton::Next:
+            target = c + 1;
+            break;
+        case NavigatorButton::Next10:
+            target = c + 10;
+            break;
+        case NavigatorButton::Last:
+            target = page->InstanceCount - 1;
+            break;
     }
     target = std::clamp(target, 0, page->maxInstances() - 1);
     target = std::min(target, page->InstanceCount - 1);
@@ -350,8 +365,9 @@ int DynamicPages::printedPageCount() const {
     int count = 0;
     for (const auto& page : form_.pages()) {
         const PageProps& p = page->props();
-        const bool printed = !form_.FillMode || (p.PRN && (p.PRS == TPrintState::psNone ||
-                                                           (p.PRS == TPrintState::psNotDisabled && !page->Disabled)));
+        const bool printed = !form_.FillMode ||
+                             (p.PRN && (p.PRS == TPrintState::psNone ||
+                                        (p.PRS == TPrintState::psNotDisabled && !page->Disabled)));
         if (printed) count += page->InstanceCount;
     }
     return count;

@@ -36,7 +36,7 @@ struct NavigatorState {
 enum class NavigatorButton { First, Previous10, Previous, Next, Next10, Last };
 
 class DynamicPages {
-public:
+  public:
     explicit DynamicPages(TNY& form) : form_(form) {}
 
     // Lowers i to InstanceCount − 1, then shows it; false when it is out of range or the page is
@@ -56,8 +56,8 @@ public:
 
     // The slot of (instance, _DID) on a dynamic page; nullopt when there is none.
     std::optional<std::string> instanceValue(int instance, std::uint16_t did) const;
-    // Stores the text's formatted value in the slot, and on the screen when the instance is shown; false when the
-    // identifier is not on a dynamic page or the instance does not exist.
+    // Stores the text's formatted value in the slot, and on the screen when the instance is shown;
+    // false when the identifier is not on a dynamic page or the instance does not exist.
     bool setInstanceValue(int instance, std::uint16_t did, const std::string& text);
     // Writes the field's screen value into its slot of the shown instance (leaving a field).
     void commitField(const TDE& field);
@@ -109,7 +109,7 @@ public:
     // The calculation engine's page-leave step, with the page's caption (_PID).
     std::function<void(const std::string&)> OnPageLeave;
 
-private:
+  private:
     std::string startingText(const TDE& field) const;
     void insertStartingTexts(TPG& page, int position);
     bool loading() const { return form_.Loading; }

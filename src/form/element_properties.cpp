@@ -64,8 +64,12 @@ constexpr Kind kS16{PropertyType::Integer, 16, true, nullptr};
 constexpr Kind kS32{PropertyType::Integer, 32, true, nullptr};
 constexpr Kind kColour{PropertyType::ColourValue, 32, true, nullptr};
 const Kind kFlag{PropertyType::Flag, 8, false, &kBooleanType};
-Kind enumOf(const EnumType& type) { return {PropertyType::Enumeration, 8, false, &type}; }
-Kind setOf(const EnumType& type) { return {PropertyType::Set, 8, false, &type}; }
+Kind enumOf(const EnumType& type) {
+    return {PropertyType::Enumeration, 8, false, &type};
+}
+Kind setOf(const EnumType& type) {
+    return {PropertyType::Set, 8, false, &type};
+}
 
 PropertyInfo describe(std::string_view name, const Kind& kind) {
     PropertyInfo info;
@@ -84,10 +88,16 @@ PropertyInfo plain(std::string_view name, const Kind& kind) {
     using T = typename MemberTraits<decltype(Member)>::Type;
     PropertyInfo info = describe(name, kind);
     if constexpr (std::is_same_v<T, std::string>) {
-        info.getText = [](const TElement& e) { return PropertyAccess::props(static_cast<const E&>(e)).*Member; };
-        info.setText = [](TElement& e, std::string v) { PropertyAccess::props(static_cast<E&>(e)).*Member = std::move(v); };
+        info.getText = [](const TElement& e) {
+            return PropertyAccess::props(static_cast<const E&>(e)).*Member;
+        };
+        info.setText = [](TElement& e, std::string v) {
+            PropertyAccess::props(static_cast<E&>(e)).*Member = std::move(v);
+        };
     } else {
-        info.getNumber = [](const TElement& e) { return toNumber(PropertyAccess::props(static_cast<const E&>(e)).*Member); };
+        info.getNumber = [](const TElement& e) {
+            return toNumber(PropertyAccess::props(static_cast<const E&>(e)).*Member);
+        };
         info.setNumber = [](TElement& e, std::int64_t v) {
             PropertyAccess::props(static_cast<E&>(e)).*Member = fromNumber<T>(v);
         };
@@ -101,9 +111,13 @@ PropertyInfo withSetter(std::string_view name, const Kind& kind) {
     using T = typename MemberTraits<decltype(Member)>::Type;
     PropertyInfo info = plain<E, Member>(name, kind);
     if constexpr (std::is_same_v<T, std::string>) {
-        info.setText = [](TElement& e, std::string v) { (static_cast<E&>(e).*Setter)(std::move(v)); };
+        info.setText = [](TElement& e, std::string v) {
+            (static_cast<E&>(e).*Setter)(std::move(v));
+        };
     } else {
-        info.setNumber = [](TElement& e, std::int64_t v) { (static_cast<E&>(e).*Setter)(fromNumber<T>(v)); };
+        info.setNumber = [](TElement& e, std::int64_t v) {
+            (static_cast<E&>(e).*Setter)(fromNumber<T>(v));
+        };
     }
     return info;
 }
@@ -111,19 +125,25 @@ PropertyInfo withSetter(std::string_view name, const Kind& kind) {
 template <class E, std::size_t Slot>
 PropertyInfo userString(std::string_view name) {
     PropertyInfo info = describe(name, kText);
-    info.getText = [](const TElement& e) { return PropertyAccess::props(static_cast<const E&>(e)).USR.get(Slot); };
-    info.setText = [](TElement& e, std::string v) { PropertyAccess::props(static_cast<E&>(e)).USR.set(Slot, std::move(v)); };
+    info.getText = [](const TElement& e) {
+        return PropertyAccess::props(static_cast<const E&>(e)).USR.get(Slot);
+    };
+    info.setText = [](TElement& e, std::string v) {
+        PropertyAccess::props(static_cast<E&>(e)).USR.set(Slot, std::move(v));
+    };
     return info;
 }
 
 template <class E, std::size_t... Slots>
-void addUserStrings(std::vector<PropertyInfo>& table, const std::array<std::string_view, sizeof...(Slots)>& names,
+void addUserStrings(std::vector<PropertyInfo>& table,
+                    const std::array<std::string_view, sizeof...(Slots)>& names,
                     std::index_sequence<Slots...>) {
     (table.push_back(userString<E, Slots>(names[Slots])), ...);
 }
 
 template <class E, std::size_t N>
-void addUserStrings(std::vector<PropertyInfo>& table, const std::array<std::string_view, N>& names) {
+void addUserStrings(std::vector<PropertyInfo>& table,
+                    const std::array<std::string_view, N>& names) {
     addUserStrings<E>(table, names, std::make_index_sequence<N>());
 }
 
@@ -145,16 +165,20 @@ std::vector<PropertyInfo> pageTable() {
         plain<TPG, &P::VID>("_VID", kText),
         plain<TPG, &P::ALB>("_ALB", kS32),
     };
-    addUserStrings<TPG>(t, std::array<std::string_view, 6>{"__PGUSR", "__PGUSR0", "__PGUSR1", "__PGUSR2",
-                                                           "__PGUSR3", "__PGUSR4"});
+    addUserStrings<TPG>(t, std::array<std::string_view, 6>{"__PGUSR", "__PGUSR0", "__PGUSR1",
+                                                           "__PGUSR2", "__PGUSR3", "__PGUSR4"});
     return t;
 }
 
 std::vector<PropertyInfo> blockTable() {
     using P = BlockProps;
     PropertyInfo color = describe("Color", kColour);
-    color.getNumber = [](const TElement& e) -> std::int64_t { return static_cast<const TBL&>(e).Color; };
-    color.setNumber = [](TElement& e, std::int64_t v) { static_cast<TBL&>(e).Color = static_cast<Colour>(v); };
+    color.getNumber = [](const TElement& e) -> std::int64_t {
+        return static_cast<const TBL&>(e).Color;
+    };
+    color.setNumber = [](TElement& e, std::int64_t v) {
+        static_cast<TBL&>(e).Color = static_cast<Colour>(v);
+    };
     std::vector<PropertyInfo> t = {
         color,
         plain<TBL, &P::NAM>("_NAM", kText),
@@ -171,8 +195,8 @@ std::vector<PropertyInfo> blockTable() {
         plain<TBL, &P::FRT>("_FRT", kU8),
         plain<TBL, &P::FIX>("_FIX", kFlag),
     };
-    addUserStrings<TBL>(t, std::array<std::string_view, 6>{"__BLUSR", "__BLUSR0", "__BLUSR1", "__BLUSR2",
-                                                           "__BLUSR3", "__BLUSR4"});
+    addUserStrings<TBL>(t, std::array<std::string_view, 6>{"__BLUSR", "__BLUSR0", "__BLUSR1",
+                                                           "__BLUSR2", "__BLUSR3", "__BLUSR4"});
     return t;
 }
 
@@ -182,7 +206,9 @@ std::vector<PropertyInfo> fieldTable() {
     cid.getText = [](const TElement& e) { return static_cast<const TDE&>(e).CID(); };
     cid.getStoredText = [](const TElement& e) { return static_cast<const TDE&>(e).props().CID; };
     PropertyInfo vidLower = describe("VID_LC", kText);
-    vidLower.getText = [](const TElement& e) { return text::toLower(static_cast<const TDE&>(e).VID()); };
+    vidLower.getText = [](const TElement& e) {
+        return text::toLower(static_cast<const TDE&>(e).VID());
+    };
     vidLower.readOnly = true;
     std::vector<PropertyInfo> t = {
         plain<TDE, &P::NAM>("_NAM", kText),
@@ -241,11 +267,12 @@ std::vector<PropertyInfo> fieldTable() {
         plain<TDE, &P::FHE>("_FHE", kU16),
         plain<TDE, &P::HELT>("_HELT", kU16),
     };
-    addUserStrings<TDE>(t, std::array<std::string_view, 23>{
-                               "__DEUSR0",  "__DEUSR1",  "__DEUSR2",  "__DEUSR00", "__DEUSR01", "__DEUSR02",
-                               "__DEUSR03", "__DEUSR04", "__DEUSR05", "__DEUSR06", "__DEUSR07", "__DEUSR08",
-                               "__DEUSR09", "__DEUSR10", "__DEUSR11", "__DEUSR12", "__DEUSR13", "__DEUSR14",
-                               "__DEUSR15", "__DEUSR16", "__DEUSR17", "__DEUSR18", "__DEUSR19"});
+    addUserStrings<TDE>(
+        t, std::array<std::string_view, 23>{
+               "__DEUSR0",  "__DEUSR1",  "__DEUSR2",  "__DEUSR00", "__DEUSR01", "__DEUSR02",
+               "__DEUSR03", "__DEUSR04", "__DEUSR05", "__DEUSR06", "__DEUSR07", "__DEUSR08",
+               "__DEUSR09", "__DEUSR10", "__DEUSR11", "__DEUSR12", "__DEUSR13", "__DEUSR14",
+               "__DEUSR15", "__DEUSR16", "__DEUSR17", "__DEUSR18", "__DEUSR19"});
     t.push_back(withSetter<TDE, &P::MUL, &TDE::setMUL>("_MUL", kFlag));
     t.push_back(plain<TDE, &P::FLOAT>("_FLOAT", kFlag));
     t.push_back(plain<TDE, &P::MASK>("_MASK", kText));
@@ -275,11 +302,12 @@ std::vector<PropertyInfo> textTable() {
         plain<TTE, &P::FIX>("_FIX", kFlag),
         plain<TTE, &P::FHE>("_FHE", kU16),
     };
-    addUserStrings<TTE>(t, std::array<std::string_view, 21>{
-                               "__TEUSR",   "__TEUSR00", "__TEUSR01", "__TEUSR02", "__TEUSR03", "__TEUSR04",
-                               "__TEUSR05", "__TEUSR06", "__TEUSR07", "__TEUSR08", "__TEUSR09", "__TEUSR10",
-                               "__TEUSR11", "__TEUSR12", "__TEUSR13", "__TEUSR14", "__TEUSR15", "__TEUSR16",
-                               "__TEUSR17", "__TEUSR18", "__TEUSR19"});
+    addUserStrings<TTE>(
+        t, std::array<std::string_view, 21>{
+               "__TEUSR",   "__TEUSR00", "__TEUSR01", "__TEUSR02", "__TEUSR03", "__TEUSR04",
+               "__TEUSR05", "__TEUSR06", "__TEUSR07", "__TEUSR08", "__TEUSR09", "__TEUSR10",
+               "__TEUSR11", "__TEUSR12", "__TEUSR13", "__TEUSR14", "__TEUSR15", "__TEUSR16",
+               "__TEUSR17", "__TEUSR18", "__TEUSR19"});
     t.push_back(plain<TTE, &P::PRN>("_PRN", kFlag));
     return t;
 }
@@ -287,7 +315,9 @@ std::vector<PropertyInfo> textTable() {
 std::vector<PropertyInfo> pictureTable() {
     using P = PictureProps;
     PropertyInfo visible = describe("Visible", kFlag);
-    visible.getNumber = [](const TElement& e) -> std::int64_t { return static_cast<const TPI&>(e).Visible; };
+    visible.getNumber = [](const TElement& e) -> std::int64_t {
+        return static_cast<const TPI&>(e).Visible;
+    };
     visible.setNumber = [](TElement& e, std::int64_t v) { static_cast<TPI&>(e).Visible = v != 0; };
     std::vector<PropertyInfo> t = {
         visible,
@@ -305,31 +335,24 @@ std::vector<PropertyInfo> pictureTable() {
         plain<TPI, &P::FIX>("_FIX", kFlag),
         plain<TPI, &P::PIC>("_PIC", enumOf(kPicListType)),
     };
-    addUserStrings<TPI>(t, std::array<std::string_view, 5>{"__PIUSR0", "__PIUSR1", "__PIUSR2", "__PIUSR3",
-                                                           "__PIUSR4"});
+    addUserStrings<TPI>(t, std::array<std::string_view, 5>{"__PIUSR0", "__PIUSR1", "__PIUSR2",
+                                                           "__PIUSR3", "__PIUSR4"});
     return t;
 }
 
 std::vector<PropertyInfo> rectangleTable() {
     using P = RectangleProps;
     std::vector<PropertyInfo> t = {
-        plain<TSU, &P::NAM>("_NAM", kText),
-        plain<TSU, &P::OID>("_OID", kU16),
-        plain<TSU, &P::ID>("_ID", kU16),
-        plain<TSU, &P::L>("_L", kS16),
-        plain<TSU, &P::T>("_T", kS16),
-        plain<TSU, &P::W>("_W", kU16),
-        plain<TSU, &P::H>("_H", kU16),
-        plain<TSU, &P::FIC>("_FIC", kColour),
-        plain<TSU, &P::FRC>("_FRC", kColour),
-        plain<TSU, &P::FRS>("_FRS", kU8),
-        plain<TSU, &P::FRT>("_FRT", kU8),
-        plain<TSU, &P::ROW>("_ROW", kU16),
-        plain<TSU, &P::COL>("_COL", kU8),
-        plain<TSU, &P::FIX>("_FIX", kFlag),
+        plain<TSU, &P::NAM>("_NAM", kText),   plain<TSU, &P::OID>("_OID", kU16),
+        plain<TSU, &P::ID>("_ID", kU16),      plain<TSU, &P::L>("_L", kS16),
+        plain<TSU, &P::T>("_T", kS16),        plain<TSU, &P::W>("_W", kU16),
+        plain<TSU, &P::H>("_H", kU16),        plain<TSU, &P::FIC>("_FIC", kColour),
+        plain<TSU, &P::FRC>("_FRC", kColour), plain<TSU, &P::FRS>("_FRS", kU8),
+        plain<TSU, &P::FRT>("_FRT", kU8),     plain<TSU, &P::ROW>("_ROW", kU16),
+        plain<TSU, &P::COL>("_COL", kU8),     plain<TSU, &P::FIX>("_FIX", kFlag),
     };
-    addUserStrings<TSU>(t, std::array<std::string_view, 5>{"__SUUSR0", "__SUUSR1", "__SUUSR2", "__SUUSR3",
-                                                           "__SUUSR4"});
+    addUserStrings<TSU>(t, std::array<std::string_view, 5>{"__SUUSR0", "__SUUSR1", "__SUUSR2",
+                                                           "__SUUSR3", "__SUUSR4"});
     return t;
 }
 
@@ -365,7 +388,8 @@ struct Table {
     }
 
     const PropertyInfo* find(std::string_view upperName) const {
-        for (std::size_t slot = hash(upperName) % kSlots; slots[slot] != kEmpty; slot = (slot + 1) % kSlots) {
+        for (std::size_t slot = hash(upperName) % kSlots; slots[slot] != kEmpty;
+             slot = (slot + 1) % kSlots) {
             if (upperNames[slots[slot]] == upperName) return &list[slots[slot]];
         }
         return nullptr;
@@ -378,18 +402,24 @@ struct Table {
 };
 
 const Table& tableOf(ElementKind kind) {
-    static const std::array<Table, 7> tables = {Table(pageTable()),    Table(blockTable()),
-                                                Table(fieldTable()),   Table(textTable()),
-                                                Table(pictureTable()), Table(rectangleTable()),
-                                                Table(commonItemTable())};
+    static const std::array<Table, 7> tables = {
+        Table(pageTable()),    Table(blockTable()),     Table(fieldTable()),     Table(textTable()),
+        Table(pictureTable()), Table(rectangleTable()), Table(commonItemTable())};
     switch (kind) {
-        case ElementKind::Page: return tables[0];
-        case ElementKind::Block: return tables[1];
-        case ElementKind::Field: return tables[2];
-        case ElementKind::Text: return tables[3];
-        case ElementKind::Picture: return tables[4];
-        case ElementKind::Rectangle: return tables[5];
-        case ElementKind::CommonItem: break;
+        case ElementKind::Page:
+            return tables[0];
+        case ElementKind::Block:
+            return tables[1];
+        case ElementKind::Field:
+            return tables[2];
+        case ElementKind::Text:
+            return tables[3];
+        case ElementKind::Picture:
+            return tables[4];
+        case ElementKind::Rectangle:
+            return tables[5];
+        case ElementKind::CommonItem:
+            break;
     }
     return tables[6];
 }
@@ -418,7 +448,9 @@ std::optional<std::size_t> memberIndex(const EnumType& type, std::string_view na
 
 }  // namespace
 
-std::span<const PropertyInfo> propertiesOf(ElementKind kind) { return tableOf(kind).list; }
+std::span<const PropertyInfo> propertiesOf(ElementKind kind) {
+    return tableOf(kind).list;
+}
 
 const PropertyInfo* findProperty(ElementKind kind, std::string_view name) {
     return tableOf(kind).find(text::toUpper(name));
@@ -441,7 +473,8 @@ std::string propertyText(const PropertyInfo& property, const TElement& element) 
     if (property.type == PropertyType::Text) return property.getText(element);
     const std::int64_t value = property.getNumber(element);
     switch (property.type) {
-        case PropertyType::Flag: return value != 0 ? "TRUE" : "FALSE";
+        case PropertyType::Flag:
+            return value != 0 ? "TRUE" : "FALSE";
         case PropertyType::Enumeration:
             if (value >= 0 && static_cast<std::size_t>(value) < property.enumType->members.size()) {
                 return text::toUpper(property.enumType->members[static_cast<std::size_t>(value)]);
@@ -458,13 +491,15 @@ std::string propertyText(const PropertyInfo& property, const TElement& element) 
         }
         case PropertyType::Integer:
         case PropertyType::ColourValue:
-        case PropertyType::Text: break;
+        case PropertyType::Text:
+            break;
     }
     return num::formatInt(value);
 }
 
 std::string storedPropertyText(const PropertyInfo& property, const TElement& element) {
-    return property.getStoredText != nullptr ? property.getStoredText(element) : propertyText(property, element);
+    return property.getStoredText != nullptr ? property.getStoredText(element)
+                                             : propertyText(property, element);
 }
 
 void setPropertyText(const PropertyInfo& property, TElement& element, std::string_view text) {
@@ -486,7 +521,8 @@ void setPropertyText(const PropertyInfo& property, TElement& element, std::strin
             std::optional<std::size_t> index = memberIndex(*property.enumType, text);
             if (!index) {
                 const auto number = num::parseInt(text);
-                if (number && *number >= 0 && static_cast<std::size_t>(*number) < property.enumType->members.size()) {
+                if (number && *number >= 0 &&
+                    static_cast<std::size_t>(*number) < property.enumType->members.size()) {
                     index = static_cast<std::size_t>(*number);
                 }
             }
@@ -494,7 +530,8 @@ void setPropertyText(const PropertyInfo& property, TElement& element, std::strin
             return;
         }
         case PropertyType::Set: {
-            if (text.starts_with('[') && text.ends_with(']') && text.size() >= 2) text = text.substr(1, text.size() - 2);
+            if (text.starts_with('[') && text.ends_with(']') && text.size() >= 2)
+                text = text.substr(1, text.size() - 2);
             const std::int64_t all = (std::int64_t{1} << property.enumType->members.size()) - 1;
             if (const auto number = num::parseInt(text)) {
                 property.setNumber(element, *number & all);
@@ -503,7 +540,8 @@ void setPropertyText(const PropertyInfo& property, TElement& element, std::strin
             std::int64_t bits = 0;
             while (!text.empty()) {
                 const std::size_t comma = text.find(',');
-                if (const auto index = memberIndex(*property.enumType, trimmed(text.substr(0, comma)))) {
+                if (const auto index =
+                        memberIndex(*property.enumType, trimmed(text.substr(0, comma)))) {
                     bits |= std::int64_t{1} << *index;
                 }
                 text.remove_prefix(comma == std::string_view::npos ? text.size() : comma + 1);
@@ -511,7 +549,8 @@ void setPropertyText(const PropertyInfo& property, TElement& element, std::strin
             property.setNumber(element, bits);
             return;
         }
-        case PropertyType::Text: break;
+        case PropertyType::Text:
+            break;
     }
 }
 

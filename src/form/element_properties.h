@@ -25,7 +25,7 @@ enum class PropertyType { Integer, ColourValue, Flag, Enumeration, Set, Text };
 struct PropertyInfo {
     std::string_view name;  // "_DID", "__PGUSR0", "Color", "VID_LC"
     PropertyType type = PropertyType::Text;
-    int bits = 32;          // integers: stored width; out-of-range values wrap as in the field
+    int bits = 32;  // integers: stored width; out-of-range values wrap as in the field
     bool isSigned = true;
     const EnumType* enumType = nullptr;  // enumerations and sets
     std::int64_t (*getNumber)(const TElement&) = nullptr;

@@ -27,7 +27,8 @@ std::vector<ValueListEntry> parseValueList(std::string_view list) {
             if (eq == std::string_view::npos) {
                 entries.push_back({std::string(item), std::string()});
             } else {
-                entries.push_back({std::string(item.substr(0, eq)), std::string(item.substr(eq + 1))});
+                entries.push_back(
+                    {std::string(item.substr(0, eq)), std::string(item.substr(eq + 1))});
             }
         }
         list.remove_prefix(std::min(end + 1, list.size()));
@@ -38,7 +39,8 @@ std::vector<ValueListEntry> parseValueList(std::string_view list) {
 std::vector<std::string> ValueListState::lines() const {
     std::vector<std::string> out;
     const std::size_t width = static_cast<std::size_t>(field->props().ML) + 1;
-    for (const ValueListEntry& entry : entries) out.push_back(padRight(entry.code, width) + " " + entry.text);
+    for (const ValueListEntry& entry : entries)
+        out.push_back(padRight(entry.code, width) + " " + entry.text);
     return out;
 }
 
@@ -82,8 +84,10 @@ bool FieldEntry::focus(TDE& field) {
     focused_ = &field;
     tabsFocused_ = false;
     valueList_.reset();
-    const std::size_t point = isDecimalPicture(field.props()) ? field.RawText.find('.') : std::string::npos;
-    field.Caret = static_cast<int>(point != std::string::npos ? point + 1 : field.RawText.size() + 1);
+    const std::size_t point =
+        isDecimalPicture(field.props()) ? field.RawText.find('.') : std::string::npos;
+    field.Caret =
+        static_cast<int>(point != std::string::npos ? point + 1 : field.RawText.size() + 1);
     firstKeyReplaces_ = true;
     return true;
 }
@@ -95,8 +99,10 @@ void FieldEntry::focusTabs() {
 
 TDE* FieldEntry::stepField(const TDE& from, int step) const {
     const std::vector<TDE*>& fields = from.page()->TabFields;
-    for (int i = from.IndexInPage + step; i >= 0 && i < static_cast<int>(fields.size()); i += step) {
-        if (reachable(*fields[static_cast<std::size_t>(i)])) return fields[static_cast<std::size_t>(i)];
+    for (int i = from.IndexInPage + step; i >= 0 && i < static_cast<int>(fields.size());
+         i += step) {
+        if (reachable(*fields[static_cast<std::size_t>(i)]))
+            return fields[static_cast<std::size_t>(i)];
     }
     return nullptr;
 }
@@ -196,11 +202,20 @@ void FieldEntry::keyDown(EntryKey key) {
                 raw.erase(static_cast<std::size_t>(caret - 1), 1);
             }
             break;
-        case EntryKey::Left: --caret; break;
-        case EntryKey::Right: ++caret; break;
-        case EntryKey::Home: caret = 1; break;
-        case EntryKey::End: caret = static_cast<int>(raw.size()) + 1; break;
-        default: break;
+        case EntryKey::Left:
+            --caret;
+            break;
+        case EntryKey::Right:
+            ++caret;
+            break;
+        case EntryKey::Home:
+            caret = 1;
+            break;
+        case EntryKey::End:
+            caret = static_cast<int>(raw.size()) + 1;
+            break;
+        default:
+            break;
     }
     switch (key) {
         case EntryKey::Backspace:
@@ -214,7 +229,8 @@ void FieldEntry::keyDown(EntryKey key) {
             field.Caret = std::clamp(caret, 1, static_cast<int>(field.RawText.size()) + 1);
             return;
         }
-        default: break;
+        default:
+            break;
     }
 
     switch (key) {
@@ -230,14 +246,21 @@ void FieldEntry::keyDown(EntryKey key) {
             }
             return;
         }
-        case EntryKey::PgUp: pageKey(+1); return;
-        case EntryKey::PgDn: pageKey(-1); return;
+        case EntryKey::PgUp:
+            pageKey(+1);
+            return;
+        case EntryKey::PgDn:
+            pageKey(-1);
+            return;
         case EntryKey::Up:
         case EntryKey::Down:
             if (TDE* next = tableNeighbour(field, key == EntryKey::Up)) focus(*next);
             return;
-        case EntryKey::CtrlDown: openValueList(); return;
-        default: return;
+        case EntryKey::CtrlDown:
+            openValueList();
+            return;
+        default:
+            return;
     }
 }
 
@@ -252,7 +275,8 @@ bool FieldEntry::fitsLength(const TDE& field, const std::string& raw) const {
                decimals <= static_cast<std::size_t>(decimalPositions(parts.layout));
     }
     if (parts.free()) return raw.size() <= (p.ML == 0 ? 65535u : p.ML);
-    return raw.size() <= static_cast<std::size_t>(std::count(parts.layout.begin(), parts.layout.end(), '#'));
+    return raw.size() <=
+           static_cast<std::size_t>(std::count(parts.layout.begin(), parts.layout.end(), '#'));
 }
 
 void FieldEntry::typeKey(TDE& field, unsigned char key) {
@@ -288,9 +312,11 @@ void FieldEntry::typeKey(TDE& field, unsigned char key) {
     } else if (number && (key == ',' || key == '.' || key == '+' || key == '-')) {
         return;
     } else {
-        const bool afterSign = isSignedType(p.DT) && caret == 1 && !raw.empty() && raw.front() == '-';
+        const bool afterSign =
+            isSignedType(p.DT) && caret == 1 && !raw.empty() && raw.front() == '-';
         if (afterSign) caret = 2;
-        const char stored = (p.DT == TDataType::dtChNuUp || p.DT == TDataType::dtChUpEn || p.DT == TDataType::dtChUpHu)
+        const char stored = (p.DT == TDataType::dtChNuUp || p.DT == TDataType::dtChUpEn ||
+                             p.DT == TDataType::dtChUpHu)
                                 ? static_cast<char>(text::toUpper(key))
                                 : static_cast<char>(key);
         raw.insert(static_cast<std::size_t>(caret - 1), 1, stored);
@@ -392,12 +418,14 @@ void FieldEntry::leave() {
     if (form_.FillMode && settings.RoundingWarning && interaction_ != nullptr &&
         (p.DT == TDataType::dtMoney || p.DT == TDataType::dtSMoney) && isThousandsPicture(p.F) &&
         field.Value.size() > 3 && field.Value.ends_with("000")) {
-        interaction_->information(text::W("Kerekítés"),
-                                  text::W("Ellenőrizze, hogy valóban ezer forintban adta meg az adatot !"));
+        interaction_->information(
+            text::W("Kerekítés"),
+            text::W("Ellenőrizze, hogy valóban ezer forintban adta meg az adatot !"));
     }
     TPG& page = *field.page();
     if (page.Dynamic() && (p.FPF || p.LPF)) {
-        for (int i = 0; i < page.InstanceCount; ++i) pages_.setInstanceValue(i, field.DID(), field.Value);
+        for (int i = 0; i < page.InstanceCount; ++i)
+            pages_.setInstanceValue(i, field.DID(), field.Value);
     }
     if (p.COP.empty()) form_.copyToMirrors(field);
     if (OnEditExit) OnEditExit(field);

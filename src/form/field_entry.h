@@ -23,11 +23,26 @@ class Interaction;
 
 namespace zeno::form {
 
-enum class EntryKey { Tab, BackTab, Enter, Home, End, Left, Right, Up, Down, CtrlDown, Backspace, Delete, PgUp, PgDn };
+enum class EntryKey {
+    Tab,
+    BackTab,
+    Enter,
+    Home,
+    End,
+    Left,
+    Right,
+    Up,
+    Down,
+    CtrlDown,
+    Backspace,
+    Delete,
+    PgUp,
+    PgDn
+};
 
 struct EntrySettings {
-    bool OverwriteMode = true;            // the "Owerwrite" setting: the first key replaces
-    bool ManageCalculatedFields = true;   // "A program kezelje a számított mezőket"
+    bool OverwriteMode = true;           // the "Owerwrite" setting: the first key replaces
+    bool ManageCalculatedFields = true;  // "A program kezelje a számított mezőket"
     bool RoundingWarning = true;
 };
 
@@ -50,7 +65,7 @@ struct ValueListState {
 std::vector<ValueListEntry> parseValueList(std::string_view list);
 
 class FieldEntry {
-public:
+  public:
     FieldEntry(TNY& form, DynamicPages& pages, Interaction* interaction = nullptr)
         : form_(form), pages_(pages), interaction_(interaction) {}
 
@@ -100,7 +115,7 @@ public:
     // The exit handler's last step, for the calculation engine.
     std::function<void(TDE&)> OnEditExit;
 
-private:
+  private:
     void setRaw(TDE& field, const std::string& raw);
     void typeKey(TDE& field, unsigned char key);
     bool fitsLength(const TDE& field, const std::string& raw) const;

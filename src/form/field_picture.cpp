@@ -6,7 +6,8 @@ namespace zeno::form {
 namespace {
 
 // The Hungarian accented letters in Windows-1250: ÁÉÍÓŐÖÚŰÜ áéíóőöúűü.
-constexpr std::string_view kAccented = "\xC1\xC9\xCD\xD3\xD5\xD6\xDA\xDB\xDC\xE1\xE9\xED\xF3\xF5\xF6\xFA\xFB\xFC";
+constexpr std::string_view kAccented =
+    "\xC1\xC9\xCD\xD3\xD5\xD6\xDA\xDB\xDC\xE1\xE9\xED\xF3\xF5\xF6\xFA\xFB\xFC";
 
 bool isPosition(char c) {
     const bool ascii = c == ' ' || c == '#' || c == ',' || c == '-' || c == '/' ||

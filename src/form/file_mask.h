@@ -10,7 +10,7 @@
 namespace zeno::form {
 
 class FileMaskModel {
-public:
+  public:
     // The parts of the mask on the right in its order; the others on the left by number.
     // Digits that name no part and repeated digits are ignored.
     explicit FileMaskModel(std::string_view mask);
@@ -38,7 +38,7 @@ public:
     // The numbers of the chosen parts in order, e.g. "13".
     std::string mask() const;
 
-private:
+  private:
     std::vector<int> available_;
     std::vector<int> chosen_;
 };

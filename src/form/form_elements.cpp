@@ -21,7 +21,8 @@ std::size_t sizes(std::initializer_list<const std::string*> texts) {
 
 // "1".."999" written with three digits: the form of an _AK code.
 bool isAkCode(std::string_view code) {
-    return code.size() == 3 && std::all_of(code.begin(), code.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
+    return code.size() == 3 &&
+           std::all_of(code.begin(), code.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
            code != "000";
 }
 
@@ -30,14 +31,16 @@ bool isAkCode(std::string_view code) {
 // --- UserStrings ---
 
 const std::string& UserStrings::get(std::size_t slot) const {
-    const auto it = std::lower_bound(items_.begin(), items_.end(), slot,
-                                     [](const auto& item, std::size_t s) { return item.first < s; });
+    const auto it =
+        std::lower_bound(items_.begin(), items_.end(), slot,
+                         [](const auto& item, std::size_t s) { return item.first < s; });
     return it != items_.end() && it->first == slot ? it->second : kNoText;
 }
 
 void UserStrings::set(std::size_t slot, std::string value) {
-    const auto it = std::lower_bound(items_.begin(), items_.end(), slot,
-                                     [](const auto& item, std::size_t s) { return item.first < s; });
+    const auto it =
+        std::lower_bound(items_.begin(), items_.end(), slot,
+                         [](const auto& item, std::size_t s) { return item.first < s; });
     const bool found = it != items_.end() && it->first == slot;
     if (value.empty()) {
         if (found) items_.erase(it);
@@ -56,9 +59,13 @@ std::size_t UserStrings::textBytes() const {
 
 // --- TElement ---
 
-TPG* TElement::page() const { return block_ != nullptr ? block_->page() : nullptr; }
+TPG* TElement::page() const {
+    return block_ != nullptr ? block_->page() : nullptr;
+}
 
-bool TElement::loading() const { return form_->Loading; }
+bool TElement::loading() const {
+    return form_->Loading;
+}
 
 // --- TPG ---
 
@@ -74,7 +81,9 @@ void TPG::setPID(std::string pid) {
     if (!loading() && form().OnPIDChange) form().OnPIDChange(*this, old);
 }
 
-void TPG::setMPC(std::uint16_t count) { props_.MPC = count == 0 ? 1 : count; }
+void TPG::setMPC(std::uint16_t count) {
+    props_.MPC = count == 0 ? 1 : count;
+}
 
 void TPG::setPS(TPageSizes size) {
     props_.PS = size;
@@ -86,7 +95,9 @@ void TPG::setORI(TPrinterOrientation orientation) {
     applySize();
 }
 
-int TPG::maxInstances() const { return std::min<int>(props_.MPC, kInstanceLimit); }
+int TPG::maxInstances() const {
+    return std::min<int>(props_.MPC, kInstanceLimit);
+}
 
 std::pair<int, int> TPG::baseSize() const {
     int width = 800;
@@ -135,8 +146,8 @@ TDE::TDE(TNY& form, TBL& block) : TElement(ElementKind::Field, form, &block) {}
 
 std::size_t TDE::textBytes() const {
     const FieldProps& p = props_;
-    return sizes({&p.NAM, &p.CID, &p.F, &p.FN, &p.VID, &p.HNT, &p.VL, &p.COP, &p.MET, &p.AK,
-                  &p.HAK, &p.MASK, &Value, &RawText}) +
+    return sizes({&p.NAM, &p.CID, &p.F, &p.FN, &p.VID, &p.HNT, &p.VL, &p.COP, &p.MET, &p.AK, &p.HAK,
+                  &p.MASK, &Value, &RawText}) +
            p.USR.textBytes();
 }
 
@@ -178,15 +189,21 @@ void TDE::setGW(std::int8_t gap) {
     if (!loading()) recomputeWidth();
 }
 
-void TDE::setFSI(std::uint16_t size) { props_.FSI = size == 0 ? 1 : std::min<std::uint16_t>(size, 999); }
+void TDE::setFSI(std::uint16_t size) {
+    props_.FSI = size == 0 ? 1 : std::min<std::uint16_t>(size, 999);
+}
 
-void TDE::setFR(std::uint8_t sides) { props_.FR = sides & frame::all; }
+void TDE::setFR(std::uint8_t sides) {
+    props_.FR = sides & frame::all;
+}
 
 void TDE::setROW(std::uint16_t row) {
     if (!loading() && row != 0 && props_.COL != 0) {
         for (const auto& child : block()->children()) {
             const auto* other = dynamic_cast<const TDE*>(child.get());
-            if (other != nullptr && other != this && other->props_.ROW == row && other->props_.COL == props_.COL) return;
+            if (other != nullptr && other != this && other->props_.ROW == row &&
+                other->props_.COL == props_.COL)
+                return;
         }
     }
     props_.ROW = row;
@@ -196,7 +213,9 @@ void TDE::setCOL(std::uint8_t column) {
     if (!loading() && column != 0 && props_.ROW != 0) {
         for (const auto& child : block()->children()) {
             const auto* other = dynamic_cast<const TDE*>(child.get());
-            if (other != nullptr && other != this && other->props_.ROW == props_.ROW && other->props_.COL == column) return;
+            if (other != nullptr && other != this && other->props_.ROW == props_.ROW &&
+                other->props_.COL == column)
+                return;
         }
     }
     props_.COL = column;
@@ -316,16 +335,24 @@ std::size_t TTE::textBytes() const {
 
 TPI::TPI(TNY& form, TBL& block) : TElement(ElementKind::Picture, form, &block) {}
 
-std::size_t TPI::textBytes() const { return props_.NAM.size() + props_.USR.textBytes(); }
+std::size_t TPI::textBytes() const {
+    return props_.NAM.size() + props_.USR.textBytes();
+}
 
 TSU::TSU(TNY& form, TBL& block) : TElement(ElementKind::Rectangle, form, &block) {}
 
-std::size_t TSU::textBytes() const { return props_.NAM.size() + props_.USR.textBytes(); }
+std::size_t TSU::textBytes() const {
+    return props_.NAM.size() + props_.USR.textBytes();
+}
 
 TAD::TAD(TNY& form) : TElement(ElementKind::CommonItem, form, nullptr) {}
 
-const std::string& TAD::name() const { return kNoText; }
+const std::string& TAD::name() const {
+    return kNoText;
+}
 
-std::size_t TAD::textBytes() const { return props_.Category.size() + props_.Name.size(); }
+std::size_t TAD::textBytes() const {
+    return props_.Category.size() + props_.Name.size();
+}
 
 }  // namespace zeno::form

@@ -10,8 +10,8 @@
 #pragma once
 
 #include <cstddef>
-#include <initializer_list>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -32,19 +32,19 @@ class TemplateLoader;
 // The user strings of an element (__PGUSR0, __DEUSR17 ...) by slot; only non-empty texts are
 // kept, since almost every element has none.
 class UserStrings {
-public:
+  public:
     const std::string& get(std::size_t slot) const;
     void set(std::size_t slot, std::string value);
     std::size_t textBytes() const;
     friend bool operator==(const UserStrings&, const UserStrings&) = default;
 
-private:
+  private:
     std::vector<std::pair<std::size_t, std::string>> items_;  // sorted by slot
 };
 
 // Common base of everything that has published properties.
 class TElement {
-public:
+  public:
     TElement(const TElement&) = delete;
     TElement& operator=(const TElement&) = delete;
     virtual ~TElement() = default;
@@ -63,11 +63,11 @@ public:
     // Bytes of text held in properties (the loader's budget against hostile templates).
     virtual std::size_t textBytes() const = 0;
 
-protected:
+  protected:
     TElement(ElementKind kind, TNY& form, TBL* block) : kind_(kind), form_(&form), block_(block) {}
     bool loading() const;
 
-private:
+  private:
     ElementKind kind_;
     TNY* form_;
     TBL* block_;
@@ -79,7 +79,7 @@ private:
 // values by IndexInPage. Inserting or removing an instance moves row handles, not texts. A slot
 // numbers the texts across the rows in order (instance × width + field).
 class InstanceRows {
-public:
+  public:
     // One row of `width` empty texts.
     void reset(std::size_t width) {
         width_ = width;
@@ -89,23 +89,30 @@ public:
     std::size_t rowCount() const { return rows_.size(); }
     // nullptr outside the store.
     std::string* at(int instance, int field) {
-        return const_cast<std::string*>(static_cast<const InstanceRows&>(*this).at(instance, field));
+        return const_cast<std::string*>(
+            static_cast<const InstanceRows&>(*this).at(instance, field));
     }
     const std::string* at(int instance, int field) const {
-        if (instance < 0 || field < 0 || static_cast<std::size_t>(instance) >= rows_.size()) return nullptr;
+        if (instance < 0 || field < 0 || static_cast<std::size_t>(instance) >= rows_.size())
+            return nullptr;
         const std::vector<std::string>& row = rows_[static_cast<std::size_t>(instance)];
-        return static_cast<std::size_t>(field) < row.size() ? &row[static_cast<std::size_t>(field)] : nullptr;
+        return static_cast<std::size_t>(field) < row.size() ? &row[static_cast<std::size_t>(field)]
+                                                            : nullptr;
     }
     void insertRow(std::size_t position, std::vector<std::string> row) {
         width_ = row.size();
         rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(position), std::move(row));
     }
-    void eraseRow(std::size_t position) { rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(position)); }
+    void eraseRow(std::size_t position) {
+        rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(position));
+    }
 
     // The slot view: every text in slot order.
     std::size_t size() const { return rows_.size() * width_; }
     std::string& operator[](std::size_t slot) { return rows_[slot / width_][slot % width_]; }
-    const std::string& operator[](std::size_t slot) const { return rows_[slot / width_][slot % width_]; }
+    const std::string& operator[](std::size_t slot) const {
+        return rows_[slot / width_][slot % width_];
+    }
     // Fills the rows from texts in slot order; a short last row is padded with empty texts.
     InstanceRows& operator=(std::initializer_list<std::string> texts) {
         rows_.clear();
@@ -131,7 +138,7 @@ public:
         return true;
     }
 
-private:
+  private:
     std::size_t width_ = 0;
     std::vector<std::vector<std::string>> rows_;
 };
@@ -155,7 +162,7 @@ struct PageProps {
 };
 
 class TPG final : public TElement {
-public:
+  public:
     // The highest number of instances a dynamic page can have whatever its _MPC: field codes
     // carry the instance in four digits.
     static constexpr int kInstanceLimit = 9999;
@@ -197,7 +204,7 @@ public:
     int Zoom() const { return zoom_; }
     void setZoom(int percent);  // 30..300, other values ignored
 
-private:
+  private:
     friend class TNY;
     friend struct PropertyAccess;
     friend class TemplateLoader;
@@ -229,7 +236,7 @@ struct BlockProps {
 };
 
 class TBL final : public TElement {
-public:
+  public:
     const BlockProps& props() const { return props_; }
     std::uint16_t id() const override { return props_.ID; }
     const std::string& name() const override { return props_.NAM; }
@@ -244,7 +251,7 @@ public:
     const std::vector<std::unique_ptr<TElement>>& children() const { return children_; }
     std::size_t fieldCount() const { return fieldCount_; }
 
-private:
+  private:
     friend class TNY;
     friend class TPG;
     friend struct PropertyAccess;
@@ -319,7 +326,7 @@ struct FieldProps {
 };
 
 class TDE final : public TElement {
-public:
+  public:
     const FieldProps& props() const { return props_; }
     std::uint16_t id() const override { return props_.DID; }
     std::uint16_t DID() const { return props_.DID; }
@@ -361,7 +368,7 @@ public:
     int Caret = 1;
     int IndexInPage = 0;
 
-private:
+  private:
     friend class TNY;
     friend struct PropertyAccess;
     friend class TemplateLoader;
@@ -398,13 +405,13 @@ struct TextProps {
 };
 
 class TTE final : public TElement {
-public:
+  public:
     const TextProps& props() const { return props_; }
     std::uint16_t id() const override { return props_.ID; }
     const std::string& name() const override { return props_.NAM; }
     std::size_t textBytes() const override;
 
-private:
+  private:
     friend class TNY;
     friend struct PropertyAccess;
     friend class TemplateLoader;
@@ -433,7 +440,7 @@ struct PictureProps {
 };
 
 class TPI final : public TElement {
-public:
+  public:
     const PictureProps& props() const { return props_; }
     std::uint16_t id() const override { return props_.ID; }
     const std::string& name() const override { return props_.NAM; }
@@ -441,7 +448,7 @@ public:
 
     bool Visible = true;
 
-private:
+  private:
     friend class TNY;
     friend struct PropertyAccess;
     friend class TemplateLoader;
@@ -471,13 +478,13 @@ struct RectangleProps {
 };
 
 class TSU final : public TElement {
-public:
+  public:
     const RectangleProps& props() const { return props_; }
     std::uint16_t id() const override { return props_.ID; }
     const std::string& name() const override { return props_.NAM; }
     std::size_t textBytes() const override;
 
-private:
+  private:
     friend class TNY;
     friend struct PropertyAccess;
     friend class TemplateLoader;
@@ -496,14 +503,14 @@ struct CommonItemProps {
 };
 
 class TAD final : public TElement {
-public:
+  public:
     const CommonItemProps& props() const { return props_; }
     std::uint16_t id() const override { return 0; }
     const std::string& name() const override;
     std::size_t textBytes() const override;
     TPG* page() const override { return nullptr; }
 
-private:
+  private:
     friend class TNY;
     friend struct PropertyAccess;
     friend class TemplateLoader;

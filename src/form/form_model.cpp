@@ -12,18 +12,26 @@ namespace {
 
 std::size_t kindIndex(ElementKind kind) {
     switch (kind) {
-        case ElementKind::Page: return 0;
-        case ElementKind::Block: return 1;
-        case ElementKind::Field: return 2;
-        case ElementKind::Text: return 3;
-        case ElementKind::Picture: return 4;
+        case ElementKind::Page:
+            return 0;
+        case ElementKind::Block:
+            return 1;
+        case ElementKind::Field:
+            return 2;
+        case ElementKind::Text:
+            return 3;
+        case ElementKind::Picture:
+            return 4;
         case ElementKind::Rectangle:
-        case ElementKind::CommonItem: break;
+        case ElementKind::CommonItem:
+            break;
     }
     return 5;
 }
 
-bool byDid(const TDE* a, const TDE* b) { return a->DID() < b->DID(); }
+bool byDid(const TDE* a, const TDE* b) {
+    return a->DID() < b->DID();
+}
 
 }  // namespace
 
@@ -128,7 +136,9 @@ TSU& TNY::addRectangle(TBL& block) {
     return *rectangle;
 }
 
-TAD& TNY::addCommonItem() { return *commonItems_.emplace_back(new TAD(*this)); }
+TAD& TNY::addCommonItem() {
+    return *commonItems_.emplace_back(new TAD(*this));
+}
 
 void TNY::addName(TElement& element) {
     if (element.name().empty()) return;
@@ -152,7 +162,8 @@ void TNY::indexAfterLoad() {
         for (std::size_t i = 0; i < allFields_.size(); ++i) {
             allFields_[i]->props_.ORD = static_cast<std::uint16_t>(i);
         }
-        const auto enabled = std::find_if(pages_.begin(), pages_.end(), [](const auto& p) { return !p->Disabled; });
+        const auto enabled =
+            std::find_if(pages_.begin(), pages_.end(), [](const auto& p) { return !p->Disabled; });
         activePage_ = enabled != pages_.end() ? enabled->get() : pages_.front().get();
 
         for (const auto& page : pages_) {
@@ -175,7 +186,8 @@ void TNY::indexAfterLoad() {
     fieldsById_ = loadOrder;
     std::stable_sort(fieldsById_.begin(), fieldsById_.end(), byDid);
     for (const TDE* field : fieldsById_) {
-        if (field->DID() >= NextDataId) NextDataId = static_cast<std::uint16_t>(std::min(field->DID() + 1, 65535));
+        if (field->DID() >= NextDataId)
+            NextDataId = static_cast<std::uint16_t>(std::min(field->DID() + 1, 65535));
     }
 
     for (const auto& page : pages_) {
@@ -191,7 +203,8 @@ void TNY::indexAfterLoad() {
             field->Value.clear();
             // The first instance starts as the delete rule leaves it: editable visible fields
             // show their empty picture, locked ones stay empty.
-            if (!dynamic || (p.VIS && !p.RO && !p.OFF && p.COP.empty())) field->Value = emptyPicture(p.F);
+            if (!dynamic || (p.VIS && !p.RO && !p.OFF && p.COP.empty()))
+                field->Value = emptyPicture(p.F);
             if (dynamic) *page->InstanceValues.at(0, field->IndexInPage) = field->Value;
         }
     }
@@ -200,17 +213,23 @@ void TNY::indexAfterLoad() {
 
 // --- Lists ---
 
-IdSet& TNY::idSet(ElementKind kind) { return idSets_[kindIndex(kind)]; }
+IdSet& TNY::idSet(ElementKind kind) {
+    return idSets_[kindIndex(kind)];
+}
 
-const IdSet& TNY::idSet(ElementKind kind) const { return idSets_[kindIndex(kind)]; }
+const IdSet& TNY::idSet(ElementKind kind) const {
+    return idSets_[kindIndex(kind)];
+}
 
 void TNY::reindexVid(TDE& field, const std::string& oldVid) {
     const std::string oldKey = text::toLower(oldVid);
-    const auto old = std::find(fieldsByVid_.begin(), fieldsByVid_.end(), std::pair<std::string, TDE*>(oldKey, &field));
+    const auto old = std::find(fieldsByVid_.begin(), fieldsByVid_.end(),
+                               std::pair<std::string, TDE*>(oldKey, &field));
     if (old != fieldsByVid_.end()) fieldsByVid_.erase(old);
     std::string key = text::toLower(field.VID());
-    const auto at = std::upper_bound(fieldsByVid_.begin(), fieldsByVid_.end(), key,
-                                     [](const std::string& k, const auto& entry) { return k < entry.first; });
+    const auto at =
+        std::upper_bound(fieldsByVid_.begin(), fieldsByVid_.end(), key,
+                         [](const std::string& k, const auto& entry) { return k < entry.first; });
     fieldsByVid_.insert(at, {std::move(key), &field});
 }
 
@@ -228,14 +247,16 @@ TPG* TNY::pageOfId(std::uint16_t did) const {
 }
 
 TDE* TNY::fieldByVid(std::string_view vid) const {
-    const auto it = std::find_if(fieldsById_.begin(), fieldsById_.end(), [&](const TDE* f) { return f->VID() == vid; });
+    const auto it = std::find_if(fieldsById_.begin(), fieldsById_.end(),
+                                 [&](const TDE* f) { return f->VID() == vid; });
     return it != fieldsById_.end() ? *it : nullptr;
 }
 
 TDE* TNY::fieldByVidIgnoreCase(std::string_view vid) const {
     const std::string key = text::toLower(vid);
-    const auto it = std::lower_bound(fieldsByVid_.begin(), fieldsByVid_.end(), key,
-                                     [](const auto& entry, const std::string& k) { return entry.first < k; });
+    const auto it =
+        std::lower_bound(fieldsByVid_.begin(), fieldsByVid_.end(), key,
+                         [](const auto& entry, const std::string& k) { return entry.first < k; });
     return it != fieldsByVid_.end() && it->first == key ? it->second : nullptr;
 }
 
@@ -265,24 +286,29 @@ void TNY::buildNameLookup() const {
         elementNameLookup_.emplace_back(names_[i].second, i);
     }
     std::sort(nameLookup_.begin(), nameLookup_.end());
-    std::sort(elementNameLookup_.begin(), elementNameLookup_.end(),
-              [](const auto& a, const auto& b) { return std::less<>()(a.first, b.first) || (a.first == b.first && a.second < b.second); });
+    std::sort(
+        elementNameLookup_.begin(), elementNameLookup_.end(), [](const auto& a, const auto& b) {
+            return std::less<>()(a.first, b.first) || (a.first == b.first && a.second < b.second);
+        });
     nameLookupValid_ = true;
 }
 
 TElement* TNY::elementByName(std::string_view name) const {
     buildNameLookup();
     const std::string key = text::toLower(name);
-    const auto it = std::lower_bound(nameLookup_.begin(), nameLookup_.end(), key,
-                                     [](const auto& entry, const std::string& k) { return entry.first < k; });
+    const auto it =
+        std::lower_bound(nameLookup_.begin(), nameLookup_.end(), key,
+                         [](const auto& entry, const std::string& k) { return entry.first < k; });
     return it != nameLookup_.end() && it->first == key ? names_[it->second].second : nullptr;
 }
 
 std::string TNY::nameOf(const TElement& element) const {
     buildNameLookup();
-    const auto it = std::lower_bound(elementNameLookup_.begin(), elementNameLookup_.end(), &element,
-                                     [](const auto& entry, const TElement* e) { return std::less<>()(entry.first, e); });
-    return it != elementNameLookup_.end() && it->first == &element ? names_[it->second].first : std::string();
+    const auto it = std::lower_bound(
+        elementNameLookup_.begin(), elementNameLookup_.end(), &element,
+        [](const auto& entry, const TElement* e) { return std::less<>()(entry.first, e); });
+    return it != elementNameLookup_.end() && it->first == &element ? names_[it->second].first
+                                                                   : std::string();
 }
 
 int TNY::commonItemDataEdit(std::string_view itemName) const {
@@ -308,7 +334,8 @@ std::vector<TDE*> TNY::fieldsOfPage(const TPG& page) const {
 }
 
 bool TNY::hasMultiLineField() const {
-    return std::any_of(allFields_.begin(), allFields_.end(), [](const TDE* f) { return f->props().MUL; });
+    return std::any_of(allFields_.begin(), allFields_.end(),
+                       [](const TDE* f) { return f->props().MUL; });
 }
 
 // --- Values ---
@@ -332,9 +359,13 @@ void TNY::setFieldValue(TDE& field, const std::string& text) {
     if (!item.empty()) OnValueChange(field, item);
 }
 
-void TNY::setFieldRawText(TDE& field, const std::string& raw) { setFieldValue(field, raw); }
+void TNY::setFieldRawText(TDE& field, const std::string& raw) {
+    setFieldValue(field, raw);
+}
 
-void TNY::copyToMirrors(const TDE& source) { copyTo(source, allFields_); }
+void TNY::copyToMirrors(const TDE& source) {
+    copyTo(source, allFields_);
+}
 
 void TNY::copyAllMirrors() {
     std::vector<TDE*> mirrors;
@@ -352,7 +383,8 @@ void TNY::copyTo(const TDE& source, const std::vector<TDE*>& candidates) {
         TPG& page = *mirror->page();
         if (page.Dynamic()) {
             for (int i = 0; i < page.InstanceCount; ++i) {
-                if (std::string* stored = page.InstanceValues.at(i, mirror->IndexInPage)) *stored = source.Value;
+                if (std::string* stored = page.InstanceValues.at(i, mirror->IndexInPage))
+                    *stored = source.Value;
             }
             setFieldValue(*mirror, source.Value);
         } else {

@@ -22,7 +22,7 @@
 namespace zeno::form {
 
 class TNY {
-public:
+  public:
     TNY();
     ~TNY();
     TNY(const TNY&) = delete;
@@ -124,7 +124,7 @@ public:
     std::function<void(TNY&)> OnLoadFromFile;  // after every load attempt from a file
     std::function<void(TNY&)> OnBeforeClear;
 
-private:
+  private:
     friend class TDE;
     void registerElement(TElement& element);
     // Keeps FieldsByVid in step when a field's _VID changes outside loading.
@@ -151,13 +151,13 @@ private:
 
 // Sets the form's Loading flag for a load and puts back what was there when it ends.
 class LoadingScope {
-public:
+  public:
     explicit LoadingScope(TNY& form) : form_(form), was_(form.Loading) { form_.Loading = true; }
     ~LoadingScope() { form_.Loading = was_; }
     LoadingScope(const LoadingScope&) = delete;
     LoadingScope& operator=(const LoadingScope&) = delete;
 
-private:
+  private:
     TNY& form_;
     bool was_;
 };

@@ -7,17 +7,18 @@ namespace {
 
 constexpr std::array<std::string_view, 2> kBoolean = {"False", "True"};
 constexpr std::array<std::string_view, 12> kDataType = {
-    "dtMoney", "dtSMoney", "dtNums", "dtSNums", "dtDate", "dtLogical",
-    "dtAll", "dtChNuUp", "dtAlNu", "dtChUpEn", "dtChUpHu", "dtCode"};
+    "dtMoney", "dtSMoney", "dtNums", "dtSNums",  "dtDate",   "dtLogical",
+    "dtAll",   "dtChNuUp", "dtAlNu", "dtChUpEn", "dtChUpHu", "dtCode"};
 constexpr std::array<std::string_view, 2> kPageSizes = {"psA3", "psA4"};
 constexpr std::array<std::string_view, 10> kPicList = {
-    "plCIMER", "plTORV", "plKSH", "plVonalKod", "pl2DVonalkod",
-    "plEU1", "plEU2", "plTORV2", "plEBF1", "plEBF2"};
+    "plCIMER", "plTORV", "plKSH",   "plVonalKod", "pl2DVonalkod",
+    "plEU1",   "plEU2",  "plTORV2", "plEBF1",     "plEBF2"};
 constexpr std::array<std::string_view, 3> kAlign = {"alLeft", "alCenter", "alRight"};
 constexpr std::array<std::string_view, 2> kPrintState = {"psNone", "psNotDisabled"};
 constexpr std::array<std::string_view, 2> kOrientation = {"poPortrait", "poLandscape"};
 constexpr std::array<std::string_view, 4> kFrames = {"dfTop", "dfRight", "dfBottom", "dfLeft"};
-constexpr std::array<std::string_view, 4> kFontStyles = {"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"};
+constexpr std::array<std::string_view, 4> kFontStyles = {"fsBold", "fsItalic", "fsUnderline",
+                                                         "fsStrikeOut"};
 
 }  // namespace
 

@@ -21,12 +21,31 @@ enum class ElementKind : char {
 };
 
 enum class TDataType : std::uint8_t {
-    dtMoney, dtSMoney, dtNums, dtSNums, dtDate, dtLogical, dtAll,
-    dtChNuUp, dtAlNu, dtChUpEn, dtChUpHu, dtCode,
+    dtMoney,
+    dtSMoney,
+    dtNums,
+    dtSNums,
+    dtDate,
+    dtLogical,
+    dtAll,
+    dtChNuUp,
+    dtAlNu,
+    dtChUpEn,
+    dtChUpHu,
+    dtCode,
 };
 enum class TPageSizes : std::uint8_t { psA3, psA4 };
 enum class TPicList : std::uint8_t {
-    plCIMER, plTORV, plKSH, plVonalKod, pl2DVonalkod, plEU1, plEU2, plTORV2, plEBF1, plEBF2,
+    plCIMER,
+    plTORV,
+    plKSH,
+    plVonalKod,
+    pl2DVonalkod,
+    plEU1,
+    plEU2,
+    plTORV2,
+    plEBF1,
+    plEBF2,
 };
 enum class TAlign : std::uint8_t { alLeft, alCenter, alRight };
 enum class TPrintState : std::uint8_t { psNone, psNotDisabled };
@@ -47,7 +66,7 @@ namespace colour {
 inline constexpr Colour black = 0x000000;
 inline constexpr Colour white = 0xFFFFFF;
 inline constexpr Colour window = static_cast<Colour>(0xFF000005u);  // the window colour
-inline constexpr Colour literalGrey = 0xD2D2D2;                      // RGB 210, 210, 210
+inline constexpr Colour literalGrey = 0xD2D2D2;                     // RGB 210, 210, 210
 }  // namespace colour
 
 // Member names of an enumeration or a set type, in member order.

@@ -29,7 +29,9 @@ void IdSet::clear() {
     count_ = 0;
 }
 
-bool IdSet::empty() const { return count_ == 0; }
+bool IdSet::empty() const {
+    return count_ == 0;
+}
 
 std::optional<std::uint16_t> IdSet::next() const {
     for (std::size_t i = 0; i < kWords; ++i) {

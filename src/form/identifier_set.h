@@ -11,7 +11,7 @@
 namespace zeno::form {
 
 class IdSet {
-public:
+  public:
     void add(std::uint16_t id);
     void remove(std::uint16_t id);
     bool contains(std::uint16_t id) const;
@@ -26,7 +26,7 @@ public:
     // The ranges in ascending order, each as its number or as first "." last.
     std::vector<std::string> rangeTexts() const;
 
-private:
+  private:
     static constexpr std::size_t kWords = 65536 / 64;
     std::array<std::uint64_t, kWords> bits_{};
     std::size_t count_ = 0;

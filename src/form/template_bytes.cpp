@@ -19,11 +19,14 @@ std::string_view ByteReader::take(std::size_t count) {
     return bytes;
 }
 
-std::uint8_t ByteReader::u8() { return static_cast<unsigned char>(take(1)[0]); }
+std::uint8_t ByteReader::u8() {
+    return static_cast<unsigned char>(take(1)[0]);
+}
 
 std::uint16_t ByteReader::u16() {
     const std::string_view b = take(2);
-    return static_cast<std::uint16_t>(static_cast<unsigned char>(b[0]) << 8 | static_cast<unsigned char>(b[1]));
+    return static_cast<std::uint16_t>(static_cast<unsigned char>(b[0]) << 8 |
+                                      static_cast<unsigned char>(b[1]));
 }
 
 std::uint32_t ByteReader::u32() {

@@ -12,7 +12,7 @@ namespace zeno::form {
 
 // A damaged template; what() is the message for the user (Windows-1250).
 class TemplateError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -20,7 +20,7 @@ public:
 std::string truncatedTemplateMessage();
 
 class ByteReader {
-public:
+  public:
     // The reader keeps a view: the bytes must outlive it.
     explicit ByteReader(std::string_view data) : data_(data) {}
     explicit ByteReader(std::string&&) = delete;
@@ -40,7 +40,7 @@ public:
     // Chunks of up to 254 bytes; a length byte of 255 means 254 bytes and another chunk.
     std::string chunkedText();
 
-private:
+  private:
     std::string_view take(std::size_t count);
 
     std::string_view data_;
@@ -48,7 +48,7 @@ private:
 };
 
 class ByteWriter {
-public:
+  public:
     void u8(std::uint8_t value) { bytes_ += static_cast<char>(value); }
     void u16(std::uint16_t value);
     void u32(std::uint32_t value);
@@ -57,7 +57,7 @@ public:
 
     std::string& bytes() { return bytes_; }
 
-private:
+  private:
     std::string bytes_;
 };
 

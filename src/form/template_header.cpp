@@ -83,7 +83,8 @@ std::uint32_t templateChecksum(std::string_view file, std::size_t checksumOffset
 void storeTemplateChecksum(std::string& file, std::size_t checksumOffset) {
     if (checksumOffset + 4 > file.size()) return;
     const std::uint32_t crc = templateChecksum(file, checksumOffset);
-    for (int i = 0; i < 4; ++i) file[checksumOffset + static_cast<std::size_t>(i)] = static_cast<char>(crc >> (24 - 8 * i));
+    for (int i = 0; i < 4; ++i)
+        file[checksumOffset + static_cast<std::size_t>(i)] = static_cast<char>(crc >> (24 - 8 * i));
 }
 
 bool readTemplateHeaderForListing(const std::filesystem::path& file, TNYRec& record) {

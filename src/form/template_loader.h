@@ -19,7 +19,7 @@
 namespace zeno::form {
 
 class TemplateLoader {
-public:
+  public:
     static constexpr std::size_t kMaxElementsPerKind = 65536;
     static constexpr std::size_t kMaxTextBytes = 64u * 1024 * 1024;
 
@@ -35,7 +35,7 @@ public:
     // The indexing after the body.
     void finish() { form_.indexAfterLoad(); }
 
-private:
+  private:
     struct TextBodyState;
     void startElement(char kind, TextBodyState& state);
     void endElement(TElement& element);

@@ -48,7 +48,8 @@ void TemplateLoader::applyHeader(const TNYRec& record, std::span<const std::uint
     form_.FormId = record.FormId;
     form_.FormVersion = record.FormVersion;
     const auto number = num::parseInt(record.TemplateNumber);
-    form_.TemplateNumber = number && *number >= INT32_MIN && *number <= INT32_MAX ? static_cast<int>(*number) : -1;
+    form_.TemplateNumber =
+        number && *number >= INT32_MIN && *number <= INT32_MAX ? static_cast<int>(*number) : -1;
     form_.HeaderWord = record.HeaderWord;
     form_.NextDataId = record.NextDataId;
     if (record.Remark.starts_with(kSubmissionPrefix)) {
@@ -186,7 +187,8 @@ void TemplateLoader::startElement(char kind, TextBodyState& state) {
             count(ElementKind::CommonItem);
             state.element = &form_.addCommonItem();
             break;
-        default: break;  // unknown kinds are skipped with their lines
+        default:
+            break;  // unknown kinds are skipped with their lines
     }
     state.lastKind = kind;
 }
@@ -234,7 +236,8 @@ void TemplateLoader::endElement(TElement& element) {
             form_.idSet(ElementKind::Rectangle).add(element.id());
             previousRectangle_ = &static_cast<TSU&>(element);
             break;
-        case ElementKind::CommonItem: break;
+        case ElementKind::CommonItem:
+            break;
     }
     form_.addName(element);
     account(element);
@@ -252,7 +255,8 @@ void TemplateLoader::readTextBody(std::string_view text) {
         if (state.element == nullptr) return;
         const std::size_t equals = line.find('=');
         if (equals == std::string_view::npos) return;
-        if (const PropertyInfo* property = findTemplateProperty(state.element->kind(), line.substr(0, equals))) {
+        if (const PropertyInfo* property =
+                findTemplateProperty(state.element->kind(), line.substr(0, equals))) {
             setPropertyText(*property, *state.element, line.substr(equals + 1));
         }
     };
@@ -279,7 +283,8 @@ bool loadTemplate(TNY& form, std::string_view bytes, std::string* error) {
         loader.applyHeader(header.record, header.commonItems);
         if (in.peek() == 'B') {
             int code = 0;
-            const auto body = bzip2::decompress(bytes.substr(header.bodyOffset), kMaxTemplateBody, nullptr, &code);
+            const auto body = bzip2::decompress(bytes.substr(header.bodyOffset), kMaxTemplateBody,
+                                                nullptr, &code);
             if (!body) throw TemplateError("error " + num::formatInt(code));
             loader.readTextBody(*body);
         } else {
@@ -303,7 +308,8 @@ bool loadTemplateFile(TNY& form, const std::filesystem::path& file, std::string*
         if (const auto bytes = files::readFile(file, 256u * 1024 * 1024, &loadError)) {
             loaded = loadTemplate(form, *bytes, &loadError);
             if (loadError.empty()) {
-                form.TemplatePath = files::textFromPath(std::filesystem::path(file).replace_extension());
+                form.TemplatePath =
+                    files::textFromPath(std::filesystem::path(file).replace_extension());
             }
         } else {
             form.Clear();

@@ -27,9 +27,13 @@ std::vector<std::string_view> splitLines(std::string_view text) {
     return lines;
 }
 
-ElementKind kindOf(char letter) { return static_cast<ElementKind>(letter); }
+ElementKind kindOf(char letter) {
+    return static_cast<ElementKind>(letter);
+}
 
-bool knownKind(char letter) { return std::string_view("PBDTISA").find(letter) != std::string_view::npos; }
+bool knownKind(char letter) {
+    return std::string_view("PBDTISA").find(letter) != std::string_view::npos;
+}
 
 std::optional<std::uint16_t> word(std::string_view text) {
     const auto value = num::parseInt(text);
@@ -43,12 +47,13 @@ std::optional<std::uint16_t> version(std::string_view text) {
     if (dot == std::string_view::npos) return std::nullopt;
     const auto major = num::parseInt(text.substr(0, dot));
     const auto minor = num::parseInt(text.substr(dot + 1));
-    if (!major || !minor || *major < 0 || *major > 255 || *minor < 0 || *minor > 255) return std::nullopt;
+    if (!major || !minor || *major < 0 || *major > 255 || *minor < 0 || *minor > 255)
+        return std::nullopt;
     return static_cast<std::uint16_t>(*major * 256 + *minor);
 }
 
 class SourceReader {
-public:
+  public:
     SourceReader(TNY& form) : form_(form) {}
 
     bool read(std::string_view utf8, std::string* error) {
@@ -59,7 +64,8 @@ public:
         for (std::size_t i = 0; i < lines.size(); ++i) {
             line_ = i + 1;
             const text::EncodeResult converted = text::fromUtf8(lines[i]);
-            if (!converted.ok()) return fail(W("Windows-1250 kódlapon nem ábrázolható karakter"), error);
+            if (!converted.ok())
+                return fail(W("Windows-1250 kódlapon nem ábrázolható karakter"), error);
             const std::string& line = converted.bytes;
             if (line.empty() || line.front() == ';') continue;
             if (line.front() == ':') {
@@ -97,8 +103,9 @@ public:
         }
     }
 
-private:
-    bool header(std::string_view name, std::string_view value, std::vector<std::uint16_t>& items, std::string* error) {
+  private:
+    bool header(std::string_view name, std::string_view value, std::vector<std::uint16_t>& items,
+                std::string* error) {
         const auto is = [&](std::string_view key) { return text::equalsIgnoreCase(name, key); };
         if (is("FormId")) {
             record_.FormId = value;
@@ -119,7 +126,9 @@ private:
         } else if (is("CommonItem")) {
             const std::size_t semicolon = value.rfind(';');
             const auto position = commonItemPosition(value.substr(0, semicolon));
-            const auto did = semicolon == std::string_view::npos ? std::nullopt : word(value.substr(semicolon + 1));
+            const auto did = semicolon == std::string_view::npos
+                                 ? std::nullopt
+                                 : word(value.substr(semicolon + 1));
             if (!position || !did || *did == kNoCommonItem) {
                 return fail(W("hibás közös adat (név;azonosító): ") + std::string(value), error);
             }
@@ -133,7 +142,9 @@ private:
 
     bool fail(const std::string& message, std::string* error) const {
         if (error != nullptr) {
-            *error = line_ > 0 ? num::formatInt(static_cast<long long>(line_)) + W(". sor: ") + message : message;
+            *error = line_ > 0
+                         ? num::formatInt(static_cast<long long>(line_)) + W(". sor: ") + message
+                         : message;
         }
         return false;
     }

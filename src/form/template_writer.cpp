@@ -13,7 +13,9 @@
 namespace zeno::form {
 namespace {
 
-char kindLetter(ElementKind kind) { return static_cast<char>(kind); }
+char kindLetter(ElementKind kind) {
+    return static_cast<char>(kind);
+}
 
 std::string withoutLineBreaks(std::string value) {
     std::erase_if(value, [](char c) { return c == '\r' || c == '\n'; });
@@ -27,12 +29,12 @@ std::string twoDigits(int value) {
 
 // "yyyy.mm.dd.hh:nn:ss"
 std::string creationTime(const LocalDateTime& now) {
-    return num::formatDate(now.date) + "." + twoDigits(now.time.hour) + ":" + twoDigits(now.time.minute) + ":" +
-           twoDigits(now.time.second);
+    return num::formatDate(now.date) + "." + twoDigits(now.time.hour) + ":" +
+           twoDigits(now.time.minute) + ":" + twoDigits(now.time.second);
 }
 
 class BodyWriter {
-public:
+  public:
     BodyWriter(TNY& form, bool everyProperty) : form_(form), everyProperty_(everyProperty) {}
 
     std::string write() {
@@ -48,7 +50,7 @@ public:
         return std::move(lines_);
     }
 
-private:
+  private:
     void element(TElement& e, std::uint16_t ownerId) {
         const std::string name = form_.nameOf(e);
         if (!name.empty()) setProperty(e, "_NAM", name);
@@ -88,7 +90,9 @@ private:
 
 }  // namespace
 
-std::string templateBodyLines(TNY& form, bool everyProperty) { return BodyWriter(form, everyProperty).write(); }
+std::string templateBodyLines(TNY& form, bool everyProperty) {
+    return BodyWriter(form, everyProperty).write();
+}
 
 std::vector<std::uint16_t> commonItemList(const TNY& form) {
     std::vector<std::uint16_t> list;
@@ -118,7 +122,8 @@ std::string writeTemplate(TNY& form, const LocalDateTime& now, bool withCommonIt
     record.FormId = form.FormId;
 
     ByteWriter out;
-    const std::vector<std::uint16_t> items = withCommonItems ? commonItemList(form) : std::vector<std::uint16_t>();
+    const std::vector<std::uint16_t> items =
+        withCommonItems ? commonItemList(form) : std::vector<std::uint16_t>();
     const std::size_t checksumOffset = writeTemplateHeader(out, record, items);
     out.raw(bzip2::compress(templateBodyLines(form, false), 9));
     storeTemplateChecksum(out.bytes(), checksumOffset);

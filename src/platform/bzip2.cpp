@@ -27,7 +27,7 @@ using Sink = std::function<bool(std::string_view)>;
 
 // Unpacks bzip2 streams fed to it piece by piece, counting the output against the cap.
 class Decoder {
-public:
+  public:
     explicit Decoder(std::uint64_t cap) : cap_(cap) {}
     ~Decoder() { endStream(); }
     Decoder(const Decoder&) = delete;
@@ -70,7 +70,7 @@ public:
     // At the end of the input: BZ_OK when it ended with a whole stream.
     int finish() const { return active_ || streams_ == 0 ? BZ_UNEXPECTED_EOF : BZ_OK; }
 
-private:
+  private:
     void endStream() {
         if (active_) BZ2_bzDecompressEnd(&stream_);
         active_ = false;

@@ -9,7 +9,7 @@
 namespace zeno {
 
 class DynamicLibrary {
-public:
+  public:
     // Loads the library at `path` (a bare name like "libz.so.1" is searched the usual way).
     // nullopt with the loader's text in `error` when it cannot be loaded.
     static std::optional<DynamicLibrary> open(const std::filesystem::path& path,
@@ -31,7 +31,7 @@ public:
         return reinterpret_cast<Signature*>(symbol(name));
     }
 
-private:
+  private:
     explicit DynamicLibrary(void* handle) : handle_(handle) {}
     void* handle_ = nullptr;
 };

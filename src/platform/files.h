@@ -70,7 +70,7 @@ bool copyFileKeepTime(const std::filesystem::path& from, const std::filesystem::
 // successful commit removes its temporary file and leaves the target untouched. A new file
 // takes the target's permission bits, or 0666 less the umask when there is no target yet.
 class AtomicFile {
-public:
+  public:
     static std::optional<AtomicFile> create(const std::filesystem::path& target,
                                             std::string* error = nullptr);
     AtomicFile(AtomicFile&& other) noexcept;
@@ -87,7 +87,7 @@ public:
     int descriptor() const { return fd_; }
     const std::filesystem::path& temporaryPath() const { return temporary_; }
 
-private:
+  private:
     AtomicFile(std::filesystem::path target, std::filesystem::path temporary, int fd);
     void discard();
 

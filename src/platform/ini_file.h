@@ -22,7 +22,7 @@
 namespace zeno {
 
 class IniFile {
-public:
+  public:
     IniFile() = default;
 
     static IniFile parse(std::string_view bytes);
@@ -35,7 +35,8 @@ public:
 
     std::string readString(std::string_view section, std::string_view key,
                            std::string_view defaultValue = {}) const;
-    long long readInteger(std::string_view section, std::string_view key, long long defaultValue) const;
+    long long readInteger(std::string_view section, std::string_view key,
+                          long long defaultValue) const;
     bool readBool(std::string_view section, std::string_view key, bool defaultValue) const;
 
     // Section names and key names in file order, as written.
@@ -55,7 +56,7 @@ public:
     // Atomic replace of `file`; false with `error` set when it fails (the old file stays whole).
     bool save(const std::filesystem::path& file, std::string* error = nullptr) const;
 
-private:
+  private:
     struct Line {
         std::string text;     // the line as read or written, without line end
         std::string section;  // for a section header: the section name

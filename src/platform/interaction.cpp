@@ -191,7 +191,7 @@ std::optional<std::string> ScriptedInteraction::nextAnswer() {
 }
 
 void ScriptedInteraction::report(const std::string& /*kind*/, const std::string& caption,
-                               const std::string& text) {
+                                 const std::string& text) {
     const std::string line =
         oneLine(text::toUtf8(caption)) + " | " + oneLine(text::toUtf8(text)) + "\n";
     std::fwrite(line.data(), 1, line.size(), stderr);
@@ -298,7 +298,7 @@ bool ScriptedInteraction::shellOpen(const std::string& target) {
 // RecordingInteraction
 
 void RecordingInteraction::report(const std::string& kind, const std::string& caption,
-                                const std::string& text) {
+                                  const std::string& text) {
     records_.push_back({kind, caption, text});
 }
 

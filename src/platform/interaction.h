@@ -32,13 +32,13 @@ enum class Buttons { YesNo, YesNoCancel };
 // A notice window: a title line, paragraphs, an optional link, an optional read-only memo and an
 // optional "do not show again" check box above one confirming button.
 struct Notice {
-    std::string caption;           // window caption, e.g. "Figyelmeztetés"
-    std::string title;             // the red title line ("Figyelem!"); may be empty
+    std::string caption;  // window caption, e.g. "Figyelmeztetés"
+    std::string title;    // the red title line ("Figyelem!"); may be empty
     std::vector<std::string> paragraphs;
-    std::string linkText;          // shown as a link that opens linkTarget; empty: no link
+    std::string linkText;  // shown as a link that opens linkTarget; empty: no link
     std::string linkTarget;
-    std::string memo;              // read-only memo contents; empty: no memo
-    std::string checkBoxText;      // empty: no check box
+    std::string memo;          // read-only memo contents; empty: no memo
+    std::string checkBoxText;  // empty: no check box
     std::string buttonText = "Rendben";
 };
 
@@ -52,12 +52,12 @@ struct Choice {
 };
 
 struct FileFilter {
-    std::string description;       // "Adatállományok"
+    std::string description;            // "Adatállományok"
     std::vector<std::string> patterns;  // "*.dat"
 };
 
 class Interaction {
-public:
+  public:
     virtual ~Interaction() = default;
 
     virtual void error(const std::string& text) = 0;    // caption kErrorCaption
@@ -103,7 +103,7 @@ public:
 // preselected item, choosers cancel, shellOpen fails. Every message is written as one line
 // "caption | text" (UTF-8) to the sink (stderr by default).
 class ScriptedInteraction : public Interaction {
-public:
+  public:
     explicit ScriptedInteraction(std::deque<std::string> answers = {});
     // Answers from ZENO_ANSWERS: the answers separated by ";".
     static std::unique_ptr<ScriptedInteraction> fromEnvironment();
@@ -134,19 +134,20 @@ public:
 
     void addAnswer(std::string answer) { answers_.push_back(std::move(answer)); }
 
-protected:
+  protected:
     // Called for every message shown (caption and text in Windows-1250). The default writes
     // the stderr line.
-    virtual void report(const std::string& kind, const std::string& caption, const std::string& text);
+    virtual void report(const std::string& kind, const std::string& caption,
+                        const std::string& text);
     std::optional<std::string> nextAnswer();
 
-private:
+  private:
     std::deque<std::string> answers_;
 };
 
 // Records every interaction for tests and answers like ScriptedInteraction, printing nothing.
 class RecordingInteraction : public ScriptedInteraction {
-public:
+  public:
     struct Record {
         std::string kind;     // "error", "warning", "question", "information", "notice",
                               // "choose", "wait", "progress", "chooser", "shellOpen"
@@ -161,10 +162,11 @@ public:
     std::vector<std::string> texts(const std::string& kind) const;
     void clear() { records_.clear(); }
 
-protected:
-    void report(const std::string& kind, const std::string& caption, const std::string& text) override;
+  protected:
+    void report(const std::string& kind, const std::string& caption,
+                const std::string& text) override;
 
-private:
+  private:
     std::vector<Record> records_;
 };
 

@@ -25,7 +25,7 @@ enum class LockContent {
 };
 
 class LockFile {
-public:
+  public:
     LockFile(LockFile&& other) noexcept;
     LockFile& operator=(LockFile&& other) noexcept;
     LockFile(const LockFile&) = delete;
@@ -47,7 +47,7 @@ public:
     const std::filesystem::path& path() const { return path_; }
     void release();
 
-private:
+  private:
     LockFile(std::filesystem::path path, int fd);
     std::filesystem::path path_;
     int fd_ = -1;

@@ -35,9 +35,9 @@ struct Time {
     friend bool operator==(const Time&, const Time&) = default;
 };
 
-bool isValidDate(const Date& date);        // Gregorian calendar, years 1..9999
-std::string formatDate(const Date& date);  // "yyyy.mm.dd"
+bool isValidDate(const Date& date);                    // Gregorian calendar, years 1..9999
+std::string formatDate(const Date& date);              // "yyyy.mm.dd"
 std::optional<Date> parseDate(std::string_view text);  // "yyyy.mm.dd", validity checked
-std::string formatTime(const Time& time);  // "hh:mm:ss"
+std::string formatTime(const Time& time);              // "hh:mm:ss"
 
 }  // namespace zeno::num

@@ -27,7 +27,7 @@ constexpr auto kPollInterval = std::chrono::milliseconds(50);
 // The attributes every child gets: default handling of every signal (an ignored SIGPIPE of
 // ours must not be inherited) and no blocked signals.
 class SpawnSetup {
-public:
+  public:
     explicit SpawnSetup(short flags) {
         ::posix_spawn_file_actions_init(&actions);
         ::posix_spawnattr_init(&attributes);

@@ -83,7 +83,7 @@ struct Value {
 using NamedValue = std::pair<std::string, Value>;
 
 class Store {
-public:
+  public:
     Store(std::filesystem::path userFile, std::filesystem::path machineFile);
 
     // The store of the current user, by the rules at the top of this file.
@@ -95,7 +95,8 @@ public:
     std::optional<Value> read(Root root, std::string_view key, std::string_view name) const;
     // Convenience readers: nullopt when missing or of another type (readString takes String and
     // ExpandString, the latter not expanded).
-    std::optional<std::string> readString(Root root, std::string_view key, std::string_view name) const;
+    std::optional<std::string> readString(Root root, std::string_view key,
+                                          std::string_view name) const;
     std::optional<uint32_t> readDword(Root root, std::string_view key, std::string_view name) const;
 
     // Names as stored (original case), in file order.
@@ -119,7 +120,7 @@ public:
     // Deletes the key with all its sub-keys.
     bool deleteKey(Root root, std::string_view key);
 
-private:
+  private:
     std::filesystem::path userFile_;
     std::filesystem::path machineFile_;
 };

@@ -16,19 +16,19 @@ struct LocalDateTime {
 };
 
 class SystemContext {
-public:
+  public:
     virtual ~SystemContext() = default;
     virtual std::chrono::system_clock::time_point now() const = 0;
     virtual LocalDateTime localNow() const = 0;
-    virtual std::string userName() const = 0;  // Windows-1250
-    virtual std::string hostName() const = 0;  // Windows-1250
+    virtual std::string userName() const = 0;                            // Windows-1250
+    virtual std::string hostName() const = 0;                            // Windows-1250
     virtual std::string environment(const std::string& name) const = 0;  // "" when unset
 };
 
 // The real machine: system clock, local time zone, login name (USER, else the password
 // database), host name, process environment.
 class RealSystemContext : public SystemContext {
-public:
+  public:
     std::chrono::system_clock::time_point now() const override;
     LocalDateTime localNow() const override;
     std::string userName() const override;
@@ -38,7 +38,7 @@ public:
 
 // Fixed answers for tests; the environment falls back to the process environment unless set.
 class FixedSystemContext : public SystemContext {
-public:
+  public:
     LocalDateTime local{{2026, 1, 15}, {10, 30, 0}};
     std::string user = "tesztelek";
     std::string host = "tesztgep";

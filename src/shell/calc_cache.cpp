@@ -17,8 +17,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::string_view kPairingMainForms[] = {"0608A", "06081KA", "06082A", "06083A",
-                                                  "06084A", "0708A", "0808A"};
+constexpr std::string_view kPairingMainForms[] = {"0608A",  "06081KA", "06082A", "06083A",
+                                                  "06084A", "0708A",   "0808A"};
 
 std::vector<std::string_view> lines(std::string_view bytes) {
     std::vector<std::string_view> result;
@@ -54,7 +54,8 @@ std::string fileTimeStamp(const fs::path& file) {
 
 CalcCacheKey calcCacheKey(const fs::path& templatePath, std::string_view formId) {
     std::optional<fs::path> algorithm = companionFile(templatePath, ".alg");
-    return {std::string(formId), fileTimeStamp(templatePath), algorithm ? fileTimeStamp(*algorithm) : ""};
+    return {std::string(formId), fileTimeStamp(templatePath),
+            algorithm ? fileTimeStamp(*algorithm) : ""};
 }
 
 bool usesCalcCache(std::string_view formId) {
@@ -62,8 +63,10 @@ bool usesCalcCache(std::string_view formId) {
            std::end(kPairingMainForms);
 }
 
-std::string serializeCalcCache(const CalcCacheKey& key, const std::vector<CalcCacheEntry>& entries) {
-    std::string out = key.formId + "\r\n" + key.templateStamp + "\r\n" + key.algorithmStamp + "\r\n";
+std::string serializeCalcCache(const CalcCacheKey& key,
+                               const std::vector<CalcCacheEntry>& entries) {
+    std::string out =
+        key.formId + "\r\n" + key.templateStamp + "\r\n" + key.algorithmStamp + "\r\n";
     for (const CalcCacheEntry& entry : entries) {
         if (entry.value.find_first_of("\r\n") != std::string::npos) continue;
         char id[16];
@@ -73,7 +76,8 @@ std::string serializeCalcCache(const CalcCacheKey& key, const std::vector<CalcCa
     return out;
 }
 
-std::optional<std::vector<CalcCacheEntry>> parseCalcCache(std::string_view bytes, const CalcCacheKey& key) {
+std::optional<std::vector<CalcCacheEntry>> parseCalcCache(std::string_view bytes,
+                                                          const CalcCacheKey& key) {
     std::vector<std::string_view> all = lines(bytes);
     if (all.size() < 3 || all[0] != key.formId || all[1] != key.templateStamp ||
         all[2] != key.algorithmStamp) {
@@ -95,10 +99,12 @@ std::optional<fs::path> calcCacheWritePath(const fs::path& templateDir, std::str
     return templateDir / files::pathFromText(name);
 }
 
-std::optional<std::vector<CalcCacheEntry>> readCalcCache(const fs::path& templatePath, const CalcCacheKey& key) {
+std::optional<std::vector<CalcCacheEntry>> readCalcCache(const fs::path& templatePath,
+                                                         const CalcCacheKey& key) {
     if (!usesCalcCache(key.formId)) return std::nullopt;
-    std::optional<fs::path> candidates[] = {companionFile(templatePath, ".chc"),
-                                            calcCacheWritePath(templatePath.parent_path(), key.formId)};
+    std::optional<fs::path> candidates[] = {
+        companionFile(templatePath, ".chc"),
+        calcCacheWritePath(templatePath.parent_path(), key.formId)};
     for (const std::optional<fs::path>& file : candidates) {
         if (!file) continue;
         std::optional<std::string> bytes = files::readFile(*file);

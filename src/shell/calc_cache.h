@@ -45,7 +45,8 @@ std::string serializeCalcCache(const CalcCacheKey& key, const std::vector<CalcCa
 // The entries of a cache text when its first three lines equal the key; nullopt otherwise. The
 // field identifier is the first six characters as a number (0 when they are not one); the value
 // is the text from the eighth character.
-std::optional<std::vector<CalcCacheEntry>> parseCalcCache(std::string_view bytes, const CalcCacheKey& key);
+std::optional<std::vector<CalcCacheEntry>> parseCalcCache(std::string_view bytes,
+                                                          const CalcCacheKey& key);
 
 // Where the cache is written: the template folder, the form identifier without "/" and "\",
 // ".chc". nullopt when that leaves no plain file name.

@@ -34,7 +34,9 @@ std::string withoutMarkers(std::string_view text, std::string_view lineBreak) {
     return out;
 }
 
-int clampedSize(int size, int minimum) { return std::max(size, minimum); }
+int clampedSize(int size, int minimum) {
+    return std::max(size, minimum);
+}
 
 }  // namespace
 
@@ -50,11 +52,16 @@ CheckItemKind ExitFailureKind(const calc::CheckEngine::ExitFailure& failure) {
     return CheckItemKind::Error;
 }
 
-std::string ItemListText(std::string_view text) { return withoutMarkers(text, " "); }
+std::string ItemListText(std::string_view text) {
+    return withoutMarkers(text, " ");
+}
 
-std::string ItemPaneText(std::string_view text) { return withoutMarkers(text, "\r"); }
+std::string ItemPaneText(std::string_view text) {
+    return withoutMarkers(text, "\r");
+}
 
-std::vector<std::size_t> VisibleItems(const std::vector<calc::CheckItem>& items, bool showWarnings) {
+std::vector<std::size_t> VisibleItems(const std::vector<calc::CheckItem>& items,
+                                      bool showWarnings) {
     std::vector<std::size_t> listed;
     for (std::size_t i = 0; i < items.size(); ++i) {
         if (showWarnings || ItemKind(items[i].text) != CheckItemKind::Warning) listed.push_back(i);
@@ -78,7 +85,8 @@ std::optional<CheckTarget> ItemTarget(const calc::CheckItem& item) {
     return target;
 }
 
-std::string SavedListText(const std::vector<calc::CheckItem>& items, const std::vector<std::size_t>& listed) {
+std::string SavedListText(const std::vector<calc::CheckItem>& items,
+                          const std::vector<std::size_t>& listed) {
     std::string out;
     for (const std::size_t i : listed) out += items.at(i).text + "\r\n";
     return out;
@@ -91,20 +99,28 @@ std::filesystem::path SavePathWithExtension(const std::filesystem::path& chosen)
     return withExtension;
 }
 
-bool WriteCheckList(const std::filesystem::path& file, const std::string& text, std::string& message) {
+bool WriteCheckList(const std::filesystem::path& file, const std::string& text,
+                    std::string& message) {
     std::string error;
     if (files::writeFileAtomic(file, text, &error)) return true;
     message = W("A hibalista nem írható: ") + files::textFromPath(file) + "\r" + error;
     return false;
 }
 
-std::string SaveListTitle() { return W("A hibák elmentése"); }
+std::string SaveListTitle() {
+    return W("A hibák elmentése");
+}
 
-std::string SaveListDefaultName() { return "hibak.txt"; }
+std::string SaveListDefaultName() {
+    return "hibak.txt";
+}
 
-std::vector<FileFilter> SaveListFilters() { return {{W("Text file-ok"), {"*.txt"}}}; }
+std::vector<FileFilter> SaveListFilters() {
+    return {{W("Text file-ok"), {"*.txt"}}};
+}
 
-CheckWindowPlacement PlaceCheckWindow(const std::optional<CheckWindowPlacement>& remembered, const ScreenArea& screen) {
+CheckWindowPlacement PlaceCheckWindow(const std::optional<CheckWindowPlacement>& remembered,
+                                      const ScreenArea& screen) {
     CheckWindowPlacement place;
     const auto within = [](int start, int size, int areaStart, int areaSize) {
         return size > 0 && start >= areaStart && start + size <= areaStart + areaSize;

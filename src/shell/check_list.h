@@ -48,11 +48,13 @@ struct CheckTarget {
 std::optional<CheckTarget> ItemTarget(const calc::CheckItem& item);
 
 // The saved error list: the texts of the listed items, markers included, one a line (CR LF).
-std::string SavedListText(const std::vector<calc::CheckItem>& items, const std::vector<std::size_t>& listed);
+std::string SavedListText(const std::vector<calc::CheckItem>& items,
+                          const std::vector<std::size_t>& listed);
 // The chosen save path with ".txt" added when the name has no extension.
 std::filesystem::path SavePathWithExtension(const std::filesystem::path& chosen);
 // Writes the saved list; on failure false with the message for the "Hiba !!!" box.
-bool WriteCheckList(const std::filesystem::path& file, const std::string& text, std::string& message);
+bool WriteCheckList(const std::filesystem::path& file, const std::string& text,
+                    std::string& message);
 
 // The save dialog of the list: "A hibák elmentése", default name "hibak", ".txt" files.
 std::string SaveListTitle();
@@ -83,6 +85,7 @@ inline constexpr int kCheckWindowMinHeight = 150;
 // Where the window opens: the remembered placement on each axis that lies within the screen;
 // an axis that does not (or nothing remembered) gets left 10 and width 300, or top 10 and height
 // 200. The size is never below 300 by 150. A list height of 0 leaves the split to the window.
-CheckWindowPlacement PlaceCheckWindow(const std::optional<CheckWindowPlacement>& remembered, const ScreenArea& screen);
+CheckWindowPlacement PlaceCheckWindow(const std::optional<CheckWindowPlacement>& remembered,
+                                      const ScreenArea& screen);
 
 }  // namespace zeno::shell

@@ -14,7 +14,9 @@ bool isFile(const std::filesystem::path& p) {
     return !p.empty() && std::filesystem::is_regular_file(p, ec);
 }
 
-std::string shown(const std::filesystem::path& p) { return files::textFromPath(p); }
+std::string shown(const std::filesystem::path& p) {
+    return files::textFromPath(p);
+}
 
 std::vector<std::string> splitLines(const std::string& bytes) {
     std::vector<std::string> lines;
@@ -84,13 +86,14 @@ std::vector<std::filesystem::path> batchTemplates(const std::string& rest,
 }  // namespace
 
 bool isDiagnosticRun(RequestKind kind) {
-    return kind == RequestKind::Batch || kind == RequestKind::RecalcAll || kind == RequestKind::LoadAll ||
-           kind == RequestKind::CalcList;
+    return kind == RequestKind::Batch || kind == RequestKind::RecalcAll ||
+           kind == RequestKind::LoadAll || kind == RequestKind::CalcList;
 }
 
 bool isDiagnosticOption(std::string_view firstArgument) {
     const std::string whole = foldOption(firstArgument, firstArgument.size());
-    return foldOption(firstArgument, 2) == "-s" || whole == "-e" || whole == "-e1" || whole == "-e2";
+    return foldOption(firstArgument, 2) == "-s" || whole == "-e" || whole == "-e1" ||
+           whole == "-e2";
 }
 
 bool CommandLine::isUnattendedRun() const {
@@ -120,9 +123,8 @@ bool matchesPattern(std::string_view name, std::string_view pattern) {
             starP = p++;
             starN = n;
         } else if (p < pattern.size() &&
-                   (pattern[p] == '?' ||
-                    text::toLower(static_cast<unsigned char>(pattern[p])) ==
-                        text::toLower(static_cast<unsigned char>(name[n])))) {
+                   (pattern[p] == '?' || text::toLower(static_cast<unsigned char>(pattern[p])) ==
+                                             text::toLower(static_cast<unsigned char>(name[n])))) {
             ++p;
             ++n;
         } else if (starP != std::string_view::npos) {

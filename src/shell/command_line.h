@@ -25,11 +25,11 @@ enum class RequestKind {
 
 struct CommandLine {
     RequestKind kind = RequestKind::None;
-    std::filesystem::path file;        // template, data file, import file or XML file
-    std::string importArgument;        // -i: the text after "-i" as given ("@list.txt")
+    std::filesystem::path file;  // template, data file, import file or XML file
+    std::string importArgument;  // -i: the text after "-i" as given ("@list.txt")
     std::vector<std::filesystem::path> batchTemplates;  // -s: the templates to recalculate
-    std::string firstArgument;         // as given, for the batch log
-    bool valid = true;                 // false: "Hibás a parancssori indítás!" was shown
+    std::string firstArgument;                          // as given, for the batch log
+    bool valid = true;  // false: "Hibás a parancssori indítás!" was shown
 
     // A batch or test run: the window hides at the end and nothing is asked at exit.
     bool isUnattendedRun() const;

@@ -22,7 +22,9 @@ using text::W;
 
 constexpr const char* kEol = "\r\n";
 
-std::string line(std::string_view text) { return std::string(text) + kEol; }
+std::string line(std::string_view text) {
+    return std::string(text) + kEol;
+}
 
 // A value as the reports show it: a text without its marker.
 std::string shownValue(std::string_view value) {
@@ -37,8 +39,9 @@ std::string dateTime(const num::Date& date, const num::Time& time) {
 // While a report evaluates formulas: conditional values write nothing, and the target and the
 // check switch are as before afterwards.
 class ReportEvaluation {
-public:
-    explicit ReportEvaluation(EvalContext& context) : context_(context), saved_(context.checkRunInProgress) {
+  public:
+    explicit ReportEvaluation(EvalContext& context)
+        : context_(context), saved_(context.checkRunInProgress) {
         context_.checkRunInProgress = true;
     }
     ~ReportEvaluation() {
@@ -48,12 +51,14 @@ public:
     ReportEvaluation(const ReportEvaluation&) = delete;
     ReportEvaluation& operator=(const ReportEvaluation&) = delete;
 
-private:
+  private:
     EvalContext& context_;
     bool saved_;
 };
 
-bool broken(const TKif& kif) { return kif.ResultCode() <= calc::result_code::kUnknown; }
+bool broken(const TKif& kif) {
+    return kif.ResultCode() <= calc::result_code::kUnknown;
+}
 
 // One line per variable the formula names (each once, in order of appearance) with its value now.
 std::string operandLines(TKif& kif, EvalContext& context) {
@@ -76,14 +81,16 @@ std::string operandLines(TKif& kif, EvalContext& context) {
 }
 
 // The report lines of one rule or check: nothing when it holds.
-std::string violation(TKif& kif, const std::string& formula, const std::string& message, EvalContext& context) {
+std::string violation(TKif& kif, const std::string& formula, const std::string& message,
+                      EvalContext& context) {
     kif.Evaluate(context);
     if (broken(kif)) return line("Hibas keplet : " + formula) + line(kif.Error());
     if (kif.Value() != calc::kFalse) return {};
     return line(formula) + line(message) + operandLines(kif, context);
 }
 
-std::string ruleViolations(const TKepletAdatok& rules, const std::string& suffix, EvalContext& context) {
+std::string ruleViolations(const TKepletAdatok& rules, const std::string& suffix,
+                           EvalContext& context) {
     std::string out;
     for (std::size_t i = 0; i < rules.formulas.size(); ++i) {
         TKif* kif = rules.expressions[i].get();
@@ -101,10 +108,10 @@ bool isPageVariable(std::string_view name) {
     return false;
 }
 
-std::string formulaLines(const std::string& formula, const std::string& value, const std::string& warning,
-                         const std::string& error) {
-    return line("    " + formula) + line("        Value: " + shownValue(value)) + line("        Warning: " + warning) +
-           line("        Error: " + error);
+std::string formulaLines(const std::string& formula, const std::string& value,
+                         const std::string& warning, const std::string& error) {
+    return line("    " + formula) + line("        Value: " + shownValue(value)) +
+           line("        Warning: " + warning) + line("        Error: " + error);
 }
 
 // Every formula of a record, each evaluated now.
@@ -127,7 +134,8 @@ std::string variableLines(TKepletAdatok& record) {
     const TKif* kif = record.expressions.empty() ? nullptr : record.expressions.front().get();
     const std::string value = record.values.empty() ? std::string() : record.values.front();
     return formulaLines(record.formulas.empty() ? std::string() : record.formulas.front(), value,
-                        kif != nullptr ? kif->Warning() : std::string(), kif != nullptr ? kif->Error() : std::string());
+                        kif != nullptr ? kif->Warning() : std::string(),
+                        kif != nullptr ? kif->Error() : std::string());
 }
 
 std::optional<int> fieldIdOf(std::string_view name) {
@@ -138,23 +146,31 @@ std::optional<int> fieldIdOf(std::string_view name) {
 
 }  // namespace
 
-std::string TestFolderDialogTitle() { return W("Tesztállomány helye"); }
+std::string TestFolderDialogTitle() {
+    return W("Tesztállomány helye");
+}
 
-std::string BatchStartLine(const num::Date& date, const num::Time& time, std::string_view firstArgument) {
+std::string BatchStartLine(const num::Date& date, const num::Time& time,
+                           std::string_view firstArgument) {
     return line("Start " + dateTime(date, time) + " Params=" + std::string(firstArgument));
 }
 
-std::string BatchEndLine(const num::Date& date, const num::Time& time) { return line("End " + dateTime(date, time)); }
+std::string BatchEndLine(const num::Date& date, const num::Time& time) {
+    return line("End " + dateTime(date, time));
+}
 
 std::string BatchCaption(int position, int count, std::string_view path) {
-    return "Zeno 2003 [" + num::formatInt(position) + "/" + num::formatInt(count) + "] <<" + std::string(path) + ">>";
+    return "Zeno 2003 [" + num::formatInt(position) + "/" + num::formatInt(count) + "] <<" +
+           std::string(path) + ">>";
 }
 
 std::string BatchTemplateLine(std::string_view caption) {
     return line("  " + std::string(caption.size() > 10 ? caption.substr(10) : std::string_view()));
 }
 
-std::string BatchMissingFileLine(std::string_view path) { return line("!!! Nincs meg a file  " + std::string(path)); }
+std::string BatchMissingFileLine(std::string_view path) {
+    return line("!!! Nincs meg a file  " + std::string(path));
+}
 
 std::string BatchMessageLine(std::string_view caption, std::string_view text) {
     std::string joined = std::string(caption) + " " + std::string(text);
@@ -164,9 +180,13 @@ std::string BatchMessageLine(std::string_view caption, std::string_view text) {
     return line(joined);
 }
 
-std::string BatchErrorLine(std::string_view message) { return BatchMessageLine(kErrorCaption, message); }
+std::string BatchErrorLine(std::string_view message) {
+    return BatchMessageLine(kErrorCaption, message);
+}
 
-std::string BatchStatusText() { return W("A mezőértékek újraszámolása ..."); }
+std::string BatchStatusText() {
+    return W("A mezőértékek újraszámolása ...");
+}
 
 std::string MissingTemplateMessage(std::string_view templatePath) {
     return "A(z) " + std::string(templatePath) + W(" nincs telepítve !!!");
@@ -182,13 +202,16 @@ std::filesystem::path DataFileReportPath(const std::filesystem::path& dataFile) 
     return report;
 }
 
-std::string DataFileReport(calc::TAlgoritmus& algorithm, FormAccess& form, std::string_view formId, int formVersion) {
+std::string DataFileReport(calc::TAlgoritmus& algorithm, FormAccess& form, std::string_view formId,
+                           int formVersion) {
     EvalContext& context = algorithm.Context();
-    std::string out = line(formId) + line(num::formatInt(formVersion / 256) + "." + num::formatInt(formVersion % 256));
+    std::string out = line(formId) + line(num::formatInt(formVersion / 256) + "." +
+                                          num::formatInt(formVersion % 256));
 
     for (FieldIndex field = 0; field < form.FieldCount(); ++field) {
         if (form.IsReadOnly(field) && !form.IsDynamic(form.FieldPage(field))) {
-            out += line(num::formatInt(form.FieldId(field)) + "=" + form.ReadFieldInstance(0, field));
+            out +=
+                line(num::formatInt(form.FieldId(field)) + "=" + form.ReadFieldInstance(0, field));
         }
     }
     for (PageIndex page = 0; page < form.PageCount(); ++page) {
@@ -196,8 +219,9 @@ std::string DataFileReport(calc::TAlgoritmus& algorithm, FormAccess& form, std::
         for (int instance = 0; instance < form.InstanceCount(page); ++instance) {
             for (FieldIndex field = 0; field < form.FieldCount(); ++field) {
                 if (form.FieldPage(field) != page || !form.IsReadOnly(field)) continue;
-                out += line(num::formatInt(form.FieldId(field)) + "[" + num::formatInt(instance + 1) +
-                            "]=" + form.ReadFieldInstance(instance, field));
+                out +=
+                    line(num::formatInt(form.FieldId(field)) + "[" + num::formatInt(instance + 1) +
+                         "]=" + form.ReadFieldInstance(instance, field));
             }
         }
     }
@@ -229,13 +253,14 @@ std::string ErrorListLines(const calc::TAlgoritmus& algorithm) {
     return out;
 }
 
-std::string CalcListBlock(calc::TAlgoritmus& algorithm, const calc::AlgorithmFile& content, FormAccess& form,
-                          std::string_view templateFileName) {
+std::string CalcListBlock(calc::TAlgoritmus& algorithm, const calc::AlgorithmFile& content,
+                          FormAccess& form, std::string_view templateFileName) {
     using Kind = calc::AlgorithmRecord::Kind;
     EvalContext& context = algorithm.Context();
     std::string out = line("[" + std::string(templateFileName) + "]") + line("Mezok:");
     for (FieldIndex field = 0; field < form.FieldCount(); ++field) {
-        out += line("    " + num::formatInt(form.FieldId(field)) + "=" + form.ReadFieldValue(field));
+        out +=
+            line("    " + num::formatInt(form.FieldId(field)) + "=" + form.ReadFieldValue(field));
     }
 
     ReportEvaluation evaluation(context);
@@ -264,14 +289,16 @@ std::string CalcListBlock(calc::TAlgoritmus& algorithm, const calc::AlgorithmFil
     const auto variables = [&](bool pageVariables) {
         return [&, pageVariables](const calc::AlgorithmRecord& record) {
             TKepletAdatok* variable = context.FindNamedVariable(record.name);
-            if (variable == nullptr || isPageVariable(record.name) != pageVariables) return std::string();
+            if (variable == nullptr || isPageVariable(record.name) != pageVariables)
+                return std::string();
             return variableLines(*variable);
         };
     };
     section("Valtozok:", Kind::Variable, variables(false));
     section("Szamitott mezok:", Kind::Calculated, [&](const calc::AlgorithmRecord& record) {
         const std::optional<int> id = fieldIdOf(record.name);
-        const calc::TAlgoritmus::CalculatedField* calculated = id ? algorithm.FindCalculatedField(*id) : nullptr;
+        const calc::TAlgoritmus::CalculatedField* calculated =
+            id ? algorithm.FindCalculatedField(*id) : nullptr;
         if (calculated == nullptr) return std::string();
         return fieldFormulas(&calculated->record, calculated->field);
     });

@@ -28,7 +28,8 @@ std::string TestFolderDialogTitle();
 // ---- -s: batch recalculation ----
 
 // "Start " + date + " " + time + " Params=" + the first argument.
-std::string BatchStartLine(const num::Date& date, const num::Time& time, std::string_view firstArgument);
+std::string BatchStartLine(const num::Date& date, const num::Time& time,
+                           std::string_view firstArgument);
 // "End " + date + " " + time.
 std::string BatchEndLine(const num::Date& date, const num::Time& time);
 // The window caption while a template is recomputed: "Zeno 2003 [position/count] <<path>>".
@@ -63,8 +64,8 @@ std::filesystem::path DataFileReportPath(const std::filesystem::path& dataFile);
 // without their marker). A condition that fails to evaluate gives "Hibas keplet : " + the
 // condition and a line with its error text. B-function lines are not called. Conditional values
 // write nothing while the report is made.
-std::string DataFileReport(calc::TAlgoritmus& algorithm, calc::FormAccess& form, std::string_view formId,
-                           int formVersion);
+std::string DataFileReport(calc::TAlgoritmus& algorithm, calc::FormAccess& form,
+                           std::string_view formId, int formVersion);
 
 // ---- -e1: the compilation diagnostics of one template ----
 
@@ -84,7 +85,7 @@ std::string ErrorListLines(const calc::TAlgoritmus& algorithm);
 // their compiled formulas come from `algorithm`. Named variables show their stored values; the
 // other formulas are evaluated for the block (rules of a field on its shown instance), with
 // conditional values writing nothing. B-function lines show empty values.
-std::string CalcListBlock(calc::TAlgoritmus& algorithm, const calc::AlgorithmFile& content, calc::FormAccess& form,
-                          std::string_view templateFileName);
+std::string CalcListBlock(calc::TAlgoritmus& algorithm, const calc::AlgorithmFile& content,
+                          calc::FormAccess& form, std::string_view templateFileName);
 
 }  // namespace zeno::shell

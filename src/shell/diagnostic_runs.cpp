@@ -18,14 +18,17 @@ namespace {
 
 constexpr std::size_t kMaxAlgorithmFile = 64u * 1024 * 1024;
 
-std::string pathText(const std::filesystem::path& path) { return files::textFromPath(path); }
+std::string pathText(const std::filesystem::path& path) {
+    return files::textFromPath(path);
+}
 
 // The folder of the -e1/-e2 lists: the environment setting, else the folder dialog.
 std::optional<std::filesystem::path> testFolder(DiagnosticRunContext& run) {
     const std::string configured = run.system.environment(kTestFolderVariable);
     if (!configured.empty()) return std::filesystem::path(configured);
     std::error_code ec;
-    const auto chosen = run.ui.chooseFolder(TestFolderDialogTitle(), std::filesystem::current_path(ec).string());
+    const auto chosen =
+        run.ui.chooseFolder(TestFolderDialogTitle(), std::filesystem::current_path(ec).string());
     if (!chosen || chosen->empty()) return std::nullopt;
     return std::filesystem::path(*chosen);
 }
@@ -50,9 +53,13 @@ void BatchLog::append(const std::string& lines) const {
     out << lines;
 }
 
-void LoggingInteraction::error(const std::string& text) { log_.append(BatchMessageLine(kErrorCaption, text)); }
+void LoggingInteraction::error(const std::string& text) {
+    log_.append(BatchMessageLine(kErrorCaption, text));
+}
 
-void LoggingInteraction::warning(const std::string& text) { log_.append(BatchMessageLine(kWarningCaption, text)); }
+void LoggingInteraction::warning(const std::string& text) {
+    log_.append(BatchMessageLine(kWarningCaption, text));
+}
 
 Answer LoggingInteraction::question(const std::string& text, Buttons) {
     log_.append(BatchMessageLine(kQuestionCaption, text));
@@ -65,7 +72,8 @@ void LoggingInteraction::information(const std::string& caption, const std::stri
 
 bool LoggingInteraction::notice(const Notice& notice) {
     std::string text = notice.title;
-    for (const std::string& paragraph : notice.paragraphs) text += (text.empty() ? "" : " ") + paragraph;
+    for (const std::string& paragraph : notice.paragraphs)
+        text += (text.empty() ? "" : " ") + paragraph;
     log_.append(BatchMessageLine(notice.caption, text));
     return false;
 }
@@ -76,21 +84,26 @@ std::optional<std::size_t> LoggingInteraction::choose(const Choice& choice) {
     return std::min(choice.preselected, choice.items.size() - 1);
 }
 
-std::optional<std::string> LoggingInteraction::chooseFolder(const std::string& title, const std::string& startFolder) {
+std::optional<std::string> LoggingInteraction::chooseFolder(const std::string& title,
+                                                            const std::string& startFolder) {
     return inner_.chooseFolder(title, startFolder);
 }
 
-std::optional<std::string> LoggingInteraction::chooseOpenFile(const std::string& title, const std::string& startFolder,
-                                                              const std::vector<FileFilter>& filters) {
+std::optional<std::string> LoggingInteraction::chooseOpenFile(
+    const std::string& title, const std::string& startFolder,
+    const std::vector<FileFilter>& filters) {
     return inner_.chooseOpenFile(title, startFolder, filters);
 }
 
-std::optional<std::string> LoggingInteraction::chooseSaveFile(const std::string& title, const std::string& startPath,
-                                                              const std::vector<FileFilter>& filters) {
+std::optional<std::string> LoggingInteraction::chooseSaveFile(
+    const std::string& title, const std::string& startPath,
+    const std::vector<FileFilter>& filters) {
     return inner_.chooseSaveFile(title, startPath, filters);
 }
 
-bool LoggingInteraction::shellOpen(const std::string& target) { return inner_.shellOpen(target); }
+bool LoggingInteraction::shellOpen(const std::string& target) {
+    return inner_.shellOpen(target);
+}
 
 // ---- the runs ----
 
@@ -99,7 +112,8 @@ std::vector<std::filesystem::path> installedTemplates(const std::filesystem::pat
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(templateDir, ec)) {
         if (!entry.is_regular_file(ec)) continue;
-        if (text::toLower(entry.path().extension().string()) == ".bev") found.push_back(entry.path());
+        if (text::toLower(entry.path().extension().string()) == ".bev")
+            found.push_back(entry.path());
     }
     std::sort(found.begin(), found.end());
     return found;
@@ -152,7 +166,8 @@ void runDataFileReports(DiagnosticRunContext& run) {
             run.ui.error(DamagedDataFileMessage(pathText(dataFile)));
             continue;
         }
-        const std::filesystem::path templatePath = run.templateDir / files::pathFromText(summary->FormId + ".bev");
+        const std::filesystem::path templatePath =
+            run.templateDir / files::pathFromText(summary->FormId + ".bev");
         if (!std::filesystem::is_regular_file(templatePath, ec)) {
             run.ui.error(MissingTemplateMessage(pathText(templatePath)));
             continue;
@@ -167,8 +182,8 @@ void runDataFileReports(DiagnosticRunContext& run) {
         algorithm.RecalcSpecials();
         algorithm.RecalcAll(true);
         algorithm.RecalcAllDynamicPages();
-        const std::string report =
-            DataFileReport(algorithm, session.access(), session.form().FormId, session.form().FormVersion);
+        const std::string report = DataFileReport(
+            algorithm, session.access(), session.form().FormId, session.form().FormVersion);
         std::string error;
         if (!files::writeFileAtomic(DataFileReportPath(dataFile), report, &error)) {
             run.ui.error(text::W("Hiba a(z) ") + pathText(DataFileReportPath(dataFile)) +
@@ -206,12 +221,13 @@ void runCalcList(DiagnosticRunContext& run) {
         algorithmPath.replace_extension(".alg");
         if (const auto bytes = files::readFile(algorithmPath, kMaxAlgorithmFile)) {
             std::string message;
-            if (!calc::ReadAlgorithmFile(*bytes, session.form().FormId, pathText(algorithmPath.filename()), content,
-                                         message)) {
+            if (!calc::ReadAlgorithmFile(*bytes, session.form().FormId,
+                                         pathText(algorithmPath.filename()), content, message)) {
                 content = calc::AlgorithmFile{};
             }
         }
-        list += CalcListBlock(session.algorithm(), content, session.access(), pathText(path.filename()));
+        list += CalcListBlock(session.algorithm(), content, session.access(),
+                              pathText(path.filename()));
         session.closeForm();
     }
     saveList(run, kCalcListName, list);
@@ -219,11 +235,20 @@ void runCalcList(DiagnosticRunContext& run) {
 
 bool runDiagnostic(DiagnosticRunContext& run, const CommandLine& commandLine) {
     switch (commandLine.kind) {
-        case RequestKind::Batch: runBatchRecalculation(run, commandLine); return true;
-        case RequestKind::RecalcAll: runDataFileReports(run); return true;
-        case RequestKind::LoadAll: runLoadAll(run); return true;
-        case RequestKind::CalcList: runCalcList(run); return true;
-        default: return false;
+        case RequestKind::Batch:
+            runBatchRecalculation(run, commandLine);
+            return true;
+        case RequestKind::RecalcAll:
+            runDataFileReports(run);
+            return true;
+        case RequestKind::LoadAll:
+            runLoadAll(run);
+            return true;
+        case RequestKind::CalcList:
+            runCalcList(run);
+            return true;
+        default:
+            return false;
     }
 }
 

@@ -28,13 +28,13 @@ inline constexpr const char* kTestFolderVariable = "ZENO_TEST_FOLDER";
 // Appends lines to the run's log file; a log that cannot be written loses the line and nothing
 // else (the run goes on).
 class BatchLog {
-public:
+  public:
     explicit BatchLog(std::filesystem::path file) : file_(std::move(file)) {}
     // `lines` already end in CR LF.
     void append(const std::string& lines) const;
     const std::filesystem::path& file() const { return file_; }
 
-private:
+  private:
     std::filesystem::path file_;
 };
 
@@ -43,7 +43,7 @@ private:
 // the one that changes something), notices stay unticked, lists keep their preselected item and
 // nothing waits. Folder and file choosers and opening documents go to `inner`.
 class LoggingInteraction : public Interaction {
-public:
+  public:
     LoggingInteraction(BatchLog log, Interaction& inner) : log_(std::move(log)), inner_(inner) {}
 
     void error(const std::string& text) override;
@@ -58,14 +58,17 @@ public:
     bool stepProgress(std::size_t) override { return true; }
     void endProgress() override {}
     void breathe() override { inner_.breathe(); }
-    std::optional<std::string> chooseFolder(const std::string& title, const std::string& startFolder) override;
-    std::optional<std::string> chooseOpenFile(const std::string& title, const std::string& startFolder,
+    std::optional<std::string> chooseFolder(const std::string& title,
+                                            const std::string& startFolder) override;
+    std::optional<std::string> chooseOpenFile(const std::string& title,
+                                              const std::string& startFolder,
                                               const std::vector<FileFilter>& filters) override;
-    std::optional<std::string> chooseSaveFile(const std::string& title, const std::string& startPath,
+    std::optional<std::string> chooseSaveFile(const std::string& title,
+                                              const std::string& startPath,
                                               const std::vector<FileFilter>& filters) override;
     bool shellOpen(const std::string& target) override;
 
-private:
+  private:
     BatchLog log_;
     Interaction& inner_;
 };

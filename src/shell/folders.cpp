@@ -43,7 +43,8 @@ Folders Folders::derive(const std::filesystem::path& programFolder, const ZenoIn
                         bool generalMode, const SystemContext& system) {
     Folders f;
     f.program = programFolder;
-    f.templates = generalMode ? generalTemplateFolder(programFolder) : authorityTemplateFolder(programFolder);
+    f.templates =
+        generalMode ? generalTemplateFolder(programFolder) : authorityTemplateFolder(programFolder);
     const std::string base = baseText(programFolder, ini, system);
     f.data = base + withSuffix("adat", generalMode);
     f.archive = base + withSuffix("archiv", generalMode);

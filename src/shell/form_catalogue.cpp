@@ -96,8 +96,8 @@ InstalledForms buildCatalogue(const CatalogueRequest& request) {
         if (!prefix.empty()) forms.prefixed.push_back(header.FormId + "=" + prefix);
         if (leftOut(prefix, request)) continue;
         forms.formIds.push_back(header.FormId);
-        forms.organisations.push_back(header.FormId + "=" +
-                                      (request.generalMode ? prefix : std::string(kAuthorityPrefix)));
+        forms.organisations.push_back(
+            header.FormId + "=" + (request.generalMode ? prefix : std::string(kAuthorityPrefix)));
         forms.paths.push_back(header.FormId + "$" + *pathText);
     }
     sortIgnoringCase(forms.formIds);
@@ -106,9 +106,10 @@ InstalledForms buildCatalogue(const CatalogueRequest& request) {
 }
 
 std::string emptyCatalogueMessage() {
-    return text::W("Figyelem!\rA BEV könyvtárban nincs nyomtatvány file!\r"
-                   "A program jelenleg használhatatatlan!\r"
-                   "Kérem telepítse fel az internetről letöltött nyomtatványokat!");
+    return text::W(
+        "Figyelem!\rA BEV könyvtárban nincs nyomtatvány file!\r"
+        "A program jelenleg használhatatatlan!\r"
+        "Kérem telepítse fel az internetről letöltött nyomtatványokat!");
 }
 
 bool warnWhenEmpty(const InstalledForms& forms, Interaction& ui) {

@@ -38,7 +38,8 @@ struct InstalledForms {
     std::optional<std::string> prefixOf(std::string_view formId) const;
     // Whether the open dialog shows a data file of this form: in general mode a form listed with
     // a prefix only when it is `orgPrefix` or "TORV"; with a start template only that form.
-    bool shownInOpenDialog(std::string_view formId, bool generalMode, std::string_view orgPrefix) const;
+    bool shownInOpenDialog(std::string_view formId, bool generalMode,
+                           std::string_view orgPrefix) const;
 };
 
 struct CatalogueRequest {

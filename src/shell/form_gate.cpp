@@ -17,15 +17,16 @@ namespace {
 std::string keyCharacters(std::string_view text) {
     std::string kept;
     for (char c : text) {
-        if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '+' ||
-            c == '/') {
+        if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+            c == '+' || c == '/') {
             kept += c;
         }
     }
     return kept;
 }
 
-bool keyFileMatches(const std::optional<fs::path>& keyFile, const std::optional<std::string>& programKey) {
+bool keyFileMatches(const std::optional<fs::path>& keyFile,
+                    const std::optional<std::string>& programKey) {
     if (!keyFile || !programKey) return false;
     std::optional<std::string> bytes = files::readFile(*keyFile);
     return bytes && sameKeyFile(*bytes, *programKey);
@@ -111,14 +112,14 @@ constexpr TableCell kLegacyTable[3][3] = {
 GateCell gateCell(bool legacyForm, bool generalMode, NykState nyk, KeyFileState key) {
     const auto& table = legacyForm ? kLegacyTable : kStrictTable;
     switch (table[static_cast<int>(nyk)][static_cast<int>(key)]) {
-    case TableCell::No:
-        return GateCell::Refused;
-    case TableCell::AuthorityOnly:
-        return generalMode ? GateCell::Refused : GateCell::Allowed;
-    case TableCell::GeneralOnly:
-        return generalMode ? GateCell::Allowed : GateCell::Refused;
-    case TableCell::AuthorityHashed:
-        return generalMode ? GateCell::Refused : GateCell::AllowedAfterHashCheck;
+        case TableCell::No:
+            return GateCell::Refused;
+        case TableCell::AuthorityOnly:
+            return generalMode ? GateCell::Refused : GateCell::Allowed;
+        case TableCell::GeneralOnly:
+            return generalMode ? GateCell::Allowed : GateCell::Refused;
+        case TableCell::AuthorityHashed:
+            return generalMode ? GateCell::Refused : GateCell::AllowedAfterHashCheck;
     }
     return GateCell::Refused;
 }
@@ -126,15 +127,15 @@ GateCell gateCell(bool legacyForm, bool generalMode, NykState nyk, KeyFileState 
 GateDecision decideGate(const GateInputs& inputs) {
     GateDecision decision;
     switch (gateCell(inputs.legacyForm, inputs.generalMode, inputs.nyk, inputs.key)) {
-    case GateCell::Refused:
-        decision.passedOnOwn = false;
-        break;
-    case GateCell::Allowed:
-        decision.passedOnOwn = true;
-        break;
-    case GateCell::AllowedAfterHashCheck:
-        decision.passedOnOwn = inputs.hashesMatch && inputs.hashesMatch();
-        break;
+        case GateCell::Refused:
+            decision.passedOnOwn = false;
+            break;
+        case GateCell::Allowed:
+            decision.passedOnOwn = true;
+            break;
+        case GateCell::AllowedAfterHashCheck:
+            decision.passedOnOwn = inputs.hashesMatch && inputs.hashesMatch();
+            break;
     }
     decision.PackageUnverified = !decision.passedOnOwn && !inputs.startedOnTemplate;
     decision.PackageRefused = decision.PackageUnverified && !inputs.ViewMode;
@@ -161,15 +162,18 @@ std::optional<std::string> refusalMessage(std::string& openPurpose) {
         openPurpose = kOpenPurposeError;
         return std::nullopt;
     }
-    std::string message = W("A nyomtatvány működéséhez szükséges file-ok nem találhatók vagy\r"
-                             "nem használhatók a választott szervezetnél!\r"
-                             "Kérjük telepítse újra a nyomtatványt a telepítőkészlet használatával!\r");
+    std::string message =
+        W("A nyomtatvány működéséhez szükséges file-ok nem találhatók vagy\r"
+          "nem használhatók a választott szervezetnél!\r"
+          "Kérjük telepítse újra a nyomtatványt a telepítőkészlet használatával!\r");
     if (openPurpose == kOpenPurposeLoad) {
-        message += W("\rA nyomtatvány megtekinthető az Adatok / Nyomtatvány megnyitása megtekintésre "
-                     "menüpont segítségével!\r");
+        message +=
+            W("\rA nyomtatvány megtekinthető az Adatok / Nyomtatvány megnyitása megtekintésre "
+              "menüpont segítségével!\r");
     }
-    message += W("(A kitöltő program indulása után csak a választott szervezethez tartozó "
-                 "nyomtatványok használhatók.)");
+    message +=
+        W("(A kitöltő program indulása után csak a választott szervezethez tartozó "
+          "nyomtatványok használhatók.)");
     return message;
 }
 
@@ -188,8 +192,9 @@ std::string configuredFormVersion(const IniFile& zenoIni, std::string_view formI
 }
 
 std::string oldTemplateVersionMessage() {
-    return W("Figyelem !\r\rA nyomtatvány verziója régi! Kérem töltse le az Internetről és "
-             "telepítse az újabb verziójú állományt!");
+    return W(
+        "Figyelem !\r\rA nyomtatvány verziója régi! Kérem töltse le az Internetről és "
+        "telepítse az újabb verziójú állományt!");
 }
 
 }  // namespace zeno::shell

@@ -50,7 +50,7 @@ KeyFileState keyFileStateOf(const std::filesystem::path& templatePath,
 // Form identifiers that pass the relaxed gate: one identifier a line (Windows-1250, CR LF or
 // LF), compared exactly and case-sensitively; empty lines are skipped.
 class LegacyFormIds {
-public:
+  public:
     static LegacyFormIds parse(std::string_view bytes);
     // A missing or unreadable file gives an empty table: every form then passes the strict gate.
     static LegacyFormIds load(const std::filesystem::path& file);
@@ -58,7 +58,7 @@ public:
     bool contains(std::string_view formId) const { return ids_.contains(std::string(formId)); }
     std::size_t size() const { return ids_.size(); }
 
-private:
+  private:
     std::unordered_set<std::string> ids_;
 };
 

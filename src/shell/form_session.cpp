@@ -4,8 +4,8 @@
 
 #include "calc/function_library.h"
 #include "form/common_items.h"
-#include "form/data_types.h"
 #include "form/data_file_lock.h"
+#include "form/data_types.h"
 #include "form/template_reader.h"
 #include "platform/files.h"
 #include "platform/ini_file.h"
@@ -54,19 +54,28 @@ FormSession::~FormSession() {
 void FormSession::installHooks() {
     using calc::FieldIndex;
     using calc::PageIndex;
-    algorithm_.hooks.setPageEnabled = [this](PageIndex page, bool enabled, const std::string& reason) {
+    algorithm_.hooks.setPageEnabled = [this](PageIndex page, bool enabled,
+                                             const std::string& reason) {
         pages_.setDisabled(access_.Page(page), !enabled, reason);
     };
     algorithm_.hooks.showInstance = [this](PageIndex page, int instance) {
         return pages_.showInstance(access_.Page(page), instance);
     };
-    algorithm_.hooks.overwritable = [this](FieldIndex field) { return access_.Field(field).props().OW; };
-    algorithm_.hooks.visible = [this](FieldIndex field) { return access_.Field(field).props().VIS; };
+    algorithm_.hooks.overwritable = [this](FieldIndex field) {
+        return access_.Field(field).props().OW;
+    };
+    algorithm_.hooks.visible = [this](FieldIndex field) {
+        return access_.Field(field).props().VIS;
+    };
 
     checks_.hooks.valueList = [this](FieldIndex field) { return access_.Field(field).props().VL; };
     checks_.hooks.required = [this](FieldIndex field) { return access_.Field(field).props().REQ; };
-    checks_.hooks.firstInstanceOnly = [this](FieldIndex field) { return access_.Field(field).props().FPF; };
-    checks_.hooks.lastInstanceOnly = [this](FieldIndex field) { return access_.Field(field).props().LPF; };
+    checks_.hooks.firstInstanceOnly = [this](FieldIndex field) {
+        return access_.Field(field).props().FPF;
+    };
+    checks_.hooks.lastInstanceOnly = [this](FieldIndex field) {
+        return access_.Field(field).props().LPF;
+    };
     checks_.hooks.pageDisabled = [this](PageIndex page) { return access_.Page(page).Disabled; };
 
     entry_.OnEditExit = [this](form::TDE& field) { fieldLeft(field); };
@@ -154,7 +163,8 @@ bool FormSession::refuse(const std::string& message) {
     return false;
 }
 
-bool FormSession::openTemplate(const std::filesystem::path& templatePath, bool withNotices, bool filingNotice) {
+bool FormSession::openTemplate(const std::filesystem::path& templatePath, bool withNotices,
+                               bool filingNotice) {
     const std::string stem = files::textFromPath(templatePath.stem());
     status(4, text::W("A(z) ") + stem + text::W(" nyomtatvány betöltése ... "));
     packageRefused_ = false;
@@ -171,7 +181,8 @@ bool FormSession::openTemplate(const std::filesystem::path& templatePath, bool w
     }
     access_.Reindex();
     templatePath_ = templatePath;
-    description_ = readCompanionDescription(templatePath, settings_.generalMode).value_or(TNyKInfo{});
+    description_ =
+        readCompanionDescription(templatePath, settings_.generalMode).value_or(TNyKInfo{});
 
     const LegacyFormIds legacy = LegacyFormIds::load(settings_.programFolder / kLegacyFormIdsFile);
     PackageGateRequest request;
@@ -181,10 +192,12 @@ bool FormSession::openTemplate(const std::filesystem::path& templatePath, bool w
     request.programFolder = settings_.programFolder;
     request.legacyFormIds = &legacy;
     std::error_code sameError;
-    request.startedOnTemplate = settings_.startTemplate &&
-                                std::filesystem::equivalent(*settings_.startTemplate, templatePath, sameError);
+    request.startedOnTemplate =
+        settings_.startTemplate &&
+        std::filesystem::equivalent(*settings_.startTemplate, templatePath, sameError);
     request.ViewMode = viewMode_;
-    const GateDecision gate = checkPackage(request, readCompanionDescription(templatePath, settings_.generalMode));
+    const GateDecision gate =
+        checkPackage(request, readCompanionDescription(templatePath, settings_.generalMode));
     packageUnverified_ = gate.PackageUnverified;
     if (gate.PackageRefused) {
         packageRefused_ = true;
@@ -210,7 +223,8 @@ bool FormSession::openTemplate(const std::filesystem::path& templatePath, bool w
     if (std::filesystem::exists(algorithmFile, ec)) {
         // Only a package that passed its gate on its own may bring native code.
         libraries_.LoadPerForm(templatePath, gate.mayLoadLibrary());
-        if (!viewMode_ && algorithm_.LoadAlgorithm(templatePath, form_.FormId)) algorithm_.ApplyDisableRules();
+        if (!viewMode_ && algorithm_.LoadAlgorithm(templatePath, form_.FormId))
+            algorithm_.ApplyDisableRules();
     }
 
     if (withNotices && filingNotice && !settings_.generalMode) showFilingNotice();
@@ -232,8 +246,10 @@ void FormSession::showFilingNotice() {
         text = text::W("Ez a nyomtatvány okmányirodai regisztrációt követően az Ügyfélkapun (") +
                settings_.gatewayAddress + text::W(") keresztül  elektronikusan is beadható!");
     } else if (form_.SubmissionClass == "3") {
-        text = text::W("Ez a nyomtatvány okmányirodai regisztrációt követően kizárólag az Ügyfélkapun (") +
-               settings_.gatewayAddress + text::W(") keresztül elektronikusan adható be!");
+        text =
+            text::W(
+                "Ez a nyomtatvány okmányirodai regisztrációt követően kizárólag az Ügyfélkapun (") +
+            settings_.gatewayAddress + text::W(") keresztül elektronikusan adható be!");
     } else {
         return;
     }
@@ -241,7 +257,8 @@ void FormSession::showFilingNotice() {
     if (suppressed != options_.formNoticeSuppressed.end() && suppressed->second) return;
     Notice notice;
     notice.caption = kWarningCaption;
-    notice.paragraphs = {text, text::W("Bővebb tájékoztatás az adóhatóság és az Ügyfélkapu honlapján olvasható.")};
+    notice.paragraphs = {
+        text, text::W("Bővebb tájékoztatás az adóhatóság és az Ügyfélkapu honlapján olvasható.")};
     notice.checkBoxText = text::W("Ez a figyelmeztetés többet NE jelenjen meg!!!");
     notice.buttonText = "Ok";
     if (ui_.notice(notice)) {
@@ -308,11 +325,13 @@ void FormSession::fillBarcodeFromFile() {
     algorithm_.RecalcAll(true);
 }
 
-bool FormSession::openDataFile(const std::filesystem::path& dataFile, const std::filesystem::path& templatePath,
-                               bool viewMode, bool copy) {
+bool FormSession::openDataFile(const std::filesystem::path& dataFile,
+                               const std::filesystem::path& templatePath, bool viewMode,
+                               bool copy) {
     const bool ownLock = dataFile_.holdingLock() && dataFile_.CurrentDataFile == dataFile;
     if (const auto holder = form::lockHolderOf(dataFile); holder && !ownLock) {
-        ui_.error(text::W("A nyomtatvány nem nyitható meg, mert ") + *holder + text::W(" használja !!!"));
+        ui_.error(text::W("A nyomtatvány nem nyitható meg, mert ") + *holder +
+                  text::W(" használja !!!"));
         viewMode_ = false;
         return false;
     }
@@ -350,7 +369,8 @@ bool FormSession::openDataFile(const std::filesystem::path& dataFile, const std:
 }
 
 bool FormSession::close(SaveQuestionCaller caller) {
-    const SaveQuestionForm question{open_, form_.Editable, viewMode_, modified(), [this] { return save(); }};
+    const SaveQuestionForm question{open_, form_.Editable, viewMode_, modified(),
+                                    [this] { return save(); }};
     if (askToSave(caller, question, ui_) == SaveQuestionOutcome::Cancelled) return false;
     closeForm();
     return true;
@@ -385,7 +405,8 @@ bool FormSession::clearData() {
 
 bool FormSession::recalculate(bool ask) {
     if (!open_ || !calcOn()) return false;
-    if (ask && ui_.question(text::W("Indulhat a számított mezők újraszámítása ?")) != Answer::Yes) return false;
+    if (ask && ui_.question(text::W("Indulhat a számított mezők újraszámítása ?")) != Answer::Yes)
+        return false;
     algorithm_.RecalcAll(true);
     algorithm_.RecalcAllDynamicPages();
     reload();

@@ -66,7 +66,8 @@ class FormSession {
     // Opens a template with its package (the form's data empty, nothing calculated yet). On a
     // refusal the form is closed and packageRefused() is set. `withNotices` shows the version
     // warning and, unless `filingNotice` is false, the electronic-filing notice.
-    bool openTemplate(const std::filesystem::path& templatePath, bool withNotices, bool filingNotice = true);
+    bool openTemplate(const std::filesystem::path& templatePath, bool withNotices,
+                      bool filingNotice = true);
     // A new, empty form of the template: opened with notices, calculated (from the cache when it
     // matches, else fully, and the cache written), Editable, without a data file.
     bool newForm(const std::filesystem::path& templatePath);
@@ -74,8 +75,8 @@ class FormSession {
     // user holds its lock. An interactive open takes the lock; `viewMode` opens read-only
     // without the lock and without the algorithms. `copy` detaches the data from the file after
     // loading, so the next save creates a new one.
-    bool openDataFile(const std::filesystem::path& dataFile, const std::filesystem::path& templatePath,
-                      bool viewMode, bool copy = false);
+    bool openDataFile(const std::filesystem::path& dataFile,
+                      const std::filesystem::path& templatePath, bool viewMode, bool copy = false);
     // The save question of `caller`, then closeForm(); false when the user cancelled (the data
     // and the lock stay).
     bool close(SaveQuestionCaller caller);

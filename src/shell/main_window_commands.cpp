@@ -111,7 +111,8 @@ constexpr bool tableFollowsEnumOrder() {
     for (std::size_t i = 0; i < std::size(kCommands); ++i) {
         if (static_cast<std::size_t>(kCommands[i].id) != i) return false;
         // A menu comes before its items, so one pass carries a disabled menu down to them.
-        if (kCommands[i].parent && static_cast<std::size_t>(*kCommands[i].parent) >= i) return false;
+        if (kCommands[i].parent && static_cast<std::size_t>(*kCommands[i].parent) >= i)
+            return false;
     }
     return true;
 }
@@ -119,9 +120,13 @@ static_assert(tableFollowsEnumOrder());
 
 }  // namespace
 
-std::span<const CommandInfo> commandTable() { return kCommands; }
+std::span<const CommandInfo> commandTable() {
+    return kCommands;
+}
 
-const CommandInfo& commandInfo(Command command) { return kCommands[static_cast<std::size_t>(command)]; }
+const CommandInfo& commandInfo(Command command) {
+    return kCommands[static_cast<std::size_t>(command)];
+}
 
 std::string commandCaption(Command command, bool generalMode) {
     if (command == Command::GatewayMenu && generalMode) {
@@ -151,8 +156,10 @@ CommandStates commandStates(const ProgramState& s) {
     const bool noFormOwnRun = !open && !s.startedOnTemplate;
 
     // A normal run.
-    enable({C::NewForm, C::OpenForm, C::OpenForView, C::NewButton, C::OpenButton}, catalogue && !s.ViewMode);
-    enable({C::GatewayMenu, C::ServiceMenu, C::UploadButton, C::HelpDeskButton, C::SettingsButton}, catalogue);
+    enable({C::NewForm, C::OpenForm, C::OpenForView, C::NewButton, C::OpenButton},
+           catalogue && !s.ViewMode);
+    enable({C::GatewayMenu, C::ServiceMenu, C::UploadButton, C::HelpDeskButton, C::SettingsButton},
+           catalogue);
     enable({C::SaveForm, C::SaveButton, C::Comment, C::CommentButton, C::ClearData, C::ClearButton},
            open && s.Editable);
     enable({C::Print, C::PrintButton, C::PrintOnePage, C::PrintPreview, C::PrintEnvelope}, printer);
@@ -162,8 +169,8 @@ CommandStates commandStates(const ProgramState& s) {
     enable({C::Check, C::CheckButton}, open && s.formHasChecks);
     enable({C::ZoomInButton}, open && s.zoom < 250);
     enable({C::ZoomOutButton}, open && s.zoom > 100);
-    enable({C::Archive, C::RestoreArchive, C::ListSavedForms, C::CopyMenu, C::XmlMenu, C::DataFileMenu,
-            C::EncryptionMenu},
+    enable({C::Archive, C::RestoreArchive, C::ListSavedForms, C::CopyMenu, C::XmlMenu,
+            C::DataFileMenu, C::EncryptionMenu},
            noFormOwnRun);
     enable({C::MarkForSending, C::XmlGenerateCheck}, open && s.submissionState == 0);
     enable({C::WithdrawMark}, open && s.submissionState == 1);
@@ -176,7 +183,9 @@ CommandStates commandStates(const ProgramState& s) {
     enable({C::ImportMenu}, (!open && catalogue) || (open && s.Editable));
     enable({C::ImportGroup}, !open);
     enable({C::ControlFileCreate}, !open && s.controlDescriptions);
-    enable({C::ControlFileCopy, C::CopyData, C::RenameDataFiles, C::XmlCheckAndMark, C::XmlFileCheck}, !open);
+    enable(
+        {C::ControlFileCopy, C::CopyData, C::RenameDataFiles, C::XmlCheckAndMark, C::XmlFileCheck},
+        !open);
     enable({C::FillingGuide}, open && s.guideExists);
     show({C::TransferMenu}, s.homebanking && s.TestMode);
     enable({C::PairForms}, open && s.pairingMainForm);
@@ -189,8 +198,8 @@ CommandStates commandStates(const ProgramState& s) {
 
     if (s.GeneralMode) {
         disable({C::PairForms, C::ControlFileCreate, C::ControlFileCopy, C::CopyContributionGroup,
-                 C::XmlOpenForEdit, C::XmlMerge, C::PrintEnvelope, C::Transfer2005, C::RenameDataFiles,
-                 C::Advisers});
+                 C::XmlOpenForEdit, C::XmlMerge, C::PrintEnvelope, C::Transfer2005,
+                 C::RenameDataFiles, C::Advisers});
         enable({C::XmlCheckAndMark, C::XmlFileCheck}, !open);
         show({C::OfficeGateway}, true);
     }
@@ -201,17 +210,33 @@ CommandStates commandStates(const ProgramState& s) {
 
     if (s.CommandLineRun) {
         if (s.ViewMode) {
-            disable({C::NewForm, C::OpenForm, C::OpenForView, C::SaveForm, C::Recalculate, C::ImportMenu,
-                     C::ListSavedForms, C::CopyMenu, C::XmlMenu, C::DataFileMenu, C::ClearData, C::Print,
-                     C::PrintAsText, C::PrintPreview, C::PrintOnePage, C::PrintEmpty, C::PrintEnvelope,
-                     C::EncryptionMenu});
+            disable({C::NewForm, C::OpenForm, C::OpenForView, C::SaveForm, C::Recalculate,
+                     C::ImportMenu, C::ListSavedForms, C::CopyMenu, C::XmlMenu, C::DataFileMenu,
+                     C::ClearData, C::Print, C::PrintAsText, C::PrintPreview, C::PrintOnePage,
+                     C::PrintEmpty, C::PrintEnvelope, C::EncryptionMenu});
         } else {
             disable({C::DataMenu});
         }
-        disable({C::Check, C::GatewayMenu, C::SettingsButton, C::ClearButton, C::NewButton, C::OpenButton,
-                 C::SaveButton, C::CheckButton, C::CommentButton, C::UploadButton, C::HelpDeskButton,
-                 C::Comment, C::ControlFileCreate, C::ControlFileCopy, C::PrintEnvelope, C::TransferMenu,
-                 C::PrintCommonIds, C::PairForms, C::XmlCheckAndMark, C::XmlFileCheck});
+        disable({C::Check,
+                 C::GatewayMenu,
+                 C::SettingsButton,
+                 C::ClearButton,
+                 C::NewButton,
+                 C::OpenButton,
+                 C::SaveButton,
+                 C::CheckButton,
+                 C::CommentButton,
+                 C::UploadButton,
+                 C::HelpDeskButton,
+                 C::Comment,
+                 C::ControlFileCreate,
+                 C::ControlFileCopy,
+                 C::PrintEnvelope,
+                 C::TransferMenu,
+                 C::PrintCommonIds,
+                 C::PairForms,
+                 C::XmlCheckAndMark,
+                 C::XmlFileCheck});
         for (const CommandInfo& info : kCommands) {
             if (info.parent == C::ServiceMenu && info.id != C::Help) out[info.id].enabled = false;
         }
@@ -221,10 +246,12 @@ CommandStates commandStates(const ProgramState& s) {
     if (s.xmlEditing) {
         // Only these keep their rule; everything else is off while an XML file is edited.
         static constexpr Command kKept[] = {
-            C::DataMenu, C::CloseForm, C::Recalculate, C::Print, C::PrintPreview, C::PrintOnePage,
-            C::SaveForm, C::Comment, C::Check, C::ServiceMenu, C::Settings, C::Help, C::About, C::Exit,
-            C::SaveButton, C::CommentButton, C::HelpDeskButton, C::PrintButton, C::CheckButton,
-            C::ZoomOutButton, C::ZoomInButton, C::SettingsButton, C::CalculatorButton, C::ExitButton};
+            C::DataMenu,       C::CloseForm,      C::Recalculate,      C::Print,
+            C::PrintPreview,   C::PrintOnePage,   C::SaveForm,         C::Comment,
+            C::Check,          C::ServiceMenu,    C::Settings,         C::Help,
+            C::About,          C::Exit,           C::SaveButton,       C::CommentButton,
+            C::HelpDeskButton, C::PrintButton,    C::CheckButton,      C::ZoomOutButton,
+            C::ZoomInButton,   C::SettingsButton, C::CalculatorButton, C::ExitButton};
         for (const CommandInfo& info : kCommands) {
             if (std::find(std::begin(kKept), std::end(kKept), info.id) == std::end(kKept)) {
                 out[info.id].enabled = false;

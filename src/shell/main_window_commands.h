@@ -129,7 +129,7 @@ enum class Subsystem {
     YearTransfer,  // last year's templates
     MasterData,    // taxpayer and adviser registers
     SettingsDialog,
-    Unspecified,   // bank transfer, saving common identifiers: never built
+    Unspecified,  // bank transfer, saving common identifiers: never built
 };
 
 struct CommandInfo {
@@ -160,20 +160,20 @@ struct ProgramState {
     bool GeneralMode = false;
     bool TestMode = false;
     bool PublicMode = false;
-    bool startedOnTemplate = false;       // the program was started on one template
-    bool xmlEditing = false;              // an XML file is open for editing
-    bool printer = true;                  // at least one printer is installed
-    bool printableAsText = false;         // the open form can be printed as text
-    bool formHasChecks = false;           // the open form has checks
+    bool startedOnTemplate = false;  // the program was started on one template
+    bool xmlEditing = false;         // an XML file is open for editing
+    bool printer = true;             // at least one printer is installed
+    bool printableAsText = false;    // the open form can be printed as text
+    bool formHasChecks = false;      // the open form has checks
     int zoom = 100;
-    int submissionState = 0;              // 0 editable ... 4 rejected
+    int submissionState = 0;  // 0 editable ... 4 rejected
     bool mailboxExists = false;
-    bool controlDescriptions = false;     // the template folder holds *.kvf
-    bool guideExists = false;             // the open form's filling guide (.pdf)
-    bool pairingMainForm = false;         // the open form is a main form of the pairing family
-    bool attachmentsAllowed = false;      // the open form's package allows attachments
-    bool digitalSignature = false;        // option digitalis_alairas
-    bool homebanking = false;             // option Homebanking
+    bool controlDescriptions = false;  // the template folder holds *.kvf
+    bool guideExists = false;          // the open form's filling guide (.pdf)
+    bool pairingMainForm = false;      // the open form is a main form of the pairing family
+    bool attachmentsAllowed = false;   // the open form's package allows attachments
+    bool digitalSignature = false;     // option digitalis_alairas
+    bool homebanking = false;          // option Homebanking
     bool calculatorFound = false;
     std::set<Subsystem> built = builtSubsystems();
 };
@@ -185,11 +185,11 @@ struct CommandState {
 };
 
 class CommandStates {
-public:
+  public:
     CommandState& operator[](Command c) { return states_[static_cast<std::size_t>(c)]; }
     const CommandState& operator[](Command c) const { return states_[static_cast<std::size_t>(c)]; }
 
-private:
+  private:
     std::array<CommandState, kCommandCount> states_{};
 };
 

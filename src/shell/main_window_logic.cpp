@@ -37,8 +37,10 @@ std::string findCalculator() {
         while (start <= dirs.size()) {
             std::size_t end = dirs.find(':', start);
             if (end == std::string::npos) end = dirs.size();
-            std::filesystem::path candidate = std::filesystem::path(dirs.substr(start, end - start)) / name;
-            if (!dirs.substr(start, end - start).empty() && isFile(candidate)) return candidate.string();
+            std::filesystem::path candidate =
+                std::filesystem::path(dirs.substr(start, end - start)) / name;
+            if (!dirs.substr(start, end - start).empty() && isFile(candidate))
+                return candidate.string();
             start = end + 1;
         }
     }
@@ -47,10 +49,13 @@ std::string findCalculator() {
 
 // The template and its companions are removed at exit only when they are a copy handed over
 // from outside the template folders; an installed package is never deleted.
-bool isInstalledTemplate(const std::filesystem::path& file, const std::filesystem::path& programFolder) {
+bool isInstalledTemplate(const std::filesystem::path& file,
+                         const std::filesystem::path& programFolder) {
     std::error_code ec;
-    const auto parent = std::filesystem::weakly_canonical(std::filesystem::absolute(file).parent_path(), ec);
-    for (const auto& folder : {authorityTemplateFolder(programFolder), generalTemplateFolder(programFolder)}) {
+    const auto parent =
+        std::filesystem::weakly_canonical(std::filesystem::absolute(file).parent_path(), ec);
+    for (const auto& folder :
+         {authorityTemplateFolder(programFolder), generalTemplateFolder(programFolder)}) {
         std::error_code ec2;
         if (std::filesystem::equivalent(parent, folder, ec2)) return true;
     }
@@ -86,7 +91,9 @@ MainWindowLogic::MainWindowLogic(StartupState& startup, ShellServices services,
                                  std::vector<std::string> args)
     : startup_(startup), services_(services), args_(std::move(args)) {}
 
-std::string MainWindowLogic::caption() const { return startup_.mode.caption(startup_.PublicMode); }
+std::string MainWindowLogic::caption() const {
+    return startup_.mode.caption(startup_.PublicMode);
+}
 
 std::string MainWindowLogic::versionStatusText() const {
     return text::W("Verzió : ") + startup_.ProgramVersion;
@@ -114,7 +121,8 @@ bool MainWindowLogic::create() {
 
 void MainWindowLogic::loadBankPrograms() {
     // Read from the current folder, as the bank programs were always listed there.
-    if (auto bytes = files::readFile("homebank.dtt", 1024 * 1024)) bankPrograms_ = parseBankPrograms(*bytes);
+    if (auto bytes = files::readFile("homebank.dtt", 1024 * 1024))
+        bankPrograms_ = parseBankPrograms(*bytes);
 }
 
 void MainWindowLogic::refreshUpdater() {
@@ -122,9 +130,8 @@ void MainWindowLogic::refreshUpdater() {
     const auto newest = startup_.programFolder / "zenoupdate" / "ZenoUpdate";
     if (!isFile(newest)) return;
     std::error_code ec;
-    const bool stale = !isFile(installed) ||
-                       std::filesystem::last_write_time(installed, ec) <
-                           std::filesystem::last_write_time(newest, ec);
+    const bool stale = !isFile(installed) || std::filesystem::last_write_time(installed, ec) <
+                                                 std::filesystem::last_write_time(newest, ec);
     if (!stale) return;
     std::string error;
     if (files::copyFileKeepTime(newest, installed, /*overwrite=*/true, &error)) {
@@ -154,7 +161,8 @@ void MainWindowLogic::firstShown(int dpiX) {
         notice.caption = "Figyelem !";
         notice.title = text::W(
             "Amennyiben 2005-ös nyomtatványt kíván elektronikusan feladni, akkor azokat a 2006-os "
-            "ZENO kitöltőprogrammal töltse ki, majd használja a \"Bevallás megjelölése elektronikus "
+            "ZENO kitöltőprogrammal töltse ki, majd használja a \"Bevallás megjelölése "
+            "elektronikus "
             "beküldésre\" menüpontot. Mindezek előtt töltse le és telepítse a 2005-ös "
             "nyomtatványokat vagy használja a \"Szerviz\" \"2005-ös nyomtatványadatok áttöltése\" "
             "menüpontot.");
@@ -163,39 +171,45 @@ void MainWindowLogic::firstShown(int dpiX) {
         if (services_.ui.notice(notice)) startup_.options.Zeno2005_figyelmeztetes = true;
     }
     if (isNewerVersion(startup_.ini.Verzio, startup_.ProgramVersion)) {
-        services_.ui.information(caption(), text::W(
-            "Figyelem !\r\rA program verziója régi! Kérem töltse le az Internetről és telepítse az "
-            "újabb verziójú keretprogramot!"));
+        services_.ui.information(caption(), text::W("Figyelem !\r\rA program verziója régi! Kérem "
+                                                    "töltse le az Internetről és telepítse az "
+                                                    "újabb verziójú keretprogramot!"));
     }
     if (dpiX != 96) {
-        services_.ui.information(caption(), text::W(
-            "Figyelem !\r\rA gépen a képernyő (desktop) betűmérete nagybetű (large font) !\rEzen "
-            "beállítás mellett a program a nyomtatványok megjelenítésénél és a\rnyomtatásánál "
-            "rosszul írja ki a betüket !\r\rKérem állítsa vissza a betű-méretet az "
-            "alapértelmezettre !!!"));
+        services_.ui.information(
+            caption(),
+            text::W(
+                "Figyelem !\r\rA gépen a képernyő (desktop) betűmérete nagybetű (large font) "
+                "!\rEzen "
+                "beállítás mellett a program a nyomtatványok megjelenítésénél és a\rnyomtatásánál "
+                "rosszul írja ki a betüket !\r\rKérem állítsa vissza a betű-méretet az "
+                "alapértelmezettre !!!"));
     }
 }
 
 bool MainWindowLogic::close(const OpenFormState& form) {
     startup_.options.write(services_.registry, !startup_.mode.GeneralMode);
-    if (commandLine_.isUnattendedRun() || commandLine_.kind == RequestKind::OpenDataFile) return true;
+    if (commandLine_.isUnattendedRun() || commandLine_.kind == RequestKind::OpenDataFile)
+        return true;
 
     // A form state without a save function has nothing that could be saved.
     const std::function<bool()> save = form.save ? form.save : [] { return true; };
     const SaveQuestionForm question{form.open, form.editable, false,
                                     startup_.options.AlwaysQuerySave || form.modified, save};
-    if (askToSave(SaveQuestionCaller::MenuClose, question, services_.ui) == SaveQuestionOutcome::Cancelled) {
+    if (askToSave(SaveQuestionCaller::MenuClose, question, services_.ui) ==
+        SaveQuestionOutcome::Cancelled) {
         return false;
     }
-    if (startup_.PublicMode &&
-        services_.ui.question(text::W("Kívánja törölni az adatfile-okat?"), Buttons::YesNo) == Answer::Yes) {
+    if (startup_.PublicMode && services_.ui.question(text::W("Kívánja törölni az adatfile-okat?"),
+                                                     Buttons::YesNo) == Answer::Yes) {
         deletePublicDataFiles();
     }
     return true;
 }
 
 void MainWindowLogic::deletePublicDataFiles() {
-    auto deleteIn = [this](const std::filesystem::path& folder, std::initializer_list<const char*> extensions) {
+    auto deleteIn = [this](const std::filesystem::path& folder,
+                           std::initializer_list<const char*> extensions) {
         std::error_code ec;
         if (!std::filesystem::is_directory(folder, ec)) return;
         std::vector<std::filesystem::path> victims;
@@ -214,7 +228,8 @@ void MainWindowLogic::deletePublicDataFiles() {
         for (const auto& file : victims) {
             if (::unlink(file.c_str()) != 0) {
                 services_.ui.error(text::W("A(z) ") + files::textFromPath(folder) + "/" +
-                                   files::textFromPath(file.filename()) + text::W(" NEM törölhető !!!"));
+                                   files::textFromPath(file.filename()) +
+                                   text::W(" NEM törölhető !!!"));
             }
         }
     };

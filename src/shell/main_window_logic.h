@@ -24,16 +24,16 @@ struct OpenFormState {
 
 // Counts the 30-second ticks of the mailbox timer: every 11th tick polls the mailbox.
 class MailboxPollTicker {
-public:
+  public:
     // True on the tick where the poll runs.
     bool tick();
 
-private:
+  private:
     int count_ = 0;
 };
 
 class MainWindowLogic {
-public:
+  public:
     MainWindowLogic(StartupState& startup, ShellServices services, std::vector<std::string> args);
 
     // The creation steps: folders, the attachment work file, the command line, the
@@ -49,8 +49,8 @@ public:
     // copies in the temporary folder are removed.
     void destroy();
 
-    std::string caption() const;                 // Windows-1250
-    std::string versionStatusText() const;       // "Verzió : 2.45.0"
+    std::string caption() const;            // Windows-1250
+    std::string versionStatusText() const;  // "Verzió : 2.45.0"
     bool controlFileCommandEnabled() const { return controlFileCommand_; }
     const std::vector<std::string>& bankPrograms() const { return bankPrograms_; }
     const Folders& folders() const { return folders_; }
@@ -67,7 +67,7 @@ public:
     // Files created in the temporary folder that are removed at destroy.
     void addUnpackedCopy(const std::filesystem::path& path) { unpackedCopies_.push_back(path); }
 
-private:
+  private:
     void showInstallerReport();
     void loadBankPrograms();
 

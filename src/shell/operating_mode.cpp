@@ -131,7 +131,8 @@ bool isAuthorityXml(const std::filesystem::path& xmlFile, const std::string& aut
     if ((*head)[start] == '\r' && start + 1 < head->size() && (*head)[start + 1] == '\n') ++start;
     ++start;
     std::size_t end = head->find_first_of("\r\n", start);
-    std::string second = head->substr(start, end == std::string::npos ? std::string::npos : end - start);
+    std::string second =
+        head->substr(start, end == std::string::npos ? std::string::npos : end - start);
     return text::toLower(second).find(text::toLower(authorityNamespace)) != std::string::npos;
 }
 

@@ -26,7 +26,8 @@ int picturePositions(const form::FieldProps& props) {
 // How many characters the field takes: `_ML`, the picture's positions, and `limit`.
 int lengthLimit(const form::FieldProps& props, int limit) {
     int length = props.ML > 0 ? props.ML : kDefaultLength;
-    if (const int positions = picturePositions(props); positions >= 0) length = std::min(length, positions);
+    if (const int positions = picturePositions(props); positions >= 0)
+        length = std::min(length, positions);
     return std::max(0, std::min(length, limit));
 }
 
@@ -49,18 +50,21 @@ std::string randomDate(int positions, RandomSource& random) {
 std::string randomNumber(const form::FieldProps& props, RandomSource& random) {
     const bool decimals = form::isDecimalPicture(props);
     const std::string layout(form::splitPicture(props.F).layout);
-    const int integerPlaces = decimals ? form::integerPositions(layout) : lengthLimit(props, kMaxDigits);
+    const int integerPlaces =
+        decimals ? form::integerPositions(layout) : lengthLimit(props, kMaxDigits);
     if (integerPlaces <= 0) return {};
     std::string out = digits(1 + random.below(std::min(integerPlaces, kMaxDigits)), random);
     if (decimals) {
-        if (const int places = form::decimalPositions(layout); places > 0) out += "." + digits(places, random);
+        if (const int places = form::decimalPositions(layout); places > 0)
+            out += "." + digits(places, random);
     }
     if (form::isSignedType(props.DT) && random.below(4) == 0) out.insert(0, "-");
     return out;
 }
 
 std::string randomText(const form::FieldProps& props, RandomSource& random) {
-    static constexpr std::string_view kCandidates = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    static constexpr std::string_view kCandidates =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     std::string accepted;
     for (const char c : kCandidates) {
         if (form::acceptsKey(props.DT, static_cast<unsigned char>(c))) accepted += c;
@@ -69,7 +73,8 @@ std::string randomText(const form::FieldProps& props, RandomSource& random) {
     if (accepted.empty() || length <= 0) return {};
     std::string out;
     const int count = 1 + random.below(length);
-    for (int i = 0; i < count; ++i) out += accepted[static_cast<std::size_t>(random.below(static_cast<int>(accepted.size())))];
+    for (int i = 0; i < count; ++i)
+        out += accepted[static_cast<std::size_t>(random.below(static_cast<int>(accepted.size())))];
     return out;
 }
 
@@ -94,11 +99,15 @@ std::uint32_t seedOf(std::string_view text) {
 std::string randomValue(const form::FieldProps& props, RandomSource& random) {
     if (!props.VL.empty()) {
         const std::vector<form::ValueListEntry> entries = form::parseValueList(props.VL);
-        if (!entries.empty()) return entries[static_cast<std::size_t>(random.below(static_cast<int>(entries.size())))].code;
+        if (!entries.empty())
+            return entries[static_cast<std::size_t>(random.below(static_cast<int>(entries.size())))]
+                .code;
     }
     switch (props.DT) {
-        case TDataType::dtLogical: return random.below(2) == 0 ? "X" : "";
-        case TDataType::dtDate: return randomDate(lengthLimit(props, 8), random);
+        case TDataType::dtLogical:
+            return random.below(2) == 0 ? "X" : "";
+        case TDataType::dtDate:
+            return randomDate(lengthLimit(props, 8), random);
         case TDataType::dtCode: {
             const int places = lengthLimit(props, kMaxDigits);
             return places > 0 ? digits(1 + random.below(places), random) : "";
@@ -106,8 +115,10 @@ std::string randomValue(const form::FieldProps& props, RandomSource& random) {
         case TDataType::dtMoney:
         case TDataType::dtSMoney:
         case TDataType::dtNums:
-        case TDataType::dtSNums: return randomNumber(props, random);
-        default: return randomText(props, random);
+        case TDataType::dtSNums:
+            return randomNumber(props, random);
+        default:
+            return randomText(props, random);
     }
 }
 

@@ -15,12 +15,12 @@ namespace zeno::shell {
 // A small generator whose sequence is the same on every platform (std::mt19937 is; the
 // standard distributions are not, so the ranges are taken here).
 class RandomSource {
-public:
+  public:
     explicit RandomSource(std::uint32_t seed);
     // A number in [0, bound); 0 when bound is not positive.
     int below(int bound);
 
-private:
+  private:
     std::mt19937 engine_;
 };
 

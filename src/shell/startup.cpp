@@ -70,10 +70,10 @@ bool Startup::runEncryptionSelfTest(std::chrono::milliseconds timeout) {
         notice.paragraphs.push_back(
             text::W("vagy telepítse ismételten az ZENO-et nem Java titkosítóval (telepítéskor a "
                     "\"Java titkosító használata\" ne legyen bepipált állapotban)!"));
-        notice.paragraphs.push_back(
-            text::W("Amennyiben Ön nem elektronikus bevalló, úgy nincs szüksége a titkosító program "
-                    "használatára, jelölje be hogy nem kéri újra megjeleníteni ezt a "
-                    "hibaüzenetet!"));
+        notice.paragraphs.push_back(text::W(
+            "Amennyiben Ön nem elektronikus bevalló, úgy nincs szüksége a titkosító program "
+            "használatára, jelölje be hogy nem kéri újra megjeleníteni ezt a "
+            "hibaüzenetet!"));
         notice.checkBoxText = text::W("Többet ne jelenjen meg ez az üzenet");
         notice.buttonText = "Rendben";
         const bool ticked = services_.ui.notice(notice);

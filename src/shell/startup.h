@@ -43,7 +43,7 @@ struct ShellServices {
 };
 
 class Startup {
-public:
+  public:
     Startup(std::filesystem::path programFolder, ShellServices services);
 
     // Step 1. Answers the options as read after the write-back.
@@ -62,7 +62,7 @@ public:
 
     StartupState& state() { return state_; }
 
-private:
+  private:
     ShellServices services_;
     StartupState state_;
 };

@@ -13,7 +13,7 @@ namespace {
 constexpr reg::Root kUser = reg::Root::CurrentUser;
 
 class OptionReader {
-public:
+  public:
     explicit OptionReader(const reg::Store& store) : store_(store) {}
 
     void read(const char* name, bool& target) const {
@@ -41,7 +41,7 @@ public:
     }
     bool has(const char* name) const { return store_.read(kUser, kOptionsKey, name).has_value(); }
 
-private:
+  private:
     static bool isText(const reg::Value& v) {
         return v.type == reg::ValueType::String || v.type == reg::ValueType::ExpandString;
     }
@@ -57,8 +57,12 @@ private:
     const reg::Store& store_;
 };
 
-reg::Value dword(long long n) { return reg::Value::dword(static_cast<uint32_t>(n)); }
-reg::Value boolean(bool b) { return reg::Value::dword(b ? 1u : 0u); }
+reg::Value dword(long long n) {
+    return reg::Value::dword(static_cast<uint32_t>(n));
+}
+reg::Value boolean(bool b) {
+    return reg::Value::dword(b ? 1u : 0u);
+}
 
 std::string columnName(std::size_t index) {
     char name[32];
@@ -112,18 +116,14 @@ bool UserOptions::read(const reg::Store& store) {
 
 bool UserOptions::write(reg::Store& store, bool authorityMode) const {
     std::vector<reg::NamedValue> values = {
-        {"OnExit", boolean(OnExit)},
-        {"ShowTip", boolean(ShowTip)},
-        {"PicPrint", boolean(PicPrint)},
-        {"PrintBW", boolean(PrintBW)},
-        {"Owerwrite", boolean(Owerwrite)},
-        {"BlockWhite", boolean(BlockWhite)},
-        {"Check_left", dword(Check_left)},
-        {"Check_top", dword(Check_top)},
-        {"Check_width", dword(Check_width)},
-        {"Check_heigh", dword(Check_heigh)},
+        {"OnExit", boolean(OnExit)},         {"ShowTip", boolean(ShowTip)},
+        {"PicPrint", boolean(PicPrint)},     {"PrintBW", boolean(PrintBW)},
+        {"Owerwrite", boolean(Owerwrite)},   {"BlockWhite", boolean(BlockWhite)},
+        {"Check_left", dword(Check_left)},   {"Check_top", dword(Check_top)},
+        {"Check_width", dword(Check_width)}, {"Check_heigh", dword(Check_heigh)},
     };
-    if (Check_listbox_height) values.emplace_back("Check_listbox_height", dword(*Check_listbox_height));
+    if (Check_listbox_height)
+        values.emplace_back("Check_listbox_height", dword(*Check_listbox_height));
     if (ColNum) {
         values.emplace_back("ColNum", dword(*ColNum));
         for (std::size_t i = 0; i < ColumnWidths.size(); ++i)

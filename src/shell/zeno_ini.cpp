@@ -5,7 +5,8 @@
 namespace zeno::shell {
 namespace {
 constexpr const char* kOptions = "Options";
-constexpr const char* kLegacyKeys[] = {"OnExit", "ShowTip", "PicPrint", "PrintBW", "BlockWhite", "Owerwrite"};
+constexpr const char* kLegacyKeys[] = {"OnExit",  "ShowTip",    "PicPrint",
+                                       "PrintBW", "BlockWhite", "Owerwrite"};
 }  // namespace
 
 ZenoIni ZenoIni::read(const IniFile& ini) {

@@ -14,7 +14,8 @@ namespace zeno::shell {
 inline constexpr const char* kDefaultAuthorityNamespace =
     "http://www.zeno-nyomtatvany.hu/zeno/nyomtatvanyok/2005/01";
 // The page the encryption-program warning links to unless zeno.ini names another one.
-inline constexpr const char* kDefaultEncryptionInfoPage = "https://www.zeno-nyomtatvany.hu/titkosito";
+inline constexpr const char* kDefaultEncryptionInfoPage =
+    "https://www.zeno-nyomtatvany.hu/titkosito";
 
 struct ZenoIni {
     bool UserProfile = false;
@@ -24,7 +25,7 @@ struct ZenoIni {
     bool Konvertalt = false;
     bool owner = false;  // read only once the legacy keys are converted
     long long vixa = 0;
-    std::string Verzio = "0.0.0.0";  // [Zeno] Verzió
+    std::string Verzio = "0.0.0.0";                               // [Zeno] Verzió
     std::string authorityNamespace = kDefaultAuthorityNamespace;  // [Zeno] Nevter
     std::string encryptionInfoPage = kDefaultEncryptionInfoPage;  // [Zeno] TitkositoInfo
 

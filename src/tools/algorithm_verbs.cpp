@@ -33,14 +33,17 @@ namespace {
 using calc::AlgorithmRecord;
 using text::W;
 
-void printError(const std::string& cp1250) { std::cerr << text::toUtf8(cp1250) << '\n'; }
+void printError(const std::string& cp1250) {
+    std::cerr << text::toUtf8(cp1250) << '\n';
+}
 
 // The problems of an algorithm source measured against its template, in Windows-1250.
-std::vector<std::string> checkAgainstTemplate(const calc::AlgorithmFile& content, const form::TNY& form) {
+std::vector<std::string> checkAgainstTemplate(const calc::AlgorithmFile& content,
+                                              const form::TNY& form) {
     std::vector<std::string> problems;
     if (content.formId != form.FormId) {
-        problems.push_back(W("A forrás a(z) ") + content.formId + W(" nyomtatványé, a sablon a(z) ") + form.FormId +
-                           W(" nyomtatványé."));
+        problems.push_back(W("A forrás a(z) ") + content.formId +
+                           W(" nyomtatványé, a sablon a(z) ") + form.FormId + W(" nyomtatványé."));
     }
     const auto fieldOfId = [&form](std::string_view idText) -> const form::TDE* {
         const auto id = num::parseInt(idText);
@@ -53,7 +56,8 @@ std::vector<std::string> checkAgainstTemplate(const calc::AlgorithmFile& content
     calc::RegisterBuiltinFunctions(functions);
     calc::EvalContext context(nullptr, functions, &quiet);
     for (const AlgorithmRecord& record : content.records) {
-        if (record.kind == AlgorithmRecord::Kind::Variable) context.AddNamedVariable(record.name, record.typeCode, {});
+        if (record.kind == AlgorithmRecord::Kind::Variable)
+            context.AddNamedVariable(record.name, record.typeCode, {});
     }
 
     calc::DependencyMap dependencies;
@@ -64,41 +68,50 @@ std::vector<std::string> checkAgainstTemplate(const calc::AlgorithmFile& content
         switch (record.kind) {
             case AlgorithmRecord::Kind::Calculated:
             case AlgorithmRecord::Kind::FieldRules:
-                if (fieldOfId(record.name) == nullptr) problems.push_back(header + W(": nincs ilyen _ID a sablonban."));
+                if (fieldOfId(record.name) == nullptr)
+                    problems.push_back(header + W(": nincs ilyen _ID a sablonban."));
                 target = "m" + lower;
                 break;
             case AlgorithmRecord::Kind::PageRules:
-                if (record.name.size() < 4 || form.pageByPid(std::string_view(record.name).substr(0, record.name.size() - 4)) == nullptr) {
+                if (record.name.size() < 4 ||
+                    form.pageByPid(
+                        std::string_view(record.name).substr(0, record.name.size() - 4)) ==
+                        nullptr) {
                     problems.push_back(header + W(": nincs ilyen lap (_PID és négy karakter)."));
                 }
                 break;
             case AlgorithmRecord::Kind::Variable:
                 for (const std::string_view prefix : {"$sum_", "$prev_", "$first_"}) {
                     if (lower.starts_with(prefix) &&
-                        form.fieldByVidIgnoreCase(std::string_view(record.name).substr(prefix.size())) == nullptr) {
+                        form.fieldByVidIgnoreCase(
+                            std::string_view(record.name).substr(prefix.size())) == nullptr) {
                         problems.push_back(header + W(": nincs ilyen _VID a sablonban."));
                     }
                 }
                 break;
-            case AlgorithmRecord::Kind::FormChecks: break;
+            case AlgorithmRecord::Kind::FormChecks:
+                break;
         }
         // Special variables take their value from the form, not from a formula.
-        const bool special = lower.starts_with("$sum_") || lower.starts_with("$first_") || lower.starts_with("$lap_") ||
-                             lower.starts_with("$osz_") || lower.starts_with("$prev_");
+        const bool special = lower.starts_with("$sum_") || lower.starts_with("$first_") ||
+                             lower.starts_with("$lap_") || lower.starts_with("$osz_") ||
+                             lower.starts_with("$prev_");
         std::vector<std::string> formulas;
         std::vector<std::unique_ptr<calc::TKif>> trees;
         for (const auto& [formula, message] : record.pairs) {
             if (formula.starts_with("$dll_") || (special && !lower.starts_with("$prev_"))) continue;
             auto tree = context.Compile(formula);
             if (!tree->Error().empty()) {
-                problems.push_back(header + W(": hibás képlet: ") + formula + " (" + tree->Error() + ")");
+                problems.push_back(header + W(": hibás képlet: ") + formula + " (" + tree->Error() +
+                                   ")");
             }
             std::vector<std::string> names;
             tree->CollectVariables(names);
             for (const std::string& name : names) {
                 if (context.FindNamedVariable(name) != nullptr) continue;
-                const bool fieldReference = name.size() > 1 && name[0] == 'm' &&
-                                            name.find_first_not_of("0123456789", 1) == std::string::npos;
+                const bool fieldReference =
+                    name.size() > 1 && name[0] == 'm' &&
+                    name.find_first_not_of("0123456789", 1) == std::string::npos;
                 if (!fieldReference) {
                     problems.push_back(header + W(": ismeretlen név: ") + name);
                 } else if (fieldOfId(std::string_view(name).substr(1)) == nullptr) {
@@ -119,14 +132,16 @@ std::vector<std::string> checkAgainstTemplate(const calc::AlgorithmFile& content
     }
     for (const auto& cycle : dependencies.Cycles()) {
         std::string names;
-        for (const calc::DependencyMap::Id id : cycle) names += (names.empty() ? "" : ", ") + dependencies.Name(id);
+        for (const calc::DependencyMap::Id id : cycle)
+            names += (names.empty() ? "" : ", ") + dependencies.Name(id);
         problems.push_back(W("Körkörös függés: ") + names);
     }
     return problems;
 }
 
 int algcVerb(const Args& args) {
-    const std::string usage = W("Használat: zenotool algc <forrás> -o <állomány.alg> [--template <sablon.bev>]");
+    const std::string usage =
+        W("Használat: zenotool algc <forrás> -o <állomány.alg> [--template <sablon.bev>]");
     std::optional<std::filesystem::path> sourceFile, target, templateFile;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if ((args[i] == "-o" || args[i] == "--template") && i + 1 < args.size()) {
@@ -144,9 +159,11 @@ int algcVerb(const Args& args) {
         return 2;
     }
     std::string error;
-    const std::optional<std::string> source = files::readFile(*sourceFile, 64u * 1024 * 1024, &error);
+    const std::optional<std::string> source =
+        files::readFile(*sourceFile, 64u * 1024 * 1024, &error);
     if (!source) {
-        printError(W("A forrás nem olvasható: ") + files::textFromPath(*sourceFile) + " (" + error + ")");
+        printError(W("A forrás nem olvasható: ") + files::textFromPath(*sourceFile) + " (" + error +
+                   ")");
         return 1;
     }
     calc::AlgorithmFile content;
@@ -157,11 +174,13 @@ int algcVerb(const Args& args) {
     if (templateFile) {
         form::TNY form;
         if (!form::loadTemplateFile(form, *templateFile, &error)) {
-            printError(files::textFromPath(*templateFile) + ": " + (error.empty() ? W("nem nyomtatványsablon") : error));
+            printError(files::textFromPath(*templateFile) + ": " +
+                       (error.empty() ? W("nem nyomtatványsablon") : error));
             return 1;
         }
         const std::vector<std::string> problems = checkAgainstTemplate(content, form);
-        for (const std::string& problem : problems) printError(files::textFromPath(*sourceFile) + ": " + problem);
+        for (const std::string& problem : problems)
+            printError(files::textFromPath(*sourceFile) + ": " + problem);
         if (!problems.empty()) return 1;
     }
     std::string bytes;
@@ -170,7 +189,8 @@ int algcVerb(const Args& args) {
         return 1;
     }
     if (!files::writeFileAtomic(*target, bytes, &error)) {
-        printError(W("Az algoritmusállomány nem írható: ") + files::textFromPath(*target) + " (" + error + ")");
+        printError(W("Az algoritmusállomány nem írható: ") + files::textFromPath(*target) + " (" +
+                   error + ")");
         return 1;
     }
     return 0;
@@ -185,11 +205,13 @@ int algdumpVerb(const Args& args) {
     std::string error;
     const std::optional<std::string> bytes = files::readFile(file, 256u * 1024 * 1024, &error);
     if (!bytes) {
-        printError(W("Az algoritmusállomány nem olvasható: ") + files::textFromPath(file) + " (" + error + ")");
+        printError(W("Az algoritmusállomány nem olvasható: ") + files::textFromPath(file) + " (" +
+                   error + ")");
         return 1;
     }
     calc::AlgorithmFile content;
-    if (!calc::ReadAlgorithmFile(*bytes, {}, files::textFromPath(file.filename()), content, error)) {
+    if (!calc::ReadAlgorithmFile(*bytes, {}, files::textFromPath(file.filename()), content,
+                                 error)) {
         printError(error);
         return 1;
     }
@@ -197,7 +219,8 @@ int algdumpVerb(const Args& args) {
     return std::cout.good() ? 0 : 1;
 }
 
-const RegisterVerb kAlgc{{"algc", "algc <forrás> -o <állomány.alg> [--template <sablon.bev>]", algcVerb}};
+const RegisterVerb kAlgc{
+    {"algc", "algc <forrás> -o <állomány.alg> [--template <sablon.bev>]", algcVerb}};
 const RegisterVerb kAlgdump{{"algdump", "algdump <állomány.alg>", algdumpVerb}};
 
 }  // namespace

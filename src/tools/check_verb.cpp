@@ -29,10 +29,13 @@ namespace {
 
 using text::W;
 
-void printError(const std::string& cp1250) { std::cerr << text::toUtf8(cp1250) << '\n'; }
+void printError(const std::string& cp1250) {
+    std::cerr << text::toUtf8(cp1250) << '\n';
+}
 
 int checkVerb(const Args& args) {
-    const std::string usage = W("Használat: zenotool check <adatállomány.dat> [--form <sablon.bev>]");
+    const std::string usage =
+        W("Használat: zenotool check <adatállomány.dat> [--form <sablon.bev>]");
     std::optional<std::filesystem::path> dataFile, templateFile;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--form" && i + 1 < args.size()) {
@@ -54,14 +57,16 @@ int checkVerb(const Args& args) {
             printError(W("Nem adatállomány: ") + files::textFromPath(*dataFile));
             return 1;
         }
-        templateFile = files::programFolder() / "bev" / files::pathFromText(summary->FormId + ".bev");
+        templateFile =
+            files::programFolder() / "bev" / files::pathFromText(summary->FormId + ".bev");
     }
 
     ScriptedInteraction messages;
     form::TNY model;
     std::string error;
     if (!form::loadTemplateFile(model, *templateFile, &error)) {
-        printError(files::textFromPath(*templateFile) + ": " + (error.empty() ? W("nem nyomtatványsablon") : error));
+        printError(files::textFromPath(*templateFile) + ": " +
+                   (error.empty() ? W("nem nyomtatványsablon") : error));
         return 1;
     }
     form::DataFileExtras extras;
@@ -76,11 +81,14 @@ int checkVerb(const Args& args) {
     calc::RegisterBuiltinFunctions(functions);
     calc::EvalContext context(&access, functions, &messages);
     calc::TAlgoritmus algorithm(context, &messages);
-    algorithm.hooks.setPageEnabled = [&access](calc::PageIndex page, bool enabled, const std::string& reason) {
+    algorithm.hooks.setPageEnabled = [&access](calc::PageIndex page, bool enabled,
+                                               const std::string& reason) {
         access.Page(page).Disabled = !enabled;
         access.Page(page).DisabledText = enabled ? std::string() : reason;
     };
-    algorithm.hooks.overwritable = [&access](calc::FieldIndex field) { return access.Field(field).props().OW; };
+    algorithm.hooks.overwritable = [&access](calc::FieldIndex field) {
+        return access.Field(field).props().OW;
+    };
     if (!algorithm.LoadAlgorithm(*templateFile, model.FormId)) return 1;
     algorithm.RecalcSpecials();
     algorithm.RecalcAll(false);
@@ -89,17 +97,30 @@ int checkVerb(const Args& args) {
     calc::CheckEngine check(algorithm, &messages);
     check.testMode = std::filesystem::exists(files::programFolder() / "teszt");
     check.compareCalculated = (extras.DataOrigin & form::kOriginProgram) == 0;
-    check.hooks.valueList = [&access](calc::FieldIndex field) { return access.Field(field).props().VL; };
-    check.hooks.required = [&access](calc::FieldIndex field) { return access.Field(field).props().REQ; };
-    check.hooks.firstInstanceOnly = [&access](calc::FieldIndex field) { return access.Field(field).props().FPF; };
-    check.hooks.lastInstanceOnly = [&access](calc::FieldIndex field) { return access.Field(field).props().LPF; };
-    check.hooks.pageDisabled = [&access](calc::PageIndex page) { return access.Page(page).Disabled; };
+    check.hooks.valueList = [&access](calc::FieldIndex field) {
+        return access.Field(field).props().VL;
+    };
+    check.hooks.required = [&access](calc::FieldIndex field) {
+        return access.Field(field).props().REQ;
+    };
+    check.hooks.firstInstanceOnly = [&access](calc::FieldIndex field) {
+        return access.Field(field).props().FPF;
+    };
+    check.hooks.lastInstanceOnly = [&access](calc::FieldIndex field) {
+        return access.Field(field).props().LPF;
+    };
+    check.hooks.pageDisabled = [&access](calc::PageIndex page) {
+        return access.Page(page).Disabled;
+    };
     check.RunFormCheck();
     for (const calc::CheckItem& item : check.Items()) {
         const std::string code = check.ItemCode(item);
-        std::cout << (code.empty() ? std::string("-") : text::toUtf8(code)) << '\t' << text::toUtf8(item.text) << '\n';
+        std::cout << (code.empty() ? std::string("-") : text::toUtf8(code)) << '\t'
+                  << text::toUtf8(item.text) << '\n';
     }
-    const std::string verdict = !algorithm.HasRules() ? W(" Nem ellenőrzött") : check.Items().empty() ? W("Ellenőrzött") : W("Hibás");
+    const std::string verdict = !algorithm.HasRules()   ? W(" Nem ellenőrzött")
+                                : check.Items().empty() ? W("Ellenőrzött")
+                                                        : W("Hibás");
     std::cout << text::toUtf8(verdict) << '\n';
     return std::cout.good() ? 0 : 1;
 }

@@ -13,12 +13,12 @@
 #include <string>
 #include <string_view>
 
-#include "calc/function_library.h"
 #include "calc/eval_context.h"
 #include "calc/eval_line.h"
 #include "calc/expression_tree.h"
-#include "calc/function_dispatcher.h"
 #include "calc/form_model_access.h"
+#include "calc/function_dispatcher.h"
+#include "calc/function_library.h"
 #include "calc/memory_form.h"
 #include "form/data_file.h"
 #include "form/form_model.h"
@@ -30,7 +30,9 @@
 namespace zeno::tool {
 namespace {
 
-void printError(std::string_view utf8) { std::cerr << utf8 << '\n'; }
+void printError(std::string_view utf8) {
+    std::cerr << utf8 << '\n';
+}
 
 // Loads a data file into the form; the data-file reader's message on failure.
 bool loadData(form::TNY& model, const std::string& path) {
@@ -66,7 +68,8 @@ int evalVerb(const Args& args) {
     }
     const text::EncodeResult cp1250 = text::fromUtf8(*formula);
     if (!cp1250.ok()) {
-        printError("A kifejezés olyan karaktert tartalmaz, amelyet a Windows-1250 kódlap nem ábrázol.");
+        printError(
+            "A kifejezés olyan karaktert tartalmaz, amelyet a Windows-1250 kódlap nem ábrázol.");
         return 1;
     }
 
@@ -83,7 +86,8 @@ int evalVerb(const Args& args) {
     if (dataFile && !loadData(model, *dataFile)) return 1;
     calc::MemoryForm noForm;
     calc::FormModelAccess modelAccess(model);
-    calc::FormAccess& formAccess = templateFile ? static_cast<calc::FormAccess&>(modelAccess) : noForm;
+    calc::FormAccess& formAccess =
+        templateFile ? static_cast<calc::FormAccess&>(modelAccess) : noForm;
 
     calc::FunctionDispatcher functions(&messages);
     calc::RegisterBuiltinFunctions(functions);
@@ -94,7 +98,8 @@ int evalVerb(const Args& args) {
     return 0;
 }
 
-const RegisterVerb kEval{{"eval", "eval '<kifejezés>' [--form <sablon> [--data <adatállomány>]]", evalVerb}};
+const RegisterVerb kEval{
+    {"eval", "eval '<kifejezés>' [--form <sablon> [--data <adatállomány>]]", evalVerb}};
 
 }  // namespace
 }  // namespace zeno::tool

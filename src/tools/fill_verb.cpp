@@ -54,7 +54,9 @@ namespace {
 
 using form::EntryKey;
 
-void printError(const std::string& cp1250) { std::cerr << text::toUtf8(cp1250) << '\n'; }
+void printError(const std::string& cp1250) {
+    std::cerr << text::toUtf8(cp1250) << '\n';
+}
 
 struct ScriptError {
     std::string message;  // Windows-1250
@@ -65,14 +67,20 @@ std::vector<char32_t> codePoints(std::string_view utf8) {
     std::vector<char32_t> out;
     for (std::size_t i = 0; i < utf8.size();) {
         const unsigned char c = static_cast<unsigned char>(utf8[i]);
-        const int length = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        const int length = c < 0x80         ? 1
+                           : (c >> 5) == 6  ? 2
+                           : (c >> 4) == 14 ? 3
+                           : (c >> 3) == 30 ? 4
+                                            : 0;
         if (length == 0 || i + static_cast<std::size_t>(length) > utf8.size()) {
             out.push_back(0xFFFD);
             ++i;
             continue;
         }
         char32_t point = length == 1 ? c : c & (0x7F >> length);
-        for (int k = 1; k < length; ++k) point = (point << 6) | (static_cast<unsigned char>(utf8[i + static_cast<std::size_t>(k)]) & 0x3F);
+        for (int k = 1; k < length; ++k)
+            point = (point << 6) |
+                    (static_cast<unsigned char>(utf8[i + static_cast<std::size_t>(k)]) & 0x3F);
         out.push_back(point);
         i += static_cast<std::size_t>(length);
     }
@@ -80,8 +88,9 @@ std::vector<char32_t> codePoints(std::string_view utf8) {
 }
 
 class FillSession {
-public:
-    explicit FillSession(form::TNY& form) : form_(form), pages_(form), entry_(form, pages_, &interaction_) {
+  public:
+    explicit FillSession(form::TNY& form)
+        : form_(form), pages_(form), entry_(form, pages_, &interaction_) {
         pages_.activatePage(*form.activePage());
     }
 
@@ -112,7 +121,9 @@ public:
         } else if (command == "set") {
             const std::size_t space = rest.find(' ');
             form::TDE& target = field(rest.substr(0, space));
-            form::assignValue(form_, target, space == std::string::npos ? std::string() : encode(rest.substr(space + 1)));
+            form::assignValue(
+                form_, target,
+                space == std::string::npos ? std::string() : encode(rest.substr(space + 1)));
             pages_.commitField(target);
         } else if (command == "overwrite") {
             entry_.settings.OverwriteMode = rest == "on";
@@ -121,10 +132,12 @@ public:
         } else if (command == "disable" || command == "enable") {
             const std::size_t space = rest.find(' ');
             form::TPG& target = page(rest.substr(0, space));
-            const std::string explanation = space == std::string::npos ? std::string() : encode(rest.substr(space + 1));
-            if (!pages_.setDisabled(target, command == "disable", explanation)) std::cout << "refused " << line << '\n';
-        } else if (command == "new" || command == "delete" || command == "show" || command == "nav" ||
-                   command == "page") {
+            const std::string explanation =
+                space == std::string::npos ? std::string() : encode(rest.substr(space + 1));
+            if (!pages_.setDisabled(target, command == "disable", explanation))
+                std::cout << "refused " << line << '\n';
+        } else if (command == "new" || command == "delete" || command == "show" ||
+                   command == "nav" || command == "page") {
             // The navigator's buttons and the page tabs take the focus to the form first.
             entry_.focusTabs();
             pageCommand(command, rest, line);
@@ -145,17 +158,20 @@ public:
             if (!pages_.createAfterCurrent()) std::cout << "refused new\n";
         } else if (command == "delete") {
             form::TPG* active = form_.activePage();
-            const bool done = rest.empty() ? pages_.deleteCurrent() : pages_.deleteInstance(*active, number(rest) - 1);
+            const bool done = rest.empty() ? pages_.deleteCurrent()
+                                           : pages_.deleteInstance(*active, number(rest) - 1);
             if (!done) std::cout << "refused " << line << '\n';
         } else if (command == "show") {
-            if (!pages_.showInstance(*form_.activePage(), number(rest) - 1)) std::cout << "refused " << line << '\n';
+            if (!pages_.showInstance(*form_.activePage(), number(rest) - 1))
+                std::cout << "refused " << line << '\n';
         } else {
             navigate(rest);
         }
     }
 
     // Saves the form into `file` as the program does: the lock beside it, then the save.
-    bool saveTo(const std::filesystem::path& file, const SystemContext& system, const std::string& version) {
+    bool saveTo(const std::filesystem::path& file, const SystemContext& system,
+                const std::string& version) {
         form::DataFileSession session(form_, interaction_, system);
         session.settings.DataDir = file.parent_path();
         session.settings.ProgramVersion = version;
@@ -171,12 +187,14 @@ public:
 
     void print() const {
         for (const auto& p : form_.pages()) {
-            std::cout << "page " << text::toUtf8(p->props().PID) << " instance " << p->CurrentInstance + 1 << '/'
-                      << p->InstanceCount << " max " << p->maxInstances() << (p->Disabled ? " disabled" : "")
+            std::cout << "page " << text::toUtf8(p->props().PID) << " instance "
+                      << p->CurrentInstance + 1 << '/' << p->InstanceCount << " max "
+                      << p->maxInstances() << (p->Disabled ? " disabled" : "")
                       << (p.get() == form_.activePage() ? " active" : "") << '\n';
             for (const form::TDE* f : p->TabFields) {
-                std::cout << "field " << text::toUtf8(f->VID()) << " Value=\"" << text::toUtf8(f->Value) << "\" RawText=\""
-                          << text::toUtf8(f->RawText) << "\"" << (f == entry_.focused() ? " focused caret " : "");
+                std::cout << "field " << text::toUtf8(f->VID()) << " Value=\""
+                          << text::toUtf8(f->Value) << "\" RawText=\"" << text::toUtf8(f->RawText)
+                          << "\"" << (f == entry_.focused() ? " focused caret " : "");
                 if (f == entry_.focused()) std::cout << f->Caret;
                 std::cout << '\n';
             }
@@ -184,23 +202,25 @@ public:
             for (int i = 0; i < p->InstanceCount; ++i) {
                 for (const form::TDE* f : p->TabFields) {
                     std::cout << "slot " << i + 1 << ' ' << text::toUtf8(f->VID()) << "=\""
-                              << text::toUtf8(pages_.instanceValue(i, f->DID()).value_or("")) << "\"\n";
+                              << text::toUtf8(pages_.instanceValue(i, f->DID()).value_or(""))
+                              << "\"\n";
                 }
             }
         }
         const form::NavigatorState nav = pages_.navigator();
         if (nav.visible) {
-            std::cout << "navigator " << nav.shownNumber << '/' << nav.instanceCount << '/' << nav.maxInstances
-                      << " previous " << nav.previous << " next " << nav.next << " new " << nav.create << " delete "
-                      << nav.remove << '\n';
+            std::cout << "navigator " << nav.shownNumber << '/' << nav.instanceCount << '/'
+                      << nav.maxInstances << " previous " << nav.previous << " next " << nav.next
+                      << " new " << nav.create << " delete " << nav.remove << '\n';
         }
         std::cout << "tabs focused " << entry_.tabsFocused() << '\n';
         if (entry_.valueList()) {
-            for (const std::string& l : entry_.valueList()->lines()) std::cout << "list " << text::toUtf8(l) << '\n';
+            for (const std::string& l : entry_.valueList()->lines())
+                std::cout << "list " << text::toUtf8(l) << '\n';
         }
     }
 
-private:
+  private:
     static std::string encode(const std::string& utf8) {
         text::EncodeResult result = text::fromUtf8(utf8);
         return result.bytes;
@@ -237,19 +257,30 @@ private:
         int count = 1;
         words >> name >> count;
         static const std::vector<std::pair<std::string, EntryKey>> table = {
-            {"Tab", EntryKey::Tab},       {"BackTab", EntryKey::BackTab},     {"Enter", EntryKey::Enter},
-            {"Home", EntryKey::Home},     {"End", EntryKey::End},             {"Left", EntryKey::Left},
-            {"Right", EntryKey::Right},   {"Up", EntryKey::Up},               {"Down", EntryKey::Down},
-            {"CtrlDown", EntryKey::CtrlDown}, {"Backspace", EntryKey::Backspace}, {"Delete", EntryKey::Delete},
-            {"PgUp", EntryKey::PgUp},     {"PgDn", EntryKey::PgDn},
+            {"Tab", EntryKey::Tab},
+            {"BackTab", EntryKey::BackTab},
+            {"Enter", EntryKey::Enter},
+            {"Home", EntryKey::Home},
+            {"End", EntryKey::End},
+            {"Left", EntryKey::Left},
+            {"Right", EntryKey::Right},
+            {"Up", EntryKey::Up},
+            {"Down", EntryKey::Down},
+            {"CtrlDown", EntryKey::CtrlDown},
+            {"Backspace", EntryKey::Backspace},
+            {"Delete", EntryKey::Delete},
+            {"PgUp", EntryKey::PgUp},
+            {"PgDn", EntryKey::PgDn},
         };
         for (int i = 0; i < count; ++i) {
             if (name == "Insert") {
                 entry_.settings.OverwriteMode = !entry_.settings.OverwriteMode;
                 continue;
             }
-            const auto found = std::find_if(table.begin(), table.end(), [&](const auto& k) { return k.first == name; });
-            if (found == table.end()) throw ScriptError{text::W("Ismeretlen billentyű: ") + encode(name)};
+            const auto found = std::find_if(table.begin(), table.end(),
+                                            [&](const auto& k) { return k.first == name; });
+            if (found == table.end())
+                throw ScriptError{text::W("Ismeretlen billentyű: ") + encode(name)};
             entry_.keyDown(found->second);
         }
     }
@@ -258,7 +289,8 @@ private:
         if (rest == "open") {
             if (!entry_.openValueList()) std::cout << "refused list open\n";
         } else if (rest.rfind("choose ", 0) == 0) {
-            if (!entry_.chooseValue(static_cast<std::size_t>(number(rest.substr(7)) - 1))) std::cout << "refused list " << rest << '\n';
+            if (!entry_.chooseValue(static_cast<std::size_t>(number(rest.substr(7)) - 1)))
+                std::cout << "refused list " << rest << '\n';
         } else if (rest == "close keep" || rest == "close escape") {
             entry_.closeValueList(rest == "close keep");
         } else {
@@ -268,11 +300,15 @@ private:
 
     void navigate(const std::string& rest) {
         static const std::vector<std::pair<std::string, form::NavigatorButton>> table = {
-            {"First", form::NavigatorButton::First}, {"Previous10", form::NavigatorButton::Previous10},
-            {"Previous", form::NavigatorButton::Previous}, {"Next", form::NavigatorButton::Next},
-            {"Next10", form::NavigatorButton::Next10}, {"Last", form::NavigatorButton::Last},
+            {"First", form::NavigatorButton::First},
+            {"Previous10", form::NavigatorButton::Previous10},
+            {"Previous", form::NavigatorButton::Previous},
+            {"Next", form::NavigatorButton::Next},
+            {"Next10", form::NavigatorButton::Next10},
+            {"Last", form::NavigatorButton::Last},
         };
-        const auto found = std::find_if(table.begin(), table.end(), [&](const auto& k) { return k.first == rest; });
+        const auto found = std::find_if(table.begin(), table.end(),
+                                        [&](const auto& k) { return k.first == rest; });
         if (found == table.end()) throw ScriptError{text::W("Ismeretlen gomb: ") + encode(rest)};
         pages_.navigate(found->second);
     }
@@ -284,7 +320,8 @@ private:
             for (char& c : message) {
                 if (c == '\n' || c == '\r') c = '|';
             }
-            std::cout << "message " << text::toUtf8(records[shown_].caption) << " | " << text::toUtf8(message) << '\n';
+            std::cout << "message " << text::toUtf8(records[shown_].caption) << " | "
+                      << text::toUtf8(message) << '\n';
         }
     }
 
@@ -297,12 +334,14 @@ private:
 
 // "yyyy.mm.dd hh:mm:ss".
 std::optional<LocalDateTime> parseClock(const std::string& text) {
-    if (text.size() != 19 || text[10] != ' ' || text[13] != ':' || text[16] != ':') return std::nullopt;
+    if (text.size() != 19 || text[10] != ' ' || text[13] != ':' || text[16] != ':')
+        return std::nullopt;
     const std::optional<num::Date> date = num::parseDate(text.substr(0, 10));
     if (!date) return std::nullopt;
     num::Time time;
     try {
-        time = {std::stoi(text.substr(11, 2)), std::stoi(text.substr(14, 2)), std::stoi(text.substr(17, 2))};
+        time = {std::stoi(text.substr(11, 2)), std::stoi(text.substr(14, 2)),
+                std::stoi(text.substr(17, 2))};
     } catch (const std::exception&) {
         return std::nullopt;
     }
@@ -347,21 +386,25 @@ std::optional<FillOptions> parseFillOptions(const Args& args) {
 int fillVerb(const Args& args) {
     const std::optional<FillOptions> options = parseFillOptions(args);
     if (!options) {
-        printError(text::W("Használat: zenotool fill <sablon.bev> --keys <parancsfájl> [-o <adat.dat>] "
-                           "[--clock \"éééé.hh.nn óó:pp:mm\"] [--program-version <verzió>]"));
+        printError(
+            text::W("Használat: zenotool fill <sablon.bev> --keys <parancsfájl> [-o <adat.dat>] "
+                    "[--clock \"éééé.hh.nn óó:pp:mm\"] [--program-version <verzió>]"));
         return 2;
     }
     const std::filesystem::path& templateFile = options->templateFile;
     const std::filesystem::path& scriptFile = options->scriptFile;
     std::string error;
-    const std::optional<std::string> script = files::readFile(scriptFile, 16u * 1024 * 1024, &error);
+    const std::optional<std::string> script =
+        files::readFile(scriptFile, 16u * 1024 * 1024, &error);
     if (!script) {
-        printError(text::W("A parancsfájl nem olvasható: ") + files::textFromPath(scriptFile) + " (" + error + ")");
+        printError(text::W("A parancsfájl nem olvasható: ") + files::textFromPath(scriptFile) +
+                   " (" + error + ")");
         return 1;
     }
     form::TNY form;
     if (!form::loadTemplateFile(form, templateFile, &error) || form.activePage() == nullptr) {
-        printError(files::textFromPath(templateFile) + ": " + (error.empty() ? text::W("nem nyomtatványsablon") : error));
+        printError(files::textFromPath(templateFile) + ": " +
+                   (error.empty() ? text::W("nem nyomtatványsablon") : error));
         return 1;
     }
     FillSession session(form);
@@ -375,7 +418,8 @@ int fillVerb(const Args& args) {
         try {
             session.run(line);
         } catch (const ScriptError& e) {
-            printError(files::textFromPath(scriptFile) + ":" + std::to_string(number) + ": " + e.message);
+            printError(files::textFromPath(scriptFile) + ":" + std::to_string(number) + ": " +
+                       e.message);
             return 2;
         }
     }
@@ -388,16 +432,18 @@ int fillVerb(const Args& args) {
             fixed.user = real.userName();
             fixed.host = real.hostName();
         }
-        const SystemContext& system = options->clock ? static_cast<const SystemContext&>(fixed) : real;
+        const SystemContext& system =
+            options->clock ? static_cast<const SystemContext&>(fixed) : real;
         if (!session.saveTo(*options->output, system, options->programVersion)) return 1;
     }
     return std::cout.good() ? 0 : 1;
 }
 
-const RegisterVerb kFill{{"fill",
-                          "fill <sablon.bev> --keys <parancsfájl> [-o <adat.dat>] [--clock \"éééé.hh.nn óó:pp:mm\"] "
-                          "[--program-version <verzió>]",
-                          fillVerb}};
+const RegisterVerb kFill{
+    {"fill",
+     "fill <sablon.bev> --keys <parancsfájl> [-o <adat.dat>] [--clock \"éééé.hh.nn óó:pp:mm\"] "
+     "[--program-version <verzió>]",
+     fillVerb}};
 
 }  // namespace
 }  // namespace zeno::tool

@@ -19,7 +19,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void printError(std::string_view utf8) { std::cerr << utf8 << '\n'; }
+void printError(std::string_view utf8) {
+    std::cerr << utf8 << '\n';
+}
 
 std::optional<std::string> readWhole(const std::string& path) {
     std::string error;
@@ -32,7 +34,8 @@ std::optional<std::string> readWhole(const std::string& path) {
 std::optional<std::string> descriptionBody(std::string_view utf8) {
     const text::EncodeResult cp1250 = text::fromUtf8(utf8);
     if (!cp1250.ok()) {
-        printError("A leírás olyan karaktert tartalmaz, amelyet a Windows-1250 kódlap nem ábrázol.");
+        printError(
+            "A leírás olyan karaktert tartalmaz, amelyet a Windows-1250 kódlap nem ábrázol.");
         return std::nullopt;
     }
     std::string body;
@@ -48,7 +51,8 @@ std::optional<std::string> descriptionBody(std::string_view utf8) {
 
 int nykVerb(const Args& args) {
     static constexpr std::string_view kUsage =
-        "Használat: zenotool nyk <leírás.nyk.txt> --template <sablon.bev> [--alg <algoritmus.alg>] -o <leírás.nyk>";
+        "Használat: zenotool nyk <leírás.nyk.txt> --template <sablon.bev> [--alg <algoritmus.alg>] "
+        "-o <leírás.nyk>";
     std::optional<std::string> source, templateFile, algorithmFile, output;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const bool hasValue = i + 1 < args.size();
@@ -92,7 +96,8 @@ int nykVerb(const Args& args) {
 }
 
 const RegisterVerb kNyk{
-    {"nyk", "nyk <leírás.nyk.txt> --template <sablon.bev> [--alg <algoritmus.alg>] -o <leírás.nyk>", nykVerb}};
+    {"nyk", "nyk <leírás.nyk.txt> --template <sablon.bev> [--alg <algoritmus.alg>] -o <leírás.nyk>",
+     nykVerb}};
 
 }  // namespace
 }  // namespace zeno::tool

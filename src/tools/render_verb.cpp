@@ -1,5 +1,6 @@
 // zenotool render <sablon.bev | adat.dat> --page <n> [--instance <k>] [--zoom <z>]
-//                 [--target screen|preview|printer] [--bw] [--form <sablon.bev>] --out <file.png|file.pdf>
+//                 [--target screen|preview|printer] [--bw] [--form <sablon.bev>] --out
+//                 <file.png|file.pdf>
 // paints one page of a form, empty from its template or filled from a data file, as the page
 // view (screen, at the zoom), the print preview (design units) or the printer (300 dpi) shows
 // it, into a PNG image or a one-page PDF (always the printer's painting). A data file takes its
@@ -33,20 +34,23 @@ using form::paint::TargetKind;
 
 constexpr int kPrinterDpi = 300;
 
-void printError(const std::string& cp1250) { std::cerr << text::toUtf8(cp1250) << '\n'; }
+void printError(const std::string& cp1250) {
+    std::cerr << text::toUtf8(cp1250) << '\n';
+}
 
 // Without XDG_RUNTIME_DIR Qt warns on start-up and uses a folder of its own in /tmp; the render
 // works all the same, so that one notice is dropped. Every other message is passed on.
 class QuietRuntimeDirNotice {
-public:
+  public:
     QuietRuntimeDirNotice() { previous_ = qInstallMessageHandler(&handle); }
     ~QuietRuntimeDirNotice() { qInstallMessageHandler(previous_); }
     QuietRuntimeDirNotice(const QuietRuntimeDirNotice&) = delete;
     QuietRuntimeDirNotice& operator=(const QuietRuntimeDirNotice&) = delete;
 
-private:
+  private:
     static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-        if (type == QtWarningMsg && message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set"))) {
+        if (type == QtWarningMsg &&
+            message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set"))) {
             return;
         }
         if (previous_ != nullptr) {
@@ -133,7 +137,8 @@ std::optional<std::string> loadForm(form::TNY& form, const RenderOptions& option
     if (header) {
         if (options.templateFile) {
             templateFile = *options.templateFile;
-        } else if (auto found = files::findCaseInsensitive(files::programFolder() / "bev", header->FormId + ".bev")) {
+        } else if (auto found = files::findCaseInsensitive(files::programFolder() / "bev",
+                                                           header->FormId + ".bev")) {
             templateFile = *found;
         } else {
             return text::W("A(z) ") + header->FormId + text::W(" nem található !");
@@ -141,7 +146,8 @@ std::optional<std::string> loadForm(form::TNY& form, const RenderOptions& option
     }
     std::string error;
     if (!form::loadTemplateFile(form, templateFile, &error) || form.pages().empty()) {
-        return files::textFromPath(templateFile) + ": " + (error.empty() ? text::W("nem nyomtatványsablon") : error);
+        return files::textFromPath(templateFile) + ": " +
+               (error.empty() ? text::W("nem nyomtatványsablon") : error);
     }
     if (header) {
         const form::DataLoadResult loaded = form::loadDataFile(form, options.input);
@@ -153,14 +159,16 @@ std::optional<std::string> loadForm(form::TNY& form, const RenderOptions& option
 int renderVerb(const Args& args) {
     const std::optional<RenderOptions> options = parse(args);
     if (!options) {
-        printError(text::W("Használat: zenotool render <sablon.bev|adat.dat> --page <n> [--instance <k>] "
-                           "[--zoom <30..300>] [--target screen|preview|printer] [--bw] [--form <sablon.bev>] "
-                           "--out <fájl.png|fájl.pdf>"));
+        printError(text::W(
+            "Használat: zenotool render <sablon.bev|adat.dat> --page <n> [--instance <k>] "
+            "[--zoom <30..300>] [--target screen|preview|printer] [--bw] [--form <sablon.bev>] "
+            "--out <fájl.png|fájl.pdf>"));
         return 2;
     }
     const QuietRuntimeDirNotice quiet;
     // Fonts need a GUI application; the offscreen platform needs no display.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));
     static int argc = 1;
     static char name[] = "zenotool";
     static char* argv[] = {name, nullptr};
@@ -196,14 +204,21 @@ int renderVerb(const Args& args) {
         return 0;
     }
     if (extension != ".png") {
-        printError(text::W("A kimenet PNG vagy PDF fájl lehet: ") + files::textFromPath(options->out));
+        printError(text::W("A kimenet PNG vagy PDF fájl lehet: ") +
+                   files::textFromPath(options->out));
         return 2;
     }
     PaintTarget target;
     switch (options->target) {
-    case TargetKind::Screen: target = form::paint::screenTarget(options->zoom); break;
-    case TargetKind::Preview: target = form::paint::previewTarget(); break;
-    case TargetKind::Printer: target = form::paint::printerTarget(page, kPrinterDpi); break;
+        case TargetKind::Screen:
+            target = form::paint::screenTarget(options->zoom);
+            break;
+        case TargetKind::Preview:
+            target = form::paint::previewTarget();
+            break;
+        case TargetKind::Printer:
+            target = form::paint::printerTarget(page, kPrinterDpi);
+            break;
     }
     target.blackWhite = options->blackWhite;
     const QImage image = form::paint::renderPage(page, target);
@@ -214,10 +229,11 @@ int renderVerb(const Args& args) {
     return 0;
 }
 
-const RegisterVerb kRender{{"render",
-                            "render <sablon.bev|adat.dat> --page <n> [--instance <k>] [--zoom <z>] "
-                            "[--target screen|preview|printer] [--bw] [--form <sablon.bev>] --out <fájl.png|fájl.pdf>",
-                            renderVerb}};
+const RegisterVerb kRender{
+    {"render",
+     "render <sablon.bev|adat.dat> --page <n> [--instance <k>] [--zoom <z>] "
+     "[--target screen|preview|printer] [--bw] [--form <sablon.bev>] --out <fájl.png|fájl.pdf>",
+     renderVerb}};
 
 }  // namespace
 }  // namespace zeno::tool

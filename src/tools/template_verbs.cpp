@@ -20,7 +20,9 @@
 namespace zeno::tool {
 namespace {
 
-void printError(const std::string& cp1250) { std::cerr << text::toUtf8(cp1250) << '\n'; }
+void printError(const std::string& cp1250) {
+    std::cerr << text::toUtf8(cp1250) << '\n';
+}
 
 int packVerb(const Args& args) {
     if (args.size() != 3 || args[1] != "-o") {
@@ -30,9 +32,11 @@ int packVerb(const Args& args) {
     const std::filesystem::path sourceFile(args[0]);
     const std::filesystem::path target(args[2]);
     std::string error;
-    const std::optional<std::string> source = files::readFile(sourceFile, 64u * 1024 * 1024, &error);
+    const std::optional<std::string> source =
+        files::readFile(sourceFile, 64u * 1024 * 1024, &error);
     if (!source) {
-        printError(text::W("A forrás nem olvasható: ") + files::textFromPath(sourceFile) + " (" + error + ")");
+        printError(text::W("A forrás nem olvasható: ") + files::textFromPath(sourceFile) + " (" +
+                   error + ")");
         return 1;
     }
     form::TNY form;
@@ -42,7 +46,8 @@ int packVerb(const Args& args) {
     }
     const std::string bytes = form::writeTemplate(form, RealSystemContext().localNow(), true);
     if (!files::writeFileAtomic(target, bytes, &error)) {
-        printError(text::W("A sablon nem írható: ") + files::textFromPath(target) + " (" + error + ")");
+        printError(text::W("A sablon nem írható: ") + files::textFromPath(target) + " (" + error +
+                   ")");
         return 1;
     }
     return 0;

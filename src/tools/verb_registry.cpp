@@ -14,11 +14,14 @@ std::vector<Verb>& registry() {
 
 RegisterVerb::RegisterVerb(const Verb& verb) {
     auto& all = registry();
-    all.insert(std::upper_bound(all.begin(), all.end(), verb,
-                                [](const Verb& a, const Verb& b) { return std::strcmp(a.name, b.name) < 0; }),
+    all.insert(std::upper_bound(
+                   all.begin(), all.end(), verb,
+                   [](const Verb& a, const Verb& b) { return std::strcmp(a.name, b.name) < 0; }),
                verb);
 }
 
-const std::vector<Verb>& verbs() { return registry(); }
+const std::vector<Verb>& verbs() {
+    return registry();
+}
 
 }  // namespace zeno::tool

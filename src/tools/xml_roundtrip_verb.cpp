@@ -23,7 +23,9 @@ using xml::TMemoryStream;
 using xml::TUtf8Stream;
 using xml::TXmlFormat;
 
-void printError(std::string_view cp1250) { std::cerr << text::toUtf8(cp1250) << '\n'; }
+void printError(std::string_view cp1250) {
+    std::cerr << text::toUtf8(cp1250) << '\n';
+}
 
 // The document's own text (UTF-16 decoded), as the parser will see it.
 std::string documentText(const std::string& bytes) {
@@ -37,8 +39,8 @@ std::string documentText(const std::string& bytes) {
 
 TXmlFormat formatOf(std::string_view text) {
     const std::size_t lineBreak = text.find_first_of("\r\n");
-    const bool readable = lineBreak != std::string_view::npos &&
-                          text.substr(lineBreak, 2) == "\r\n";
+    const bool readable =
+        lineBreak != std::string_view::npos && text.substr(lineBreak, 2) == "\r\n";
     return readable ? TXmlFormat::Readable : TXmlFormat::Compact;
 }
 
@@ -52,7 +54,8 @@ int xmlRoundtripVerb(const Args& args) {
     const std::filesystem::path in(args[0]);
     const std::filesystem::path out(args[1]);
     std::string error;
-    const std::optional<std::string> bytes = files::readFile(in, xml::kDefaultMaxSize * 2 + 2, &error);
+    const std::optional<std::string> bytes =
+        files::readFile(in, xml::kDefaultMaxSize * 2 + 2, &error);
     if (!bytes) {
         printError(error);
         return 1;
@@ -71,7 +74,8 @@ int xmlRoundtripVerb(const Args& args) {
 }
 
 namespace {
-const RegisterVerb kXmlRoundtrip{{"xml-roundtrip", "xml-roundtrip <bemenet.xml> <kimenet.xml>", xmlRoundtripVerb}};
+const RegisterVerb kXmlRoundtrip{
+    {"xml-roundtrip", "xml-roundtrip <bemenet.xml> <kimenet.xml>", xmlRoundtripVerb}};
 }  // namespace
 
 }  // namespace zeno::tool

@@ -9,7 +9,8 @@
 namespace {
 void usage() {
     std::fprintf(stderr, "Használat: zenotool <művelet> [paraméterek]\n");
-    for (const auto& verb : zeno::tool::verbs()) std::fprintf(stderr, "  zenotool %s\n", verb.usage);
+    for (const auto& verb : zeno::tool::verbs())
+        std::fprintf(stderr, "  zenotool %s\n", verb.usage);
 }
 }  // namespace
 
@@ -19,7 +20,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     for (const auto& verb : zeno::tool::verbs()) {
-        if (std::strcmp(argv[1], verb.name) == 0) return verb.run(zeno::tool::Args(argv + 2, argv + argc));
+        if (std::strcmp(argv[1], verb.name) == 0)
+            return verb.run(zeno::tool::Args(argv + 2, argv + argc));
     }
     std::fprintf(stderr, "Ismeretlen művelet: %s\n", argv[1]);
     usage();

@@ -12,7 +12,9 @@ namespace {
 constexpr std::int64_t kMarkSize = 2;
 constexpr std::size_t kChunkCharacters = 32 * 1024;
 
-[[noreturn]] void fail(XmlMessage message) { throw XmlStreamError(XmlMessageText(message)); }
+[[noreturn]] void fail(XmlMessage message) {
+    throw XmlStreamError(XmlMessageText(message));
+}
 
 }  // namespace
 
@@ -23,8 +25,8 @@ void TUtf8Stream::startReading() {
     if (inner_ == nullptr) fail(XmlMessage::UtfStreamUnassigned);
     unsigned char mark[2] = {0, 0};
     const std::size_t got = inner_->Read(mark, 2);
-    unicode_ = got == 2 && ((mark[0] == 0xFF && mark[1] == 0xFE) ||
-                            (mark[0] == 0xFE && mark[1] == 0xFF));
+    unicode_ =
+        got == 2 && ((mark[0] == 0xFF && mark[1] == 0xFE) || (mark[0] == 0xFE && mark[1] == 0xFF));
     bigEndian_ = unicode_ && mark[0] == 0xFE;
     if (!unicode_ && got > 0) inner_->Seek(-static_cast<std::int64_t>(got), TSeekOrigin::Current);
 }
@@ -46,8 +48,7 @@ std::size_t TUtf8Stream::Read(void* buffer, std::size_t count) {
     auto* out = static_cast<unsigned char*>(buffer);
     std::size_t total = 0;
     while (total < count) {
-        const std::size_t got =
-            readUnicode(out + total, std::min(count - total, kChunkCharacters));
+        const std::size_t got = readUnicode(out + total, std::min(count - total, kChunkCharacters));
         if (got == 0) break;
         total += got;
     }
@@ -69,8 +70,8 @@ std::size_t TUtf8Stream::readUnicode(unsigned char* out, std::size_t count) {
     for (std::size_t i = 0; i < characters; ++i) {
         const unsigned char first = raw[2 * i];
         const unsigned char second = raw[2 * i + 1];
-        const char32_t unit = bigEndian_ ? char32_t((first << 8) | second)
-                                         : char32_t((second << 8) | first);
+        const char32_t unit =
+            bigEndian_ ? char32_t((first << 8) | second) : char32_t((second << 8) | first);
         const int byte = text::fromUnicode(unit);
         // A character is kept only when it comes back as itself (the undefined bytes of the
         // code page stand for U+FFFD and are not a faithful copy of it).

@@ -18,7 +18,7 @@
 ZENO_XMLDOC_BEGIN
 
 class TUtf8Stream final : public TStream {
-public:
+  public:
     enum class TMode : unsigned char { Unused = 0, Reading = 1, Writing = 2 };
 
     explicit TUtf8Stream(TStream* inner) : inner_(inner) {}
@@ -40,7 +40,7 @@ public:
 
     std::function<void()> OnUnicodeLoss;
 
-private:
+  private:
     void startReading();
     void startWriting();
     std::size_t readUnicode(unsigned char* out, std::size_t count);

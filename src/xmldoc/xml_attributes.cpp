@@ -24,7 +24,9 @@ std::size_t XmlAttributeList::offsetOf(int index) const {
     return offset;
 }
 
-std::string_view XmlAttributeList::At(int index) const { return entryAt(offsetOf(index)); }
+std::string_view XmlAttributeList::At(int index) const {
+    return entryAt(offsetOf(index));
+}
 
 void XmlAttributeList::Append(std::span<const std::string_view> texts) {
     if (texts.empty()) return;

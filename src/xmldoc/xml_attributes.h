@@ -14,7 +14,7 @@
 ZENO_XMLDOC_BEGIN
 
 class XmlAttributeList {
-public:
+  public:
     int Count() const { return block_ ? static_cast<int>(header(kCountAt)) : 0; }
     bool Empty() const { return !block_; }
     // std::out_of_range when there is no such attribute.
@@ -47,7 +47,7 @@ public:
     void Set(int index, std::string_view text);
     void Clear() { block_.reset(); }
 
-private:
+  private:
     // [total bytes][count] then, for each text, [length][bytes]; numbers are 32-bit.
     static constexpr std::size_t kBytesAt = 0;
     static constexpr std::size_t kCountAt = 4;

@@ -16,7 +16,9 @@ ZENO_XMLDOC_BEGIN
 
 namespace {
 
-[[noreturn]] void fail(XmlMessage message) { throw XmlFormatError(XmlMessageText(message)); }
+[[noreturn]] void fail(XmlMessage message) {
+    throw XmlFormatError(XmlMessageText(message));
+}
 
 [[noreturn]] void failTooLarge(std::size_t maxSize) {
     throw XmlFormatError(XmlMessageText(XmlMessage::TooLarge, std::to_string(maxSize)));
@@ -54,8 +56,8 @@ std::string readAll(TStream& stream, std::size_t maxSize) {
             // After the first read the size is known (the UTF-16 adapter has seen its mark).
             const std::int64_t remaining = stream.Size() - stream.Position();
             if (remaining > 0) {
-                text.reserve(std::min<std::size_t>(static_cast<std::size_t>(remaining) + got,
-                                                   maxSize + 1));
+                text.reserve(
+                    std::min<std::size_t>(static_cast<std::size_t>(remaining) + got, maxSize + 1));
             }
             sized = true;
         }
@@ -67,9 +69,13 @@ std::string readAll(TStream& stream, std::size_t maxSize) {
 
 }  // namespace
 
-TXmlDocument::TXmlDocument() : root_(std::make_unique<TXmlNode>(this)) { ResetDefaults(); }
+TXmlDocument::TXmlDocument() : root_(std::make_unique<TXmlNode>(this)) {
+    ResetDefaults();
+}
 
-TXmlDocument::TXmlDocument(std::string_view rootName) : TXmlDocument() { root_->SetName(rootName); }
+TXmlDocument::TXmlDocument(std::string_view rootName) : TXmlDocument() {
+    root_->SetName(rootName);
+}
 
 TXmlDocument::~TXmlDocument() = default;
 

@@ -35,7 +35,7 @@ inline constexpr int kMaxNestingDepth = 256;
 inline constexpr std::size_t kDefaultMaxSize = 256u * 1024 * 1024;
 
 class TXmlDocument {
-public:
+  public:
     TXmlDocument();
     explicit TXmlDocument(std::string_view rootName);
     ~TXmlDocument();
@@ -96,7 +96,7 @@ public:
     std::function<void(const TXmlDocument& sender, std::int32_t position)> OnProgress;
     std::function<void(const TXmlDocument& sender)> OnUnicodeLoss;
 
-private:
+  private:
     friend class XmlParser;
     friend class XmlWriter;
 

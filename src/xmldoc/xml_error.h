@@ -12,11 +12,11 @@ ZENO_XMLDOC_BEGIN
 
 enum class XmlMessage {
     MissingElementName,
-    MissingCloseTag,          // %s: element name
-    MissingDataAfterLt,       // %s: element name
-    MissingGtInCloseTag,      // %s: element name
-    IncorrectCloseTag,        // %s: element name
-    IllegalNodeName,          // %s: node name
+    MissingCloseTag,      // %s: element name
+    MissingDataAfterLt,   // %s: element name
+    MissingGtInCloseTag,  // %s: element name
+    IncorrectCloseTag,    // %s: element name
+    IllegalNodeName,      // %s: node name
     MoreThanOneRoot,
     NoRoot,
     MultipleStylesheets,
@@ -28,12 +28,12 @@ enum class XmlMessage {
     SeekBeforeUse,
     StreamLengthError,
     MissingBinaryData,
-    NestedTooDeeply,          // %s: element name
-    TooLarge,                 // %s: the allowed size in bytes
-    InvalidInteger,           // %s: the text
+    NestedTooDeeply,  // %s: element name
+    TooLarge,         // %s: the allowed size in bytes
+    InvalidInteger,   // %s: the text
     InvalidBinaryCharacter,
-    CannotOpenFile,           // %s: path
-    CannotWriteFile,          // %s: path
+    CannotOpenFile,   // %s: path
+    CannotWriteFile,  // %s: path
 };
 
 // The message in the language of this build, with "%s" replaced by `argument`.
@@ -41,19 +41,19 @@ std::string XmlMessageText(XmlMessage message, std::string_view argument = {});
 
 // The general kind: raised for an invalid node name or number.
 class XmlError : public std::runtime_error {
-public:
+  public:
     explicit XmlError(const std::string& message) : std::runtime_error(message) {}
 };
 
 // Parse and document errors.
 class XmlFormatError : public XmlError {
-public:
+  public:
     using XmlError::XmlError;
 };
 
 // Errors of the stream adapters and files.
 class XmlStreamError : public XmlError {
-public:
+  public:
     using XmlError::XmlError;
 };
 

@@ -29,7 +29,8 @@ MessagePair messageTexts(XmlMessage message) {
             return {"Érvénytelen karakter a(z) \"%s\" csomóponti névben",
                     "Illegal character in node name \"%s\""};
         case XmlMessage::MoreThanOneRoot:
-            return {"Egynél több gyökér elem az xml-ben", "More than one root element found in xml"};
+            return {"Egynél több gyökér elem az xml-ben",
+                    "More than one root element found in xml"};
         case XmlMessage::NoRoot:
             return {"Nincs gyökér elem az xml-ben", "No root element found in xml"};
         case XmlMessage::MultipleStylesheets:
@@ -48,9 +49,10 @@ MessagePair messageTexts(XmlMessage message) {
             return {"Az olvasásra megnyitott UTF stream-be nem lehetséges az írás",
                     "Cannot write to an UTF stream opened for reading"};
         case XmlMessage::SeekBeforeUse:
-            return {"Az UTF stream-ből történő irás vagy olvasás előtt nem lehetséges a "
-                    "pozicionálás",
-                    "Cannot seek before reading or writing on UTF stream"};
+            return {
+                "Az UTF stream-ből történő irás vagy olvasás előtt nem lehetséges a "
+                "pozicionálás",
+                "Cannot seek before reading or writing on UTF stream"};
         case XmlMessage::StreamLengthError:
             return {"Hiba a stream hosszának kiszámítása során",
                     "Error while calculating streamlength"};

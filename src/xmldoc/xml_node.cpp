@@ -27,7 +27,9 @@ std::string_view storedValue(std::string_view pair) {
     return equals == std::string_view::npos ? std::string_view() : pair.substr(equals + 1);
 }
 
-std::string_view storedName(std::string_view pair) { return pair.substr(0, pair.find('=')); }
+std::string_view storedName(std::string_view pair) {
+    return pair.substr(0, pair.find('='));
+}
 
 std::string encodedPair(std::string_view name, std::string_view value) {
     std::string pair(name);
@@ -122,11 +124,17 @@ TXmlNode* TXmlNode::FindNodeDeep(std::string_view text) const {
 
 // --- value ---
 
-std::string TXmlNode::ValueAsString() const { return UnescapeXml(value_); }
+std::string TXmlNode::ValueAsString() const {
+    return UnescapeXml(value_);
+}
 
-void TXmlNode::SetValueAsString(std::string_view text) { value_ = EscapeXml(text); }
+void TXmlNode::SetValueAsString(std::string_view text) {
+    value_ = EscapeXml(text);
+}
 
-bool TXmlNode::ValueAsBoolDef(bool def) const { return XmlToBool(ValueAsString()).value_or(def); }
+bool TXmlNode::ValueAsBoolDef(bool def) const {
+    return XmlToBool(ValueAsString()).value_or(def);
+}
 
 XmlDateTime TXmlNode::ValueAsDateTimeDef(const XmlDateTime& def) const {
     return XmlToDateTime(ValueAsString()).value_or(def);
@@ -158,7 +166,9 @@ TXmlNode* TXmlNode::NodeByName(std::string_view name) const {
     return NodeByIndex(NodeIndexByName(name));
 }
 
-int TXmlNode::NodeIndexByName(std::string_view name) const { return NodeIndexByNameFrom(name, 0); }
+int TXmlNode::NodeIndexByName(std::string_view name) const {
+    return NodeIndexByNameFrom(name, 0);
+}
 
 int TXmlNode::NodeIndexByNameFrom(std::string_view name, int from) const {
     for (int i = std::max(from, 0); i < NodeCount(); ++i) {
@@ -195,7 +205,9 @@ std::unique_ptr<TXmlNode> TXmlNode::NodeExtract(TXmlNode* node) {
     return extracted;
 }
 
-void TXmlNode::NodesClear() { children_.reset(); }
+void TXmlNode::NodesClear() {
+    children_.reset();
+}
 
 void TXmlNode::NodesExchange(int i, int j) {
     if (i < 0 || j < 0 || i >= NodeCount() || j >= NodeCount()) return;
@@ -222,7 +234,9 @@ std::string TXmlNode::AttributeByName(std::string_view name) const {
     return index < 0 ? std::string() : AttributeValue(index);
 }
 
-bool TXmlNode::HasAttribute(std::string_view name) const { return AttributeIndexByName(name) >= 0; }
+bool TXmlNode::HasAttribute(std::string_view name) const {
+    return AttributeIndexByName(name) >= 0;
+}
 
 void TXmlNode::AttributeAdd(std::string_view name, std::string_view value) {
     attributes_.Add(encodedPair(name, value));
@@ -359,7 +373,8 @@ void TXmlNode::BufferWrite(const void* buffer, int count) {
     }
     // In readable format every line of the encoding starts on a new line indented to this
     // node's depth, and the closing tag follows on a line of its own.
-    const std::string lineStart = "\r\n" + std::string(static_cast<std::size_t>(TreeDepth()) * 2, ' ');
+    const std::string lineStart =
+        "\r\n" + std::string(static_cast<std::size_t>(TreeDepth()) * 2, ' ');
     value_.clear();
     for (std::size_t at = 0; at < encoded.size(); at += kBase64LineLength) {
         value_ += lineStart;
@@ -390,7 +405,9 @@ void TXmlNode::ReadFromString(std::string_view text) {
     parser.ReadNode(*this, 0);
 }
 
-void TXmlNode::WriteToStream(TStream& stream) const { stream.Write(WriteToString()); }
+void TXmlNode::WriteToStream(TStream& stream) const {
+    stream.Write(WriteToString());
+}
 
 std::string TXmlNode::WriteToString() const {
     std::string text;

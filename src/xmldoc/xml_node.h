@@ -23,7 +23,7 @@ class XmlParser;
 class XmlWriter;
 
 class TXmlNode final {
-public:
+  public:
     explicit TXmlNode(TXmlDocument* document = nullptr);
     TXmlNode(TXmlDocument* document, std::string_view name);
     TXmlNode(TXmlDocument* document, std::string_view name, std::string_view value);
@@ -55,8 +55,12 @@ public:
 
     // --- value ---
     // The stored (encoded) value; for comments, CDATA and other markup the raw text.
-    const std::string& Value() const { return value_; }
-    void SetValue(std::string_view encoded) { value_ = encoded; }
+    const std::string& Value() const {
+        return value_;
+    }
+    void SetValue(std::string_view encoded) {
+        value_ = encoded;
+    }
     std::string ValueAsString() const;
     void SetValueAsString(std::string_view text);
     bool ValueAsBoolDef(bool def) const;
@@ -65,7 +69,9 @@ public:
     int ValueAsIntegerDef(int def) const;
 
     // --- children ---
-    int NodeCount() const { return children_ ? static_cast<int>(children_->size()) : 0; }
+    int NodeCount() const {
+        return children_ ? static_cast<int>(children_->size()) : 0;
+    }
     TXmlNode* NodeByIndex(int index) const;
     // Takes the node, makes this its parent and appends it; its position, or -1 for none.
     int NodeAdd(std::unique_ptr<TXmlNode> node);
@@ -81,16 +87,22 @@ public:
     void NodesExchange(int i, int j);
 
     // --- attributes ---
-    int AttributeCount() const { return attributes_.Count(); }
+    int AttributeCount() const {
+        return attributes_.Count();
+    }
     std::string AttributeName(int index) const;
-    std::string_view AttributePair(int index) const { return attributes_.At(index); }
+    std::string_view AttributePair(int index) const {
+        return attributes_.At(index);
+    }
     std::string AttributeValue(int index) const;
     std::string AttributeByName(std::string_view name) const;
     int AttributeIndexByName(std::string_view name) const;
     bool HasAttribute(std::string_view name) const;
     void AttributeAdd(std::string_view name, std::string_view value);
     void AttributeValueSet(int index, std::string_view value);
-    void AttributesClear() { attributes_.Clear(); }
+    void AttributesClear() {
+        attributes_.Clear();
+    }
     // " name=value" for each attribute, then "/" when the node has neither value nor children.
     std::string AttributeText() const;
     int ReadAttributeInteger(std::string_view name, int def) const;
@@ -99,8 +111,12 @@ public:
 
     // --- state ---
     void Clear();
-    bool IsClear() const { return value_.empty() && NodeCount() == 0 && attributes_.Empty(); }
-    bool IsEmpty() const { return name_.empty() && IsClear(); }
+    bool IsClear() const {
+        return value_.empty() && NodeCount() == 0 && attributes_.Empty();
+    }
+    bool IsEmpty() const {
+        return name_.empty() && IsClear();
+    }
 
     // --- typed children: the value of the child of that name ---
     bool ReadBool(std::string_view name, bool def) const;
@@ -135,7 +151,7 @@ public:
     void WriteToStream(TStream& stream) const;
     std::string WriteToString() const;
 
-private:
+  private:
     friend class XmlParser;
     friend class XmlWriter;
     friend class TXmlDocument;

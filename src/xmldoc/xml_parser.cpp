@@ -49,7 +49,8 @@ std::string_view XmlParser::readUpTo(std::string_view closer) {
     std::size_t at = std::string_view::npos;
     if (closer.size() == 1) {
         const void* found = std::memchr(text_.data() + pos_, closer[0], text_.size() - pos_);
-        if (found != nullptr) at = static_cast<std::size_t>(static_cast<const char*>(found) - text_.data());
+        if (found != nullptr)
+            at = static_cast<std::size_t>(static_cast<const char*>(found) - text_.data());
     } else {
         at = text_.find(closer, pos_);
     }
@@ -190,8 +191,8 @@ void XmlParser::splitStartTag(TXmlNode& node, std::string_view body) {
         tokens_.push_back(body.substr(start, i - start));
     }
 
-    const bool element = node.kind_ == TXmlNodeKind::Element ||
-                         node.kind_ == TXmlNodeKind::EmptyElement;
+    const bool element =
+        node.kind_ == TXmlNodeKind::Element || node.kind_ == TXmlNodeKind::EmptyElement;
     if (element && tokens_.empty()) fail(XmlMessage::MissingElementName);
     if (node.kind_ == TXmlNodeKind::Declaration) node.name_ = "xml";
     if (node.kind_ == TXmlNodeKind::Stylesheet) {

@@ -16,9 +16,10 @@ class TXmlDocument;
 class TXmlNode;
 
 class XmlParser {
-public:
+  public:
     // `document` receives the events (may be none).
-    XmlParser(std::string_view text, const TXmlDocument* document) : text_(text), document_(document) {}
+    XmlParser(std::string_view text, const TXmlDocument* document)
+        : text_(text), document_(document) {}
 
     // Reads one node into `node` from the current position: whitespace is skipped; at the end,
     // or at a byte other than "<" (which is consumed), the node stays as it was. `depth` is the
@@ -28,7 +29,7 @@ public:
     std::size_t Position() const { return pos_; }
     bool AtEnd() const { return pos_ >= text_.size(); }
 
-private:
+  private:
     void readElementContent(TXmlNode& node, int depth);
     void splitStartTag(TXmlNode& node, std::string_view body);
     // The text up to `closer` (which is consumed); the rest of the text when there is none.

@@ -15,7 +15,7 @@ ZENO_XMLDOC_BEGIN
 enum class TSeekOrigin { Beginning, Current, End };
 
 class TStream {
-public:
+  public:
     virtual ~TStream() = default;
 
     // Reads up to `count` bytes; returns how many were read (0 at the end).
@@ -37,7 +37,7 @@ public:
 };
 
 class TMemoryStream final : public TStream {
-public:
+  public:
     TMemoryStream() = default;
     explicit TMemoryStream(std::string data) : data_(std::move(data)) {}
 
@@ -52,7 +52,7 @@ public:
     // Hands the contents over and leaves the stream empty.
     std::string TakeData();
 
-private:
+  private:
     std::string data_;
     std::size_t position_ = 0;
 };

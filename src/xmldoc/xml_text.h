@@ -10,8 +10,12 @@
 ZENO_XMLDOC_BEGIN
 
 // Tab, line feed, carriage return and space.
-constexpr bool IsXmlWhitespace(char c) { return c == '\t' || c == '\n' || c == '\r' || c == ' '; }
-constexpr bool IsXmlQuote(char c) { return c == '"' || c == '\''; }
+constexpr bool IsXmlWhitespace(char c) {
+    return c == '\t' || c == '\n' || c == '\r' || c == ' ';
+}
+constexpr bool IsXmlQuote(char c) {
+    return c == '"' || c == '\'';
+}
 
 std::string_view TrimXmlWhitespace(std::string_view text);
 bool ContainsXmlWhitespace(std::string_view text);

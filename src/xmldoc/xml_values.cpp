@@ -11,7 +11,9 @@ ZENO_XMLDOC_BEGIN
 
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // A plain real: [sign] digits [. digits] [e [sign] digits], with at least one mantissa digit.
 bool isPlainReal(std::string_view text) {
@@ -34,7 +36,9 @@ bool isPlainReal(std::string_view text) {
     return i == text.size();
 }
 
-bool isLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+bool isLeapYear(int year) {
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
 
 int daysInMonth(int year, int month) {
     static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -49,7 +53,8 @@ std::string_view part(std::string_view text, std::size_t first, std::size_t coun
 
 void appendPadded(std::string& out, int value, int width) {
     char digits[16];
-    const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value < 0 ? -value : value);
+    const auto [end, ec] =
+        std::to_chars(digits, digits + sizeof digits, value < 0 ? -value : value);
     const auto length = static_cast<int>(end - digits);
     if (value < 0) out += '-';
     if (length < width) out.append(static_cast<std::size_t>(width - length), '0');
@@ -68,7 +73,8 @@ std::optional<int> XmlToInteger(std::string_view text) {
     if (!text.empty() && text[0] == '$') {
         text.remove_prefix(1);
         if (text.empty() || text.size() > 8) return std::nullopt;
-        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), magnitude, 16);
+        const auto [end, ec] =
+            std::from_chars(text.data(), text.data() + text.size(), magnitude, 16);
         if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
         // Hexadecimal fills the 32 bits: "$FFFFFFFF" is -1.
         const auto bits = static_cast<std::uint32_t>(negative ? 0u - magnitude : magnitude);

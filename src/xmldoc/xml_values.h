@@ -19,7 +19,9 @@ struct XmlDateTime {
     int second = 0;
     int millisecond = 0;
 
-    bool HasTimeOfDay() const { return hour != 0 || minute != 0 || second != 0 || millisecond != 0; }
+    bool HasTimeOfDay() const {
+        return hour != 0 || minute != 0 || second != 0 || millisecond != 0;
+    }
     friend bool operator==(const XmlDateTime&, const XmlDateTime&) = default;
 };
 

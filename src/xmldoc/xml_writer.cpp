@@ -91,8 +91,8 @@ void XmlWriter::WriteNode(const TXmlNode& node, int depth) {
         }
     }
     if (document_ != nullptr && document_->OnProgress) {
-        document_->OnProgress(*document_,
-                              static_cast<std::int32_t>(std::min<std::size_t>(out_.size(), INT32_MAX)));
+        document_->OnProgress(
+            *document_, static_cast<std::int32_t>(std::min<std::size_t>(out_.size(), INT32_MAX)));
     }
 }
 

@@ -11,7 +11,7 @@ class TXmlDocument;
 class TXmlNode;
 
 class XmlWriter {
-public:
+  public:
     // `document` receives the progress events (may be none).
     XmlWriter(std::string& out, bool readable, const TXmlDocument* document)
         : out_(out), readable_(readable), document_(document) {}
@@ -19,7 +19,7 @@ public:
     // Appends the node and its subtree; `depth` sets the indentation in readable format.
     void WriteNode(const TXmlNode& node, int depth);
 
-private:
+  private:
     void indent(int depth);
     void lineBreak();
 

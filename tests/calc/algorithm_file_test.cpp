@@ -47,15 +47,18 @@ std::string bytesOf(const AlgorithmFile& content) {
 }
 
 // Builds a file around a payload by hand, with the right sizes and checksum.
-std::string fileWithPayload(char version, const std::string& payload, const std::string& formId = "Z0101") {
+std::string fileWithPayload(char version, const std::string& payload,
+                            const std::string& formId = "Z0101") {
     const auto u32 = [](std::uint32_t v) {
         return std::string{static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF),
                            static_cast<char>((v >> 16) & 0xFF), static_cast<char>(v >> 24)};
     };
     const auto shortText = [](const std::string& t) {
-        return std::string{static_cast<char>(t.size() & 0xFF), static_cast<char>(t.size() >> 8)} + t;
+        return std::string{static_cast<char>(t.size() & 0xFF), static_cast<char>(t.size() >> 8)} +
+               t;
     };
-    const std::string tail = shortText(formId) + shortText("A") + u32(static_cast<std::uint32_t>(payload.size())) + payload;
+    const std::string tail = shortText(formId) + shortText("A") +
+                             u32(static_cast<std::uint32_t>(payload.size())) + payload;
     const std::string head = std::string("M") + version + shortText("B");
     const auto total = static_cast<std::uint32_t>(head.size() + 8 + tail.size());
     return head + u32(total) + u32(checksum::crc32(payload)) + tail;
@@ -68,7 +71,8 @@ TEST(AlgorithmFile, EveryVersionReadsBackWhatWasWritten) {
         EXPECT_EQ(bytes.substr(0, 2), std::string("M") + version);
         AlgorithmFile read;
         std::string message;
-        ASSERT_TRUE(ReadAlgorithmFile(bytes, "Z0101", "z.alg", read, message)) << text::toUtf8(message);
+        ASSERT_TRUE(ReadAlgorithmFile(bytes, "Z0101", "z.alg", read, message))
+            << text::toUtf8(message);
         EXPECT_EQ(read, content) << version;
     }
 }
@@ -103,7 +107,8 @@ TEST(AlgorithmFile, RefusalsGiveTheirMessageAndLeaveTheContentEmpty) {
         {"cut short", good.substr(0, good.size() - 1), damaged},
         {"one byte more", good + "x", damaged},
         {"head cut inside the form id", good.substr(0, 14), damaged},
-        {"other form", fileWithPayload('4', "infodb=2\r\nx\r\ny\r\n", "Z0202"), WrongFormMessage("Z0202")},
+        {"other form", fileWithPayload('4', "infodb=2\r\nx\r\ny\r\n", "Z0202"),
+         WrongFormMessage("Z0202")},
         {"newer program", fileWithPayload('4', "infodb=3\r\nx\r\ny\r\n"), NewerProgramMessage()},
         {"info lines missing", fileWithPayload('4', "infodb=2\r\n"), damaged},
         {"records without a header", fileWithPayload('2', "m1+m2\r\n"), damaged},
@@ -112,7 +117,9 @@ TEST(AlgorithmFile, RefusalsGiveTheirMessageAndLeaveTheContentEmpty) {
         {"rule without its message", fileWithPayload('2', "mv$1\r\nm2>0\r\n"), damaged},
         {"special matrix count too large", fileWithPayload('3', "5\r\na\r\n"), damaged},
         {"special matrix count not a number", fileWithPayload('3', "x\r\n"), damaged},
-        {"matrix block cut short", fileWithPayload('4', "infodb=2\r\nspecmatrix=0\r\nmatrix=1\r\n1\r\nname\r\n3\r\nrow\r\n"), damaged},
+        {"matrix block cut short",
+         fileWithPayload('4', "infodb=2\r\nspecmatrix=0\r\nmatrix=1\r\n1\r\nname\r\n3\r\nrow\r\n"),
+         damaged},
     };
     for (const Case& c : cases) {
         AlgorithmFile content = sampleContent('4');
@@ -121,9 +128,12 @@ TEST(AlgorithmFile, RefusalsGiveTheirMessageAndLeaveTheContentEmpty) {
         EXPECT_EQ(text::toUtf8(message), text::toUtf8(c.message)) << c.name;
         EXPECT_EQ(content, AlgorithmFile{}) << c.name;
     }
-    EXPECT_EQ(text::toUtf8(damaged), "A(z) z.alg file valószínűleg sérült !!!\rAz algoritmusokat nem lehet használni !!!");
-    EXPECT_EQ(text::toUtf8(WrongFormMessage("Z0202")), "Figyelem , az algoritmusok a(z) Z0202 nyomtatványhoz tartoznak !!!");
-    EXPECT_EQ(text::toUtf8(NewerProgramMessage()), "Az algoritmusok betöltéséhez újabb kitöltő szükséges !!!");
+    EXPECT_EQ(text::toUtf8(damaged),
+              "A(z) z.alg file valószínűleg sérült !!!\rAz algoritmusokat nem lehet használni !!!");
+    EXPECT_EQ(text::toUtf8(WrongFormMessage("Z0202")),
+              "Figyelem , az algoritmusok a(z) Z0202 nyomtatványhoz tartoznak !!!");
+    EXPECT_EQ(text::toUtf8(NewerProgramMessage()),
+              "Az algoritmusok betöltéséhez újabb kitöltő szükséges !!!");
 }
 
 TEST(AlgorithmFile, AcceptedEdgeCases) {
@@ -134,12 +144,14 @@ TEST(AlgorithmFile, AcceptedEdgeCases) {
     EXPECT_TRUE(content.records.empty());
     EXPECT_EQ(content.headerA, "A");
     // The announcement lines are consumed whatever they say; lone LF line ends are read too.
-    ASSERT_TRUE(ReadAlgorithmFile(fileWithPayload('4', "infodb=2\nspecmatrix=9\nmatrix=\nbev$\nm1>0\nhiba"), "",
-                                  "z.alg", content, message));
+    ASSERT_TRUE(
+        ReadAlgorithmFile(fileWithPayload('4', "infodb=2\nspecmatrix=9\nmatrix=\nbev$\nm1>0\nhiba"),
+                          "", "z.alg", content, message));
     EXPECT_FALSE(content.hasSpecialMatrix);
     ASSERT_EQ(content.records.size(), 1u);
     EXPECT_EQ(content.records[0].kind, Kind::FormChecks);
-    EXPECT_EQ(content.records[0].pairs, (std::vector<std::pair<std::string, std::string>>{{"m1>0", "hiba"}}));
+    EXPECT_EQ(content.records[0].pairs,
+              (std::vector<std::pair<std::string, std::string>>{{"m1>0", "hiba"}}));
     // An empty form identifier expected accepts any form.
     ASSERT_TRUE(ReadAlgorithmFile(fileWithPayload('2', "", "Q"), "", "z.alg", content, message));
     EXPECT_EQ(content.formId, "Q");
@@ -201,8 +213,8 @@ TEST(AlgorithmSource, ReadsTheDocumentedForm) {
     EXPECT_EQ(content.matrices[0].rows, (std::vector<std::string>{"a,b", ""}));
     ASSERT_EQ(content.records.size(), 3u);
     EXPECT_EQ(content.records[0].typeCode, "2");
-    EXPECT_EQ(content.records[1].pairs,
-              (std::vector<std::pair<std::string, std::string>>{{"m201>0", "#w#kicsi"}, {"m201<10", ""}}));
+    EXPECT_EQ(content.records[1].pairs, (std::vector<std::pair<std::string, std::string>>{
+                                            {"m201>0", "#w#kicsi"}, {"m201<10", ""}}));
 }
 
 TEST(AlgorithmSource, ProblemsNameTheirLine) {
@@ -228,12 +240,14 @@ TEST(AlgorithmSource, ProblemsNameTheirLine) {
 
 TEST(AlgorithmSource, BundledFormsCompileAndReadBack) {
     for (const char* form : {"Z0101", "0608A", "0608M"}) {
-        const auto path = std::filesystem::path(ZENO_SOURCE_DIR) / "forms" / form / (std::string(form) + ".alg.txt");
+        const auto path = std::filesystem::path(ZENO_SOURCE_DIR) / "forms" / form /
+                          (std::string(form) + ".alg.txt");
         const auto source = files::readFile(path);
         ASSERT_TRUE(source) << path;
         AlgorithmFile content;
         std::string problem;
-        ASSERT_TRUE(ReadAlgorithmSource(*source, content, problem)) << form << text::toUtf8(problem);
+        ASSERT_TRUE(ReadAlgorithmSource(*source, content, problem))
+            << form << text::toUtf8(problem);
         EXPECT_EQ(content.formId, form);
         AlgorithmFile read;
         ASSERT_TRUE(ReadAlgorithmFile(bytesOf(content), form, "x.alg", read, problem));

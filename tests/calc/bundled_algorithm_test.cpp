@@ -28,14 +28,16 @@ std::string sourceOf(const std::string& form, const std::string& kind) {
 }
 
 class DemoReturn : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::string error;
-        ASSERT_TRUE(form::readTemplateSource(model, sourceOf("Z0101", ".bev.txt"), &error)) << error;
+        ASSERT_TRUE(form::readTemplateSource(model, sourceOf("Z0101", ".bev.txt"), &error))
+            << error;
         access.Reindex();
         RegisterBuiltinFunctions(functions);
         AlgorithmFile content;
-        ASSERT_TRUE(ReadAlgorithmSource(sourceOf("Z0101", ".alg.txt"), content, error)) << text::toUtf8(error);
+        ASSERT_TRUE(ReadAlgorithmSource(sourceOf("Z0101", ".alg.txt"), content, error))
+            << text::toUtf8(error);
         std::string bytes;
         ASSERT_TRUE(WriteAlgorithmFile(content, bytes, error));
         ASSERT_TRUE(algorithm.LoadAlgorithmBytes(bytes, model.FormId, "Z0101.alg"));
@@ -79,7 +81,7 @@ TEST_F(DemoReturn, TaxThroughTheYearlyTableAndTotals) {
 }
 
 TEST_F(DemoReturn, FieldRulesOfSeveralTypes) {
-    EXPECT_EQ(rule(210, "HU"), "true");   // matrix look-up
+    EXPECT_EQ(rule(210, "HU"), "true");  // matrix look-up
     EXPECT_EQ(rule(210, "XX"), "false");
     EXPECT_EQ(rule(212, "102"), "true");  // code list
     EXPECT_EQ(rule(212, "104"), "false");

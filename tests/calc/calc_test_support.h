@@ -40,7 +40,7 @@ inline Outcome outcomeOf(const TKif& kif) {
 //   hibás_fv()       - fails with "baj".
 // Named variables: áfa = 27.
 class CalcFixture {
-public:
+  public:
     CalcFixture() {
         using Field = MemoryForm::Field;
         using Type = TDataType;
@@ -93,19 +93,22 @@ public:
         form.AddField(dynamic);
 
         RegisterContextFunctions(functions);
-        functions.Register(text::W("számol"), "(x)", "S", [this](EvalContext&, const FunctionCall& call, std::string& result) {
-            ++calls;
-            result = call.Text(1);
-            return ResultCodeOfText(result);
-        });
-        functions.Register(text::W("rossz_szám"), "()", "", [](EvalContext&, const FunctionCall&, std::string& result) {
-            result = "12x";
-            return result_code::kNumber;
-        });
-        functions.Register(text::W("hibás_fv"), "()", "", [](EvalContext&, const FunctionCall&, std::string& result) {
-            result = "baj";
-            return result_code::kError;
-        });
+        functions.Register(text::W("számol"), "(x)", "S",
+                           [this](EvalContext&, const FunctionCall& call, std::string& result) {
+                               ++calls;
+                               result = call.Text(1);
+                               return ResultCodeOfText(result);
+                           });
+        functions.Register(text::W("rossz_szám"), "()", "",
+                           [](EvalContext&, const FunctionCall&, std::string& result) {
+                               result = "12x";
+                               return result_code::kNumber;
+                           });
+        functions.Register(text::W("hibás_fv"), "()", "",
+                           [](EvalContext&, const FunctionCall&, std::string& result) {
+                               result = "baj";
+                               return result_code::kError;
+                           });
         context.AddNamedVariable(text::W("áfa"), "2", "27");
         context.CompileNamedVariables();
     }

@@ -24,7 +24,7 @@ using text::W;
 using Type = TDataType;
 
 class Checker {
-public:
+  public:
     explicit Checker(int instances = 3) {
         RegisterBuiltinFunctions(functions);
         form.AddPage({"01", "01", false, 1, 0, -1});
@@ -43,7 +43,8 @@ public:
     void Load(const std::string& source) {
         AlgorithmFile content;
         std::string problem, bytes;
-        ASSERT_TRUE(ReadAlgorithmSource("FormId=T\n" + text::toUtf8(source), content, problem)) << text::toUtf8(problem);
+        ASSERT_TRUE(ReadAlgorithmSource("FormId=T\n" + text::toUtf8(source), content, problem))
+            << text::toUtf8(problem);
         ASSERT_TRUE(WriteAlgorithmFile(content, bytes, problem));
         ASSERT_TRUE(algorithm.LoadAlgorithmBytes(bytes, "T", "t.alg"));
     }
@@ -141,8 +142,9 @@ TEST(FullCheck, OnlyTheFormChecksCompareInstancesBehindAnEmptyValue) {
     k.Add(2, Type::dtAll, "a");
     k.Add(401, Type::dtCode, "", 1);
     k.form.FieldById(401).instances = {"", "3", "4"};
-    k.Load(W("FieldRules=2\n= d_érték_azonos('f401', true)\n> mezo\n"
-             "FormChecks\n= d_érték_azonos('f401', true)\n> urlap\n"));
+    k.Load(
+        W("FieldRules=2\n= d_érték_azonos('f401', true)\n> mezo\n"
+          "FormChecks\n= d_érték_azonos('f401', true)\n> urlap\n"));
     k.check.RunFormCheck();
     EXPECT_EQ(k.Texts(), std::vector<std::string>{"[Nyomtatvány] urlap"});
     EXPECT_FALSE(k.context.formChecksInProgress);
@@ -176,7 +178,8 @@ TEST(FullCheck, CalculatedFieldComparison) {
         {"12", "12.0", ""},
         {"13", "12.0", "A program szerint a helyes érték '12'. A mezőben lévő érték '13'. "},
         {"", "12", "A program szerint a helyes érték '12'. A mező most üres. "},
-        {"it's", "m1-m1", "A program szerint a mezőt üresen kell hagyni. A mezőben lévő érték jelenleg 'it''s'. "},
+        {"it's", "m1-m1",
+         "A program szerint a mezőt üresen kell hagyni. A mezőben lévő érték jelenleg 'it''s'. "},
     };
     for (const Case& c : cases) {
         Checker k;
@@ -219,7 +222,9 @@ TEST(SilentCheck, TheThreeVerdictsAndTheSeriousFlag) {
 TEST(SilentCheck, BrokenRuleIsAnItemNotASilentPass) {
     Checker k;
     k.Add(1, Type::dtMoney, "5");
-    k.Load(W("FieldRules=1\n= nemlétező_függvény(m1)\n> baj\nFormChecks\n= ismeretlen_fv(m1) > 0\n> x\n"));
+    k.Load(
+        W("FieldRules=1\n= nemlétező_függvény(m1)\n> baj\nFormChecks\n= ismeretlen_fv(m1) > 0\n> "
+          "x\n"));
     EXPECT_EQ(text::toUtf8(k.check.SilentCheck()), "Hibás");
     EXPECT_FALSE(k.check.SeriousErrorFound());
     const auto texts = k.Texts();
@@ -228,8 +233,10 @@ TEST(SilentCheck, BrokenRuleIsAnItemNotASilentPass) {
     EXPECT_TRUE(texts[1].starts_with("[Nyomtatvány] Hibás képlet ! ")) << texts[1];
     const auto boxes = k.messages.texts("error");
     ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_TRUE(text::toUtf8(boxes[0]).starts_with("Hibás képlet ! (1) ")) << text::toUtf8(boxes[0]);
-    EXPECT_TRUE(text::toUtf8(boxes[1]).starts_with("Hibás képlet ! (3) \r")) << text::toUtf8(boxes[1]);
+    EXPECT_TRUE(text::toUtf8(boxes[0]).starts_with("Hibás képlet ! (1) "))
+        << text::toUtf8(boxes[0]);
+    EXPECT_TRUE(text::toUtf8(boxes[1]).starts_with("Hibás képlet ! (3) \r"))
+        << text::toUtf8(boxes[1]);
 }
 
 TEST(SilentCheck, CollectedReadOnlyFieldsThatHoldAValue) {
@@ -243,11 +250,13 @@ TEST(SilentCheck, CollectedReadOnlyFieldsThatHoldAValue) {
     k.context.collectionList = &collected;
     EXPECT_EQ(text::toUtf8(k.check.SilentCheck()), "Hibás");
     k.context.collectionList = nullptr;
-    EXPECT_EQ(k.Texts(), (std::vector<std::string>{
-                             "A program szerint a mezőt üresen kell hagyni. A mezőben lévő érték jelenleg '5'. "
-                             "EAZON=0A0001C00001A, Adóügyi_azonosító=f1",
-                             "A program szerint a mezőt üresen kell hagyni. A mezőben lévő érték jelenleg '7'. "
-                             "Nincs EAZON, Adóügyi_azonosító=f2, ID=2"}));
+    EXPECT_EQ(
+        k.Texts(),
+        (std::vector<std::string>{
+            "A program szerint a mezőt üresen kell hagyni. A mezőben lévő érték jelenleg '5'. "
+            "EAZON=0A0001C00001A, Adóügyi_azonosító=f1",
+            "A program szerint a mezőt üresen kell hagyni. A mezőben lévő érték jelenleg '7'. "
+            "Nincs EAZON, Adóügyi_azonosító=f2, ID=2"}));
 }
 
 }  // namespace

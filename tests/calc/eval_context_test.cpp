@@ -118,7 +118,8 @@ TEST(NamedVariables, NilAndZerusExistInEveryLoadedAlgorithm) {
     EXPECT_EQ(fixture.context.FindNamedVariable("sajat"), nullptr);
     ASSERT_NE(fixture.context.FindNamedVariable("NIL"), nullptr);
     EXPECT_EQ(fixture.context.FindNamedVariable("nil")->typeCode, "2");
-    EXPECT_EQ(fixture.context.FindNamedVariable(W("ZÉRUS"))->values, std::vector<std::string>{"0.000000000"});
+    EXPECT_EQ(fixture.context.FindNamedVariable(W("ZÉRUS"))->values,
+              std::vector<std::string>{"0.000000000"});
     EXPECT_TRUE(fixture.context.IsVariableName("nil"));
     EXPECT_TRUE(fixture.context.IsVariableName("m"));
     EXPECT_FALSE(fixture.context.IsVariableName("sajat"));
@@ -176,7 +177,8 @@ TEST(Intervals, ParseIntoTheirItems) {
         {"1;;2]", "", "A(z)  nem szám az intevallumban  !"},
         {"]", "", "A(z)  nem szám az intevallumban  !"},
         // Rows and columns are field identifiers: the range is capped.
-        {"1..2000000000]", "", "A(z) 2000000000 kívül esik az intervallum megengedett tartományán (0..65535) !"},
+        {"1..2000000000]", "",
+         "A(z) 2000000000 kívül esik az intervallum megengedett tartományán (0..65535) !"},
         {"-1]", "", "A(z) -1 kívül esik az intervallum megengedett tartományán (0..65535) !"},
         {"0..65535;1]", "", "Az intervallum több mint 65536 elemet tartalmaz !"},
     };
@@ -205,7 +207,7 @@ TEST(FieldGroups, NamesFollowPageColumnAndRow) {
 // Page "01-02": column 27 rows 1..18 (fields 118 down to 101, so _ID order differs from row
 // order), and row 5 with columns 1..3; page "03/B": column 1 rows 1..2.
 class GroupForm : public ::testing::Test {
-protected:
+  protected:
     GroupForm() {
         form.AddPage({"01-02", "01-02", false, 1, 0, -1});
         form.AddPage({"03/B", "03/B", false, 1, 0, -1});
@@ -261,11 +263,13 @@ TEST_F(GroupForm, RowGroupsSortMembersByColumn) {
 TEST_F(GroupForm, AnIntervalMustMatchTheMembers) {
     const GroupResult tooLong = ResolveGroup(form, "[01_02]_A1[1..20]", GroupKind::Column);
     EXPECT_TRUE(tooLong.members.empty());
-    EXPECT_EQ(text::toUtf8(tooLong.error),
-              "Intervallum megadási hiba : Ellenőrizze az intervallum határait ! [01_02]_A1[1..20]");
+    EXPECT_EQ(
+        text::toUtf8(tooLong.error),
+        "Intervallum megadási hiba : Ellenőrizze az intervallum határait ! [01_02]_A1[1..20]");
     EXPECT_EQ(text::toUtf8(ResolveGroup(form, "[01_02]_a1[1..3", GroupKind::Column).error),
               "Az intervallum NEM ]-vel végződik !");
-    EXPECT_FALSE(ResolveGroup(form, "[01_02]_a1[1;1]", GroupKind::Column).ok());  // one member, two items
+    EXPECT_FALSE(
+        ResolveGroup(form, "[01_02]_a1[1;1]", GroupKind::Column).ok());  // one member, two items
     EXPECT_TRUE(ResolveGroup(form, "[01_02]_a1[18]", GroupKind::Column).ok());
 }
 
@@ -312,9 +316,10 @@ TEST(DynamicPages, DinLapKapcsolRestoresEvalInstanceOnEveryExit) {
     CalcFixture fixture;
     fixture.form.PageAt(1).evalInstance = 1;
     // A failing condition, a nested call, a call with a wrong argument count, a static field.
-    for (const char* formula : {"din_lap_kapcsol(m20 + m30 + hibás_fv() > 0)",
-                                "din_lap_kapcsol(din_lap_kapcsol(m20 < m30) > 1)",
-                                "din_lap_kapcsol(m20, m30)", "din_lap_kapcsol()", "din_lap_kapcsol(m1 > 0)"}) {
+    for (const char* formula :
+         {"din_lap_kapcsol(m20 + m30 + hibás_fv() > 0)",
+          "din_lap_kapcsol(din_lap_kapcsol(m20 < m30) > 1)", "din_lap_kapcsol(m20, m30)",
+          "din_lap_kapcsol()", "din_lap_kapcsol(m1 > 0)"}) {
         fixture.eval(formula);
         EXPECT_EQ(fixture.form.EvalInstance(1), 1) << formula;
         EXPECT_EQ(fixture.form.EvalInstance(2), -1) << formula;
@@ -324,7 +329,8 @@ TEST(DynamicPages, DinLapKapcsolRestoresEvalInstanceOnEveryExit) {
     // with 12 true inner combinations.
     EXPECT_EQ(fixture.eval("din_lap_kapcsol(din_lap_kapcsol(m20 < m30) > 1)").value, "12");
     EXPECT_EQ(fixture.eval("din_lap_kapcsol(m1 > 0)").value, "1");
-    EXPECT_EQ(fixture.eval("din_lap_kapcsol(m20, m30)").error, "Hibás a paraméterek száma! (din_lap_kapcsol)");
+    EXPECT_EQ(fixture.eval("din_lap_kapcsol(m20, m30)").error,
+              "Hibás a paraméterek száma! (din_lap_kapcsol)");
 }
 
 TEST(DynamicPages, DinLapKapcsolRefusesTooManyCombinations) {
@@ -346,8 +352,10 @@ TEST(DynamicPages, DinLapKapcsolRefusesTooManyCombinations) {
     // Nested calls multiply their combinations: 12^4 walks of the innermost condition.
     CalcFixture nested;
     nested.context.limits.instanceCombinations = 20000;
-    const char* formula = "din_lap_kapcsol(din_lap_kapcsol(din_lap_kapcsol(din_lap_kapcsol(számol(m20<m30))>0)>0)>0)";
-    EXPECT_EQ(nested.eval(formula).value, "0");  // the innermost call is refused: every condition fails
+    const char* formula =
+        "din_lap_kapcsol(din_lap_kapcsol(din_lap_kapcsol(din_lap_kapcsol(számol(m20<m30))>0)>0)>0)";
+    EXPECT_EQ(nested.eval(formula).value,
+              "0");  // the innermost call is refused: every condition fails
     EXPECT_EQ(nested.calls, 0);
     nested.context.limits.instanceCombinations = 20736;
     EXPECT_EQ(nested.eval(formula).value, "12");

@@ -99,12 +99,15 @@ TEST(CompiledFormula, ReportsItsVariablesAndNodes) {
     EXPECT_EQ(names, (std::vector<std::string>{"m1", W("áfa"), "m2", "m3", "m1"}));
 
     std::vector<std::string> sources;
-    kif.Root().ForEachNode([&](TKifAtom& node) { sources.emplace_back(text::toUtf8(node.source)); });
-    EXPECT_EQ(sources, (std::vector<std::string>{"ha(m1>áfa,m2,-m3)+számol(m1,'m9')", "ha(m1>áfa,m2,-m3)",
-                                                 "m1>áfa", "m1", "áfa", "m2", "-m3", "m3", "számol(m1,'m9')",
-                                                 "m1", "'m9'"}));
+    kif.Root().ForEachNode(
+        [&](TKifAtom& node) { sources.emplace_back(text::toUtf8(node.source)); });
+    EXPECT_EQ(sources, (std::vector<std::string>{"ha(m1>áfa,m2,-m3)+számol(m1,'m9')",
+                                                 "ha(m1>áfa,m2,-m3)", "m1>áfa", "m1", "áfa", "m2",
+                                                 "-m3", "m3", "számol(m1,'m9')", "m1", "'m9'"}));
     const auto* variable = dynamic_cast<const TKifVariable*>(
-        dynamic_cast<const TKifFunction&>(*dynamic_cast<const TKifMuvelet&>(kif.Root()).right).arguments[0].get());
+        dynamic_cast<const TKifFunction&>(*dynamic_cast<const TKifMuvelet&>(kif.Root()).right)
+            .arguments[0]
+            .get());
     ASSERT_NE(variable, nullptr);
     EXPECT_EQ(variable->fieldNumber, 1);
 }
@@ -123,18 +126,17 @@ TEST(Depth, FormulasUpToTheBoundEvaluateDeeperOnesFailCleanly) {
     EXPECT_EQ(deepest.Evaluate(fixture.context), std::to_string(kMaxFormulaDepth));
 
     const std::string tooDeepText = text::toUtf8(msg::TooDeep());
-    for (const std::string& formula :
-         {sumOf(kMaxFormulaDepth + 1), std::string(5000, '-') + "1",
-          [] {
-              std::string nested;
-              for (int i = 0; i < 3000; ++i) nested += "számol(";
-              return nested + "1" + std::string(3000, ')');
-          }(),
-          [] {
-              std::string nested;
-              for (int i = 0; i < 3000; ++i) nested += "(1+";
-              return nested + "1" + std::string(3000, ')');
-          }()}) {
+    for (const std::string& formula : {sumOf(kMaxFormulaDepth + 1), std::string(5000, '-') + "1",
+                                       [] {
+                                           std::string nested;
+                                           for (int i = 0; i < 3000; ++i) nested += "számol(";
+                                           return nested + "1" + std::string(3000, ')');
+                                       }(),
+                                       [] {
+                                           std::string nested;
+                                           for (int i = 0; i < 3000; ++i) nested += "(1+";
+                                           return nested + "1" + std::string(3000, ')');
+                                       }()}) {
         CalcFixture fresh;
         TKif kif(W(formula), fresh.context);
         kif.Evaluate(fresh.context);
@@ -154,7 +156,8 @@ TEST(EvalLine, FiveTabSeparatedFieldsOnOneLine) {
     const std::vector<Case> cases = {
         {"1.50+0", "2\t1.5\t0\t\t"},
         {"'ab'+5", "1\t§ab5\t0\t\tKülönböző paraméter típusok!"},
-        {"('a'+1)+('b'+2)", "1\t§a1b2\t0\t\tKülönböző paraméter típusok!\\nKülönböző paraméter típusok!\\n"},
+        {"('a'+1)+('b'+2)",
+         "1\t§a1b2\t0\t\tKülönböző paraméter típusok!\\nKülönböző paraméter típusok!\\n"},
         {"'a\tb\\c'", "1\t§a\\tb\\\\c\t0\t\t"},
         {"5/0", "2\t0\t1\t\t"},
         {"true<false", "-1\t\t1\tNem használható típus!\t"},

@@ -47,7 +47,7 @@ TEST(ExpressionTable, Arithmetic) {
         {"(2+3)*4", 2, "20", false, kNone, kNone},
         {"((7))", 2, "7", false, kNone, kNone},
         {"m1-m2-1", 2, "6", false, kNone, kNone},
-        {"1.50", 2, "1.50", false, kNone, kNone},  // a constant keeps its text
+        {"1.50", 2, "1.50", false, kNone, kNone},   // a constant keeps its text
         {"1.50+0", 2, "1.5", false, kNone, kNone},  // an operator writes by the number-text rule
         {"0.1+0.2", 2, "0.3", false, kNone, kNone},
         {"1/3", 2, "0.333333333333333", false, kNone, kNone},
@@ -56,7 +56,8 @@ TEST(ExpressionTable, Arithmetic) {
         {"5/0", 2, "0", true, kNone, kNone},
         {"0/5", 2, "0", false, kNone, kNone},
         {"m3+m12", 2, "0", false, kNone, kNone},  // empty money fields read as "0"
-        {"1e300*1e300*1e300*1e300*1e300*1e300*1e300*1e300*1e300*1e300*1e300*1e300*1e300*1e300*1e300*1e300*1e300",
+        {"1e300*1e300*1e300*1e300*1e300*1e300*1e300*1e300*1e300*1e300*1e300*1e300*1e300*1e300*"
+         "1e300*1e300*1e300",
          -1, "", true, "Túl nagy szám a számításban!", kNone},
         {"'a'-1", -1, "", true, kUnusable, kNone},
         {"true*2", -1, "", true, kUnusable, kNone},
@@ -100,7 +101,8 @@ TEST(ExpressionTable, Logic) {
         {"true vagy ismeretlen", 3, "true", false, kNone, kNone},
         {"false és ismeretlen", 3, "false", true, kNone, kNone},
         {"false => ismeretlen", 3, "true", true, kNone, kNone},
-        {"true és ismeretlen", -1, "", true, "Ismeretlen típus feldolgozáskor! (ismeretlen)", kNone},
+        {"true és ismeretlen", -1, "", true, "Ismeretlen típus feldolgozáskor! (ismeretlen)",
+         kNone},
         {"m6 és m7", 3, "false", false, kNone, kNone},
     });
 }
@@ -138,7 +140,7 @@ TEST(ExpressionTable, Texts) {
         {"('a'+1)+('b'+2)", 1, "§a1b2", false, kNone,
          "Különböző paraméter típusok!\n\rKülönböző paraméter típusok!\n\r"},
         {"'ab", -1, "", true, "Ismeretlen típus feldolgozáskor! ('ab)", kNone},
-        {"ÁFA+1", 2, "28", false, kNone, kNone},  // names fold to lower case
+        {"ÁFA+1", 2, "28", false, kNone, kNone},    // names fold to lower case
         {"'ÁFA'", 1, "§ÁFA", false, kNone, kNone},  // quoted texts keep theirs
         {"'ÁFA'='áfa'", 3, "false", false, kNone, kNone},
     });
@@ -149,9 +151,9 @@ TEST(ExpressionTable, ConditionalsEvaluateTheChosenBranchOnly) {
         {"ha(m1>0,'igen',1/0)", 1, "§igen", false, kNone, kNone},
         {"ha(m1<0,'igen',1/0)", 2, "0", true, kNone, kNone},
         {"ha(true,('a'),'b')", 1, "§a", false, kNone, kNone},
-        {"ha(x,('a'),'b')", 1, "§b", false, kNone, kNone},  // a failed condition picks the else
+        {"ha(x,('a'),'b')", 1, "§b", false, kNone, kNone},      // a failed condition picks the else
         {"ha(true,ismeretlen,1)", -1, "", true, kNone, kNone},  // a failed branch: no error text
-        {"ha(true,'a'+1,1)", 1, "§a1", false, kNone, kNone},   // nor its warning
+        {"ha(true,'a'+1,1)", 1, "§a1", false, kNone, kNone},    // nor its warning
         {"ha(1)", -1, "", true, "Hibás a paraméterek száma! (ha)", kNone},
         {"ha_n(false,1,true,2,3)", 2, "2", false, kNone, kNone},
         {"ha_n(false,1,false,2,3)", 2, "3", false, kNone, kNone},
@@ -194,7 +196,8 @@ TEST(ExpressionTable, FunctionCalls) {
         {"számol(számol(true))", 3, "true", false, kNone, kNone},
         {"számol()", 2, "", true, kNone, kNone},  // no arguments: one empty argument
         {"számol(m99)", -1, "", true, "Ismeretlen változó! (m99)", kNone},
-        {"rossz_szám()", -1, "", true, "Nem szám típusú a fgv visszatérési értéke! (rossz_szám)", kNone},
+        {"rossz_szám()", -1, "", true, "Nem szám típusú a fgv visszatérési értéke! (rossz_szám)",
+         kNone},
         {"hibás_fv()", -1, "", true, "baj", kNone},
         {"nincsilyen(1)", -1, "", true, "Ismeretlen típus feldolgozáskor! (nincsilyen(1))", kNone},
         {"számol(1)(2)", -1, "", true, "Ismeretlen típus feldolgozáskor! (számol(1)(2))", kNone},

@@ -54,15 +54,19 @@ TEST(NumberTextRule, WritesTheShortestGeneralFormWithoutExponent) {
 // written in fixed notation (for magnitudes from 10^-5 up to below 10^15).
 std::string exactGeneralForm(long double value) {
     char buffer[64];
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::scientific, 14).ptr;
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
+                                   std::chars_format::scientific, 14)
+                         .ptr;
     const std::string text(buffer, end);
     std::string digits = text.substr(0, 1) + text.substr(2, 14);
     while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
     const int exponent = std::stoi(text.substr(text.find('e') + 1));
     std::string out = value < 0 ? "-" : "";
-    if (exponent < 0) return out + "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+    if (exponent < 0)
+        return out + "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
     const auto integerDigits = static_cast<std::size_t>(exponent + 1);
-    if (digits.size() <= integerDigits) return out + digits + std::string(integerDigits - digits.size(), '0');
+    if (digits.size() <= integerDigits)
+        return out + digits + std::string(integerDigits - digits.size(), '0');
     return out + digits.substr(0, integerDigits) + "." + digits.substr(integerDigits);
 }
 
@@ -74,14 +78,24 @@ TEST(NumberTextRule, AgreesWithTheExactConversionOnRandomResults) {
     int compared = 0;
     for (int i = 0; i < 40000; ++i) {
         // Results of the operators on number texts as forms hold them.
-        const long double a = static_cast<long double>(mantissa(random)) / std::pow(10.0L, scale(random));
-        const long double b = static_cast<long double>(mantissa(random) % 100000 + 1) / std::pow(10.0L, scale(random) % 6);
+        const long double a =
+            static_cast<long double>(mantissa(random)) / std::pow(10.0L, scale(random));
+        const long double b = static_cast<long double>(mantissa(random) % 100000 + 1) /
+                              std::pow(10.0L, scale(random) % 6);
         long double r = 0;
         switch (operation(random)) {
-            case 0: r = a + b; break;
-            case 1: r = a - b; break;
-            case 2: r = a * b / 1000; break;
-            default: r = a / b; break;
+            case 0:
+                r = a + b;
+                break;
+            case 1:
+                r = a - b;
+                break;
+            case 2:
+                r = a * b / 1000;
+                break;
+            default:
+                r = a / b;
+                break;
         }
         const long double magnitude = std::fabs(r);
         if (magnitude < 1e-5L || magnitude >= 1e15L || r == std::trunc(r)) continue;
@@ -92,9 +106,11 @@ TEST(NumberTextRule, AgreesWithTheExactConversionOnRandomResults) {
 
     // Near ties: a "5" in the 16th significant digit.
     for (int i = 0; i < 2000; ++i) {
-        const std::string digits = std::to_string(mantissa(random) % 900000000000000 + 100000000000000) + "5";
+        const std::string digits =
+            std::to_string(mantissa(random) % 900000000000000 + 100000000000000) + "5";
         const std::size_t point = static_cast<std::size_t>(scale(random)) % 15 + 1;
-        const long double r = *ParseNumberText(digits.substr(0, point) + "." + digits.substr(point));
+        const long double r =
+            *ParseNumberText(digits.substr(0, point) + "." + digits.substr(point));
         ASSERT_EQ(FormatNumberText(r), exactGeneralForm(r)) << digits;
     }
 }
@@ -110,11 +126,30 @@ TEST(NumberTest, AcceptsDecimalNumbersWithDotOnly) {
         bool number;
     };
     const std::vector<Case> cases = {
-        {"0", true},        {"12", true},     {"-12", true},  {"+12", true},   {"1.50", true},
-        {".5", true},       {"5.", true},     {"1e5", true},  {"1E-3", true},  {"0.0000000", true},
-        {"", false},        {"-", false},     {".", false},   {"1,5", false},  {" 1", false},
-        {"1 ", false},      {"1e", false},    {"e5", false},  {"1.2.3", false}, {"abc", false},
-        {"inf", false},     {"nan", false},   {"0x10", false}, {"1e99999", false},
+        {"0", true},
+        {"12", true},
+        {"-12", true},
+        {"+12", true},
+        {"1.50", true},
+        {".5", true},
+        {"5.", true},
+        {"1e5", true},
+        {"1E-3", true},
+        {"0.0000000", true},
+        {"", false},
+        {"-", false},
+        {".", false},
+        {"1,5", false},
+        {" 1", false},
+        {"1 ", false},
+        {"1e", false},
+        {"e5", false},
+        {"1.2.3", false},
+        {"abc", false},
+        {"inf", false},
+        {"nan", false},
+        {"0x10", false},
+        {"1e99999", false},
         {"12345678901234567890123456789", true},
     };
     for (const Case& c : cases) EXPECT_EQ(IsNumberText(c.text), c.number) << c.text;
@@ -159,7 +194,7 @@ TEST(Normaliser, FoldsOperatorsBlanksAndCaseOutsideQuotes) {
         {"a És b", "a&&b"},
         {"a AND b", "a&&b"},
         {"(a)vagy(b)", "(a)||(b)"},  // the blanks around parentheses make the words operators
-        {"avagyb", "avagyb"},         // without blanks it is a name
+        {"avagyb", "avagyb"},        // without blanks it is a name
         {"p => q <=> r", "p»q×r"},
         {"x\tés\ny\r", "x&&y"},
         {"ÁFA + 'ÁFA' + \"Kis Nagy\"", "áfa+'ÁFA'+\"Kis Nagy\""},

@@ -20,7 +20,7 @@ using text::W;
 const fs::path kExtensions = ZENO_TEST_EXTENSION_DIR;
 
 class ExtensionFixture : public ::testing::Test {
-protected:
+  protected:
     ExtensionFixture() {
         std::string pattern = (fs::temp_directory_path() / "zeno-ext-XXXXXX").string();
         folder = ::mkdtemp(pattern.data());
@@ -78,7 +78,8 @@ TEST_F(ExtensionFixture, GlobalLibraryOthersCanWriteIsRefused) {
         messages.clear();
         EXPECT_FALSE(libraries.LoadGlobal(folder));
         ASSERT_EQ(messages.texts("error").size(), 1u);
-        EXPECT_NE(text::toUtf8(messages.texts("error")[0]).find("mások is módosíthatják"), std::string::npos);
+        EXPECT_NE(text::toUtf8(messages.texts("error")[0]).find("mások is módosíthatják"),
+                  std::string::npos);
         EXPECT_FALSE(functions.IsFunctionName("duplaz"));
     }
 }
@@ -99,12 +100,14 @@ TEST_F(ExtensionFixture, BFunctionsReportThroughTheMessageList) {
     EXPECT_TRUE(libraries.CallBFunction("NEGYVEN", "A0", violated));
     EXPECT_TRUE(violated);
     ASSERT_EQ(libraries.Messages().size(), kMaxBFunctionMessages);  // 40 added, 31 kept
-    EXPECT_EQ(text::toUtf8(libraries.Messages()[0]), "Kód : A0 Típus : T Helyes érték : 0 Információ : sok");
+    EXPECT_EQ(text::toUtf8(libraries.Messages()[0]),
+              "Kód : A0 Típus : T Helyes érték : 0 Információ : sok");
 
     messages.clear();
     EXPECT_FALSE(libraries.CallBFunction("hibas", "", violated));
     ASSERT_EQ(messages.texts("error").size(), 1u);
-    EXPECT_EQ(text::toUtf8(messages.texts("error")[0]), "Hiba a(z) hibas függvény hívásakor !\rHibakód : 7");
+    EXPECT_EQ(text::toUtf8(messages.texts("error")[0]),
+              "Hiba a(z) hibas függvény hívásakor !\rHibakód : 7");
 
     messages.clear();
     EXPECT_FALSE(libraries.CallBFunction("nincs", "", violated));
@@ -118,9 +121,12 @@ TEST_F(ExtensionFixture, HostServicesCopyWithinTheCallersBuffer) {
     ASSERT_TRUE(libraries.CallBFunction("szolgaltatasok", "", violated));
     ASSERT_EQ(libraries.Messages().size(), 3u);
     // The variable's value "123456" cut to the 4-byte buffer.
-    EXPECT_EQ(text::toUtf8(libraries.Messages()[0]), "Kód : alap Típus : van Helyes érték : 123 Információ : ");
-    EXPECT_EQ(text::toUtf8(libraries.Messages()[1]), "Kód : nincs Típus : nincs Helyes érték :  Információ : ");
-    EXPECT_EQ(text::toUtf8(libraries.Messages()[2]), "Kód : 7 Típus : 200 Helyes érték :  Információ : ");
+    EXPECT_EQ(text::toUtf8(libraries.Messages()[0]),
+              "Kód : alap Típus : van Helyes érték : 123 Információ : ");
+    EXPECT_EQ(text::toUtf8(libraries.Messages()[1]),
+              "Kód : nincs Típus : nincs Helyes érték :  Információ : ");
+    EXPECT_EQ(text::toUtf8(libraries.Messages()[2]),
+              "Kód : 7 Típus : 200 Helyes érték :  Információ : ");
 }
 
 TEST_F(ExtensionFixture, FieldServicesLookInTheEvaluatedForm) {
@@ -129,7 +135,8 @@ TEST_F(ExtensionFixture, FieldServicesLookInTheEvaluatedForm) {
     bool violated = false;
     // No form behind the evaluation context: no such field.
     ASSERT_TRUE(libraries.CallBFunction("mezo", "0A0001A001A", violated));
-    EXPECT_EQ(text::toUtf8(libraries.Messages().at(0)), "Kód : 0A0001A001A Típus : 1 Helyes érték :  Információ : ");
+    EXPECT_EQ(text::toUtf8(libraries.Messages().at(0)),
+              "Kód : 0A0001A001A Típus : 1 Helyes érték :  Információ : ");
 
     MemoryForm form;
     form.AddPage({"01", "01", false, 1, 0, -1});
@@ -142,7 +149,8 @@ TEST_F(ExtensionFixture, FieldServicesLookInTheEvaluatedForm) {
     libraries.SetEvaluationContext(&withForm);
     ASSERT_TRUE(libraries.CallBFunction("mezo", "0A0001A001A", violated));
     // Found; the value cut to the library's 8-byte buffer.
-    EXPECT_EQ(text::toUtf8(libraries.Messages().at(0)), "Kód : 0A0001A001A Típus : 0 Helyes érték : 1234567 Információ : ");
+    EXPECT_EQ(text::toUtf8(libraries.Messages().at(0)),
+              "Kód : 0A0001A001A Típus : 0 Helyes érték : 1234567 Információ : ");
     libraries.SetEvaluationContext(&context);
 }
 

@@ -71,14 +71,18 @@ TEST(ConditionalValue, ShowsItsMessageWhenTheValueChanged) {
 
 TEST(ConditionalValue, OemEscapes) {
     EXPECT_EQ(text::toUtf8(DecodeOemEscapes("#130#160#162#148#139#129#251")), "éáóöőüű");
-    EXPECT_EQ(DecodeOemEscapes("#999 #12 #abc ##1301"), "#999 #12 #abc #\xE9" "1");
+    EXPECT_EQ(DecodeOemEscapes("#999 #12 #abc ##1301"),
+              "#999 #12 #abc #\xE9"
+              "1");
     EXPECT_EQ(DecodeOemEscapes("#201"), "#201");  // a box-drawing character stays as written
 }
 
 TEST(ConditionalValue, MissingTargetsFail) {
     CalcFixture fixture;
-    EXPECT_EQ(fixture.eval("feltételes_érték(true, 1, 'nincs')").error, "A(z) nincs mezö NEM létezik !!!");
-    EXPECT_EQ(fixture.eval("feltételes_érték2(true, 1, 'nincs')").error, "A(z) nincs mező NEM létezik !!!");
+    EXPECT_EQ(fixture.eval("feltételes_érték(true, 1, 'nincs')").error,
+              "A(z) nincs mezö NEM létezik !!!");
+    EXPECT_EQ(fixture.eval("feltételes_érték2(true, 1, 'nincs')").error,
+              "A(z) nincs mező NEM létezik !!!");
     EXPECT_EQ(fixture.eval("feltételes_érték(false, 1, 'nincs')").value, "true");  // not looked for
 }
 
@@ -120,7 +124,7 @@ TEST(ConditionalAssignment, ActsOnTheFieldBeingComputed) {
     const Outcome released = fixture.eval("feltételes_értékadás(m1 < 5, m1 + 1, 99)");
     EXPECT_EQ(released.value, "99");
     EXPECT_FALSE(fixture.form.FieldById(3).readOnly);
-    fixture.form.FieldById(3).value = "42";  // the user types
+    fixture.form.FieldById(3).value = "42";                                     // the user types
     EXPECT_EQ(fixture.eval("feltételes_értékadás(false, 1, 99)").value, "42");  // editable: kept
     fixture.form.FieldById(3).value = "";
     EXPECT_EQ(fixture.eval("feltételes_értékadás(false, 1)").value, "0.00000");
@@ -163,7 +167,8 @@ TEST(FirstDynamicInstance, WritesInstanceZero) {
     EXPECT_EQ(fixture.form.FieldById(20).value, "2");  // instance 1 is shown
     EXPECT_EQ(fixture.eval("első_dlap(m4, 0, 'F20')").value, "0");
     EXPECT_EQ(fixture.form.FieldById(20).instances[0], "0");
-    EXPECT_EQ(fixture.eval("első_dlap(1, 1, 'nincs')").error, "Nincs ilyen nincs azónosítójú mezö !!!");
+    EXPECT_EQ(fixture.eval("első_dlap(1, 1, 'nincs')").error,
+              "Nincs ilyen nincs azónosítójú mezö !!!");
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ using form::test::set;
 // 0A0001A001A; page "02" (dynamic, up to 5 instances, 3 made, the second shown): m20 money
 // "Tetel" 10 / 20 / 30 with code 0A0001B001A, m21 text at row 2 column B (code 0A0001B002A).
 class ModelFixture : public ::testing::Test {
-protected:
+  protected:
     ModelFixture() {
         form::TPG& fixed = builder.page("01");
         form::TDE& m1 = builder.field(fixed, 1, "Bevetel", 1);
@@ -131,22 +131,32 @@ TEST_F(ModelFixture, FieldServicesFindFieldsByTheirCodes) {
     };
     const FormAccess& f = access;
     const Case cases[] = {
-        {"fixed page, any instance", [&](std::string& v) { return HostFieldValue(f, "0A", 7, "A", 1, v); }, 0,
-         "megjegyzés"},
-        {"dynamic page, instance 3", [&](std::string& v) { return HostFieldValue(f, "0A", 3, "B", 1, v); }, 0, "30"},
-        {"dynamic page, instance 4 of 3", [&](std::string& v) { return HostFieldValue(f, "0A", 4, "B", 1, v); }, 2,
+        {"fixed page, any instance",
+         [&](std::string& v) { return HostFieldValue(f, "0A", 7, "A", 1, v); }, 0, "megjegyzés"},
+        {"dynamic page, instance 3",
+         [&](std::string& v) { return HostFieldValue(f, "0A", 3, "B", 1, v); }, 0, "30"},
+        {"dynamic page, instance 4 of 3",
+         [&](std::string& v) { return HostFieldValue(f, "0A", 4, "B", 1, v); }, 2, ""},
+        {"dynamic page, instance 0",
+         [&](std::string& v) { return HostFieldValue(f, "0A", 0, "B", 1, v); }, 2, ""},
+        {"no such number", [&](std::string& v) { return HostFieldValue(f, "0A", 1, "B", 9, v); }, 1,
          ""},
-        {"dynamic page, instance 0", [&](std::string& v) { return HostFieldValue(f, "0A", 0, "B", 1, v); }, 2, ""},
-        {"no such number", [&](std::string& v) { return HostFieldValue(f, "0A", 1, "B", 9, v); }, 1, ""},
-        {"no such code", [&](std::string& v) { return HostFieldValue(f, "0B", 1, "B", 1, v); }, 1, ""},
-        {"row and column", [&](std::string& v) { return HostFieldValueAt(f, "0A", 2, "B", 2, "B", v); }, 0, "alma"},
-        {"row, wrong column", [&](std::string& v) { return HostFieldValueAt(f, "0A", 2, "B", 2, "C", v); }, 1, ""},
-        {"column not one letter", [&](std::string& v) { return HostFieldValueAt(f, "0A", 2, "B", 2, "BB", v); }, 3,
+        {"no such code", [&](std::string& v) { return HostFieldValue(f, "0B", 1, "B", 1, v); }, 1,
          ""},
-        {"full code, instance 2", [&](std::string& v) { return HostFieldValueByCid(f, "0A0002B001A", v); }, 0, "20"},
-        {"full code, instance 9", [&](std::string& v) { return HostFieldValueByCid(f, "0A0009B001A", v); }, 2, ""},
-        {"full code, unknown", [&](std::string& v) { return HostFieldValueByCid(f, "0A0001C001A", v); }, 1, ""},
-        {"full code, too short", [&](std::string& v) { return HostFieldValueByCid(f, "0A0", v); }, 1, ""},
+        {"row and column",
+         [&](std::string& v) { return HostFieldValueAt(f, "0A", 2, "B", 2, "B", v); }, 0, "alma"},
+        {"row, wrong column",
+         [&](std::string& v) { return HostFieldValueAt(f, "0A", 2, "B", 2, "C", v); }, 1, ""},
+        {"column not one letter",
+         [&](std::string& v) { return HostFieldValueAt(f, "0A", 2, "B", 2, "BB", v); }, 3, ""},
+        {"full code, instance 2",
+         [&](std::string& v) { return HostFieldValueByCid(f, "0A0002B001A", v); }, 0, "20"},
+        {"full code, instance 9",
+         [&](std::string& v) { return HostFieldValueByCid(f, "0A0009B001A", v); }, 2, ""},
+        {"full code, unknown",
+         [&](std::string& v) { return HostFieldValueByCid(f, "0A0001C001A", v); }, 1, ""},
+        {"full code, too short", [&](std::string& v) { return HostFieldValueByCid(f, "0A0", v); },
+         1, ""},
     };
     for (const Case& c : cases) {
         std::string value = "left over";

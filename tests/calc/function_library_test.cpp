@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "calc/calendar_dates.h"
-#include "calc/function_library.h"
 #include "calc/eu_vat_library.h"
+#include "calc/function_library.h"
 #include "calc/function_results.h"
 #include "calc/special_matrix.h"
 #include "calc_test_support.h"
@@ -22,7 +22,7 @@ using text::W;
 
 // An evaluation context with every built-in function and no form.
 class LibraryFixture {
-public:
+  public:
     LibraryFixture() { RegisterBuiltinFunctions(functions); }
 
     Outcome eval(std::string_view utf8Formula) {
@@ -67,11 +67,13 @@ void expectCaseFile(const std::string& name) {
         const std::size_t tab1 = line.find('\t');
         const std::size_t tab2 = tab1 == std::string::npos ? tab1 : line.find('\t', tab1 + 1);
         ASSERT_NE(tab2, std::string::npos) << name << ": " << line;
-        rows.push_back({line.substr(0, tab1), line.substr(tab1 + 1, tab2 - tab1 - 1), line.substr(tab2 + 1)});
+        rows.push_back(
+            {line.substr(0, tab1), line.substr(tab1 + 1, tab2 - tab1 - 1), line.substr(tab2 + 1)});
     }
     ASSERT_FALSE(rows.empty()) << name;
     std::vector<Case> cases;
-    for (const auto& row : rows) cases.push_back({row[0].c_str(), std::stoi(row[1]), row[2].c_str()});
+    for (const auto& row : rows)
+        cases.push_back({row[0].c_str(), std::stoi(row[1]), row[2].c_str()});
     expectTable(cases);
 }
 
@@ -81,9 +83,22 @@ TEST(FunctionLibrary, EmptinessTest) {
         bool filled;
     };
     const std::vector<Emptiness> cases = {
-        {"true", true},    {"false", false},  {"\xA7", false},     {"\xA7x", true},  {"\xA7" "0", true},
-        {"0.0000000", true}, {"00", true},    {"007", true},       {"", false},      {"0", false},
-        {"0.0", false},    {"abc", false},    {"-0.5", true},      {"12", true},
+        {"true", true},
+        {"false", false},
+        {"\xA7", false},
+        {"\xA7x", true},
+        {"\xA7"
+         "0",
+         true},
+        {"0.0000000", true},
+        {"00", true},
+        {"007", true},
+        {"", false},
+        {"0", false},
+        {"0.0", false},
+        {"abc", false},
+        {"-0.5", true},
+        {"12", true},
     };
     for (const Emptiness& c : cases) EXPECT_EQ(IsFilledArgument(c.text), c.filled) << c.text;
 }
@@ -120,14 +135,14 @@ TEST(FunctionLibrary, IdentifierChecks) {
 //   d20 = 1, 1, 1; row 2 d21 = 3, "", 4; column B row 1 d22 = a, b, a;
 //   page 2 "03" captioned "Egy" (dynamic, 1 instance): d30 = 5.
 class FieldFixture : public LibraryFixture {
-public:
+  public:
     FieldFixture() {
         form.AddPage({"01", "Elso", false, 1, 0, -1});
         form.AddPage({"02/A-1", "Lap/2-B", true, 3, 1, -1});
         form.AddPage({"03", "Egy", true, 1, 0, -1});
         int id = 1;
-        const auto add = [&](PageIndex page, std::string vid, int column, int row, std::string value,
-                             std::vector<std::string> instances = {}) {
+        const auto add = [&](PageIndex page, std::string vid, int column, int row,
+                             std::string value, std::vector<std::string> instances = {}) {
             MemoryForm::Field field;
             field.id = id++;
             field.vid = std::move(vid);
@@ -181,46 +196,48 @@ void expectOnForm(FieldFixture& fixture, const std::vector<FailCase>& cases) {
 
 TEST(FunctionLibrary, FieldsGroupsAndDynamicPages) {
     FieldFixture fixture;
-    expectOnForm(fixture, {
-        {"lapokszáma('LAP2B', 'd20')", 2, "3"},
-        {"lapokszáma('egy', 'd30')", 2, "1"},
-        {"lapokszáma('elso', 'a1')", -1, "A(z) elso lap nem dinamikus !!!"},
-        {"lapokszáma('lap2b', 'nincs')", -1, "A(z) nincs nem létezik !!!"},
-        {"utolso_lap('02a1')", 3, "false"},  // the second of three shown
-        {"utolso_lap('01')", -1, "A lap nem dinamikus !"},
-        {"utolso_lap('99')", -1, "Nincs ilyen lap !"},
-        {"első_kitöltött('[01]_A')", 2, "1"},
-        {"utolsó_kitöltött('[01]_a')", 2, "3"},
-        {"első_kitöltött('[01]_C')", 2, "2"},
-        {"első_kitöltött('[01]_002')", 2, "2"},   // row group: the column
-        {"utolsó_kitöltött('[01]_001')", 2, "2"},
-        {"első_kitöltött('[01]_Z')", -1, "Nincs ilyen  sor vagy oszlop !!! [01]_Z"},
-        {"sor('A3')", 2, "3"},
-        {"oszlop('b2')", 2, "2"},
-        {"sor('self')", 2, "1"},
-        {"oszlop('nincs')", -1, "A(z) nincs mezö nem létezik !!!"},
-        {"d_kitöltöttekszáma('[01]_A')", 2, "2"},
-        {"d_kitöltöttekszáma('[02_A_1]_A')", 2, "5"},  // every instance
-        {"oszlopunique('[01]_B')", 3, "false"},
-        {"oszlopunique('[01]_B', 2)", 3, "true"},
-        {"oszlopunique('[01]_A')", 3, "true"},
-        {"oszlopunique('[02_A_1]_B')", 3, "false"},
-        {"oszlopunique('[01]_Z')", -1, "A nincs ilyen oszlop !!!"},
-        {"oszlopfolytonos('[01]_B')", 3, "true"},
-        {"oszlopfolytonos('[01]_A')", 3, "false"},
-        {"oszlopfolytonos('[02_A_1]_A')", 3, "false"},  // instance 2 leaves row 2 empty
-        {"oszlopfolytonos('[01]_Z')", -1, "A nincs ilyen oszlop !!!"},
-        {"oszlop_sziget('[01]_C')", 3, "true"},
-        {"oszlop_sziget('[01]_A')", 3, "false"},
-        {"d_érték_azonos('d20', false)", 3, "true"},
-        {"d_érték_azonos('d22', false)", 3, "false"},
-        {"d_érték_azonos('a1', false)", 3, "true"},    // not on a dynamic page
-        {"d_érték_azonos('nincs', false)", 3, "true"},
-        {"d_érték_azonos('d21', true)", 3, "true"},    // the value shown is empty
-        {"d_érték_különböző('d22', false)", 3, "false"},
-        {"d_érték_különböző('d21', false)", 3, "true"},
-        {"globsum('12')", 2, "0"},
-    });
+    expectOnForm(
+        fixture,
+        {
+            {"lapokszáma('LAP2B', 'd20')", 2, "3"},
+            {"lapokszáma('egy', 'd30')", 2, "1"},
+            {"lapokszáma('elso', 'a1')", -1, "A(z) elso lap nem dinamikus !!!"},
+            {"lapokszáma('lap2b', 'nincs')", -1, "A(z) nincs nem létezik !!!"},
+            {"utolso_lap('02a1')", 3, "false"},  // the second of three shown
+            {"utolso_lap('01')", -1, "A lap nem dinamikus !"},
+            {"utolso_lap('99')", -1, "Nincs ilyen lap !"},
+            {"első_kitöltött('[01]_A')", 2, "1"},
+            {"utolsó_kitöltött('[01]_a')", 2, "3"},
+            {"első_kitöltött('[01]_C')", 2, "2"},
+            {"első_kitöltött('[01]_002')", 2, "2"},  // row group: the column
+            {"utolsó_kitöltött('[01]_001')", 2, "2"},
+            {"első_kitöltött('[01]_Z')", -1, "Nincs ilyen  sor vagy oszlop !!! [01]_Z"},
+            {"sor('A3')", 2, "3"},
+            {"oszlop('b2')", 2, "2"},
+            {"sor('self')", 2, "1"},
+            {"oszlop('nincs')", -1, "A(z) nincs mezö nem létezik !!!"},
+            {"d_kitöltöttekszáma('[01]_A')", 2, "2"},
+            {"d_kitöltöttekszáma('[02_A_1]_A')", 2, "5"},  // every instance
+            {"oszlopunique('[01]_B')", 3, "false"},
+            {"oszlopunique('[01]_B', 2)", 3, "true"},
+            {"oszlopunique('[01]_A')", 3, "true"},
+            {"oszlopunique('[02_A_1]_B')", 3, "false"},
+            {"oszlopunique('[01]_Z')", -1, "A nincs ilyen oszlop !!!"},
+            {"oszlopfolytonos('[01]_B')", 3, "true"},
+            {"oszlopfolytonos('[01]_A')", 3, "false"},
+            {"oszlopfolytonos('[02_A_1]_A')", 3, "false"},  // instance 2 leaves row 2 empty
+            {"oszlopfolytonos('[01]_Z')", -1, "A nincs ilyen oszlop !!!"},
+            {"oszlop_sziget('[01]_C')", 3, "true"},
+            {"oszlop_sziget('[01]_A')", 3, "false"},
+            {"d_érték_azonos('d20', false)", 3, "true"},
+            {"d_érték_azonos('d22', false)", 3, "false"},
+            {"d_érték_azonos('a1', false)", 3, "true"},  // not on a dynamic page
+            {"d_érték_azonos('nincs', false)", 3, "true"},
+            {"d_érték_azonos('d21', true)", 3, "true"},  // the value shown is empty
+            {"d_érték_különböző('d22', false)", 3, "false"},
+            {"d_érték_különböző('d21', false)", 3, "true"},
+            {"globsum('12')", 2, "0"},
+        });
 }
 
 TEST(FunctionLibrary, DynamicPageStateChangesTheAnswers) {
@@ -228,19 +245,20 @@ TEST(FunctionLibrary, DynamicPageStateChangesTheAnswers) {
     // The field rules of a check run keep the shortcut for an empty value shown.
     fixture.formContext.checkRunInProgress = true;
     expectOnForm(fixture, {
-        {"d_érték_azonos('d21', true)", 3, "true"},
-    });
+                              {"d_érték_azonos('d21', true)", 3, "true"},
+                          });
     // The form checks compare the instances even then.
     fixture.formContext.formChecksInProgress = true;
     expectOnForm(fixture, {
-        {"d_érték_azonos('d21', true)", 3, "false"},
-    });
+                              {"d_érték_azonos('d21', true)", 3, "false"},
+                          });
     fixture.form.PageAt(1).evalInstance = 2;
     expectOnForm(fixture, {
-        {"utolso_lap('02/A-1')", 3, "true"},
-        {"d_érték_azonos('d21', true)", 3, "false"},      // 3 and 4; the empty instance is left out
-        {"d_érték_különböző('d21', true)", 3, "true"},
-    });
+                              {"utolso_lap('02/A-1')", 3, "true"},
+                              {"d_érték_azonos('d21', true)", 3,
+                               "false"},  // 3 and 4; the empty instance is left out
+                              {"d_érték_különböző('d21', true)", 3, "true"},
+                          });
 }
 
 TEST(FunctionLibrary, FieldFunctionsWithoutAFormFail) {
@@ -262,7 +280,7 @@ TEST(FunctionLibrary, YearlyTaxTables) {
 //   column 8 = 1, 0, 2;
 //   "0211-01": column 2 row 17 = 155 (the second listed code); column 5 row 2 = 50, row 17 = 60.
 class SpecialFormFixture : public LibraryFixture {
-public:
+  public:
     SpecialFormFixture() {
         form.AddPage({"02170", "a", false, 1, 0, -1});
         form.AddPage({"0211-01", "b", false, 1, 0, -1});
@@ -347,7 +365,7 @@ TEST(FunctionLibrary, FormSpecificFunctions) {
     check("spec_fgv10('B')", "true");
     check("spec_fgv10('C')", "false");
     check("spec_fgv7(0)", "true");
-    check("spec_fgv8(0)", "true");  // its page is missing: nothing to fail
+    check("spec_fgv8(0)", "true");      // its page is missing: nothing to fail
     fixture.at(1, 5, 17).value = "50";  // equals row 2, which code 155 stands for
     check("spec_fgv7(0)", "false");
     fixture.at(1, 5, 17).value = "60";
@@ -364,7 +382,7 @@ TEST(FunctionLibrary, FormSpecificFunctions) {
 
 // eu_jóadószám through the outside library, bound to a library path of the test's choosing.
 class EuVatFixture : public LibraryFixture {
-public:
+  public:
     explicit EuVatFixture(std::filesystem::path path) : library(std::move(path)) {
         functions.Register("eu_teszt", "(string1,string2)", "SS", EuVatCheckFunction(library));
     }
@@ -386,16 +404,18 @@ TEST(FunctionLibrary, EuVatNumberFailsClearlyWithoutTheLibrary) {
 
 TEST(FunctionLibrary, EuVatNumberCallsTheProgramFolderLibrary) {
     const std::filesystem::path path = std::filesystem::path(ZENO_PROG_DIR) / "libeuvat.so";
-    if (!std::filesystem::exists(path)) GTEST_SKIP() << "libeuvat.so is built with the full program";
+    if (!std::filesystem::exists(path))
+        GTEST_SKIP() << "libeuvat.so is built with the full program";
     EuVatFixture fixture(path);
     const std::string tooLong(2000, '1');
     expectOn(fixture, {
-        {"eu_teszt('hu', '12345676')", 3, "true"},
-        {"eu_teszt('HU', '12345677')", 3, "false"},   // one digit off
-        {"eu_teszt('12345676', 'hu')", 3, "false"},   // country first
-        {"eu_teszt('', 'hu12345676')", 3, "true"},
-    });
-    EXPECT_EQ(fixture.eval("eu_teszt('hu', '" + tooLong + "')").value, "false");  // refused, never copied
+                          {"eu_teszt('hu', '12345676')", 3, "true"},
+                          {"eu_teszt('HU', '12345677')", 3, "false"},  // one digit off
+                          {"eu_teszt('12345676', 'hu')", 3, "false"},  // country first
+                          {"eu_teszt('', 'hu12345676')", 3, "true"},
+                      });
+    EXPECT_EQ(fixture.eval("eu_teszt('hu', '" + tooLong + "')").value,
+              "false");  // refused, never copied
 }
 
 TEST(FunctionLibrary, TodayIsAValidDate) {
@@ -407,10 +427,11 @@ TEST(FunctionLibrary, TodayIsAValidDate) {
 
 TEST(FunctionLibrary, DuplicateRegistrationKeepsTheFirst) {
     LibraryFixture fixture;
-    EXPECT_FALSE(fixture.functions.Register("SUM", "()", "", [](EvalContext&, const FunctionCall&, std::string& r) {
-        r = "99";
-        return 2;
-    }));
+    EXPECT_FALSE(fixture.functions.Register("SUM", "()", "",
+                                            [](EvalContext&, const FunctionCall&, std::string& r) {
+                                                r = "99";
+                                                return 2;
+                                            }));
     const auto errors = fixture.messages.texts("error");
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(text::toUtf8(errors[0]), "A(z) sum függvény többször van van definiálva !!!");

@@ -13,9 +13,10 @@ using text::W;
 
 // Matrix "Kodok" (comma separated) and "Tabla" (";" separated, with blanks inside values).
 class MatrixFixture : public CalcFixture {
-public:
+  public:
     MatrixFixture() {
-        context.Matrices().Add("Kodok", {"A1,Alma,12,true", W("B2,Körte,12.5,false"), "b2,Barack,7,x", "C3,Alma,3"});
+        context.Matrices().Add(
+            "Kodok", {"A1,Alma,12,true", W("B2,Körte,12.5,false"), "b2,Barack,7,x", "C3,Alma,3"});
         context.Matrices().Add("tabla", {W("x; első ;1"), W("y;második;2"), W("z;Első;3")});
     }
 };
@@ -29,27 +30,32 @@ TEST(MatrixLookup, FindsTheFirstMatchingRow) {
     };
     const std::vector<Case> cases = {
         {"keresés_mátrixban('kodok', true, 2, '', 1, 'A1')", 1, "§Alma", ""},
-        {"keresés_mátrixban('KODOK', true, 3, 0, 2, 'Alma')", 2, "12", ""},       // first in file order
+        {"keresés_mátrixban('KODOK', true, 3, 0, 2, 'Alma')", 2, "12", ""},  // first in file order
         {"keresés_mátrixban('kodok', true, 3, 0, 2, 'Alma', 1, 'C3')", 2, "3", ""},  // every pair
         {"keresés_mátrixban('kodok', true, 3, 0, 1, 'b2')", 2, "7", ""},
-        {"keresés_mátrixban('kodok', false, 2, '', 1, 'b2')", 1, "§Körte", ""},   // result keeps its case
+        {"keresés_mátrixban('kodok', false, 2, '', 1, 'b2')", 1, "§Körte",
+         ""},  // result keeps its case
         {"keresés_mátrixban('kodok', false, 2, '', 2, 'KÖRTE')", 1, "§Körte", ""},
         {"keresés_mátrixban('kodok', true, 2, 'nincs', 1, 'Q')", 1, "§nincs", ""},  // the default
         {"keresés_mátrixban('kodok', true, 4, false, 1, 'A1')", 3, "true", ""},
         {"keresés_mátrixban('kodok', true, 4, 0, 1, 'C3')", 2, "0", ""},  // too few fields: default
-        {"keresés_mátrixban('kodok', true, 2, '')", 1, "§", ""},            // no pairs, no match
+        {"keresés_mátrixban('kodok', true, 2, '')", 1, "§", ""},          // no pairs, no match
         {"keresés_mátrixban('kodok', true, 2, '', 'x', 'Alma')", 1, "§", ""},  // column 1000
-        {"keresés_mátrixban('kodok', true, 3, 0, 1, 'B2')", -1, "", "A kivalasztott oszlop nem numerikus !!!"},
-        {"keresés_mátrixban('kodok', true, 4, true, 1, 'b2')", -1, "", "A kivalasztott oszlop nem logikai !!!"},
+        {"keresés_mátrixban('kodok', true, 3, 0, 1, 'B2')", -1, "",
+         "A kivalasztott oszlop nem numerikus !!!"},
+        {"keresés_mátrixban('kodok', true, 4, true, 1, 'b2')", -1, "",
+         "A kivalasztott oszlop nem logikai !!!"},
         {"keresés_mátrixban('nincs', true, 1, 0, 1, 'A')", -1, "",
          "A(z) alg file nem tartalmazz a(z) nincs mátrixadatot !"},
         {"keresés_mátrixban2('nincs', true, 1, 0, ';', 1, 'A')", -1, "",
          "A(z) alg file nem tartalmazza a(z) nincs mátrixadatot !"},
         {"keresés_mátrixban2('tabla', true, 3, 0, ';', 2, ' első ')", 2, "1", ""},  // blanks count
         {"keresés_mátrixban2('tabla', false, 1, '', ';', 2, 'első')", 1, "§z", ""},
-        {"keresés_mátrixban3('tabla', true, 1, '', ';', false, 2, 'má')", 1, "§y", ""},  // starts with
+        {"keresés_mátrixban3('tabla', true, 1, '', ';', false, 2, 'má')", 1, "§y",
+         ""},  // starts with
         {"keresés_mátrixban3('tabla', true, 1, '', ';', false, 2, 'ásod')", 1, "§", ""},
-        {"keresés_mátrixban3('tabla', true, 1, '', ';', true, 2, 'ásod')", 1, "§y", ""},  // contains
+        {"keresés_mátrixban3('tabla', true, 1, '', ';', true, 2, 'ásod')", 1, "§y",
+         ""},  // contains
     };
     for (const Case& c : cases) {
         MatrixFixture fixture;
@@ -115,7 +121,8 @@ TEST(MatrixLookup, FastIndexesAreNotPreparedForNonConstantArguments) {
     }
     // Without indexes the fast variant scans like the plain one.
     MatrixFixture fixture;
-    EXPECT_EQ(fixture.eval("keresés_mátrixban2_gyors('kodok', true, 3, 0, ',', 1, 'b2')").value, "7");
+    EXPECT_EQ(fixture.eval("keresés_mátrixban2_gyors('kodok', true, 3, 0, ',', 1, 'b2')").value,
+              "7");
 }
 
 TEST(FunctionDispatcher, FirstRegistrationWinsAndProblemsAreShown) {
@@ -181,7 +188,8 @@ TEST(FunctionDispatcher, CompiledFormulaFollowsRegistrationChanges) {
     functions.UnregisterPerForm();
     tree->Evaluate(context);
     EXPECT_EQ(tree->ResultCode(), result_code::kError);
-    EXPECT_NE(text::toUtf8(tree->Error()).find("A(z) ketto nem ismert függvény!"), std::string::npos);
+    EXPECT_NE(text::toUtf8(tree->Error()).find("A(z) ketto nem ismert függvény!"),
+              std::string::npos);
 
     ASSERT_TRUE(functions.Register("ketto", "()", "", returns("41")));
     tree->Evaluate(context);

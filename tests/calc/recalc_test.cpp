@@ -31,13 +31,14 @@ const std::string kCycle = "Kör a kiértékelésben !!!";
 // A form, the function library (with jel(name, x): logs name, returns x), an evaluation context
 // and the algorithm object; fields are added before Load.
 class Engine {
-public:
+  public:
     Engine() {
         RegisterBuiltinFunctions(functions);
-        functions.Register("jel", "(string1,num2)", "SN", [this](EvalContext&, const FunctionCall& call, std::string& result) {
-            log.emplace_back(call.Bare(1));
-            return NumberResult(call.Number(2), result);
-        });
+        functions.Register("jel", "(string1,num2)", "SN",
+                           [this](EvalContext&, const FunctionCall& call, std::string& result) {
+                               log.emplace_back(call.Bare(1));
+                               return NumberResult(call.Number(2), result);
+                           });
         form.AddPage({"01", "01", false, 1, 0, -1});
         form.AddPage({"04", "04", true, 3, 0, -1});
     }
@@ -55,7 +56,8 @@ public:
     void Load(const std::string& source) {
         AlgorithmFile content;
         std::string problem, bytes;
-        ASSERT_TRUE(ReadAlgorithmSource("FormId=T\n" + source, content, problem)) << text::toUtf8(problem);
+        ASSERT_TRUE(ReadAlgorithmSource("FormId=T\n" + source, content, problem))
+            << text::toUtf8(problem);
         ASSERT_TRUE(WriteAlgorithmFile(content, bytes, problem));
         ASSERT_TRUE(algorithm.LoadAlgorithmBytes(bytes, "T", "t.alg"));
     }
@@ -71,7 +73,8 @@ public:
     bool Show(PageIndex page, int instance) {
         form.PageAt(page).currentInstance = instance;
         for (FieldIndex f = 0; f < form.FieldCount(); ++f) {
-            if (form.FieldPage(f) == page) form.FieldById(form.FieldId(f)).value = form.ReadFieldInstance(instance, f);
+            if (form.FieldPage(f) == page)
+                form.FieldById(form.FieldId(f)).value = form.ReadFieldInstance(instance, f);
         }
         return true;
     }
@@ -123,7 +126,8 @@ TEST(Recalc, CalculatedFieldConversionAndZeroRule) {
         e.form.AddField(target);
         e.Load(std::string("Calc=20\n= ") + text::toUtf8(c.formula) + "\n");
         e.algorithm.ComputeTarget("m20");
-        EXPECT_EQ(e.Value(20), c.expected) << text::toUtf8(c.formula) << " m10=" << c.m10 << " m11=" << c.m11;
+        EXPECT_EQ(e.Value(20), c.expected)
+            << text::toUtf8(c.formula) << " m10=" << c.m10 << " m11=" << c.m11;
         EXPECT_TRUE(e.Errors().empty()) << text::toUtf8(c.formula);
     }
 }
@@ -132,8 +136,10 @@ TEST(Recalc, AfterAFieldChangeOnlyTransitiveDependantsOnceInOrder) {
     Engine e;
     for (int id = 1; id <= 6; ++id) e.Add(id, Type::dtMoney);
     // m5 depends on m3 directly and through m4; m6 does not depend on m1.
-    e.Load("Calc=5\n= jel(\"c\", m3 + m4)\nCalc=4\n= jel(\"b\", m3 * 2)\nCalc=3\n= jel(\"a\", m1 + 1)\n"
-           "Calc=6\n= jel(\"d\", m2)\n");
+    e.Load(
+        "Calc=5\n= jel(\"c\", m3 + m4)\nCalc=4\n= jel(\"b\", m3 * 2)\nCalc=3\n= jel(\"a\", m1 + "
+        "1)\n"
+        "Calc=6\n= jel(\"d\", m2)\n");
     e.form.FieldById(1).value = "4";
     e.algorithm.RecalcAfterFieldChange(*e.Index(1));
     EXPECT_EQ(e.log, (std::vector<std::string>{"a", "b", "c"}));
@@ -197,7 +203,8 @@ TEST(Recalc, LongPropagationChainStopsWithTheCycleMessage) {
     std::string source;
     for (int id = 1; id <= length; ++id) {
         e.Add(id, Type::dtMoney);
-        if (id > 1) source += "Calc=" + std::to_string(id) + "\n= m" + std::to_string(id - 1) + "+1\n";
+        if (id > 1)
+            source += "Calc=" + std::to_string(id) + "\n= m" + std::to_string(id - 1) + "+1\n";
     }
     e.Load(source + "Calc=1\n= 1\n");
     e.algorithm.ComputeTarget("m1", true);
@@ -210,7 +217,8 @@ TEST(Recalc, LongPropagationChainStopsWithTheCycleMessage) {
 }
 
 // The cyclic scan the ordering replaces, for comparison.
-std::vector<DependencyMap::Id> scanOrder(const DependencyMap& map, std::vector<DependencyMap::Id> remaining, bool& cycle) {
+std::vector<DependencyMap::Id> scanOrder(const DependencyMap& map,
+                                         std::vector<DependencyMap::Id> remaining, bool& cycle) {
     std::vector<DependencyMap::Id> out;
     const std::size_t n = remaining.size();
     std::size_t cursor = 0, steps = 0;
@@ -288,8 +296,9 @@ TEST(Recalc, SumOverInstancesAndThePreviousInstanceChain) {
     e.Add(403, Type::dtMoney, "", 1, "tetel_osszeg");
     e.Add(406, Type::dtMoney, "", 1, "potlap_osszeg");
     e.form.FieldById(403).instances = {"10", "20", ""};
-    e.Load("Var=$sum_tetel_osszeg;number\n= 0\nVar=$prev_potlap_osszeg;number\n= 0\n"
-           "Calc=213\n= 100 - $sum_tetel_osszeg\nCalc=406\n= m403 + $prev_potlap_osszeg\n");
+    e.Load(
+        "Var=$sum_tetel_osszeg;number\n= 0\nVar=$prev_potlap_osszeg;number\n= 0\n"
+        "Calc=213\n= 100 - $sum_tetel_osszeg\nCalc=406\n= m403 + $prev_potlap_osszeg\n");
     e.algorithm.RecalcSpecials();
     EXPECT_EQ(e.Value(213), "70");
     e.form.FieldById(403).instances[2] = "5";
@@ -306,7 +315,9 @@ TEST(Recalc, AllDynamicPagesEndOnTheLastInstance) {
     e.Add(406, Type::dtMoney, "", 1, "ketszeres");
     e.form.FieldById(403).instances = {"1", "2", "3"};
     e.Load("Calc=406\n= m403 * 2\n");
-    e.algorithm.hooks.showInstance = [&e](PageIndex page, int instance) { return e.Show(page, instance); };
+    e.algorithm.hooks.showInstance = [&e](PageIndex page, int instance) {
+        return e.Show(page, instance);
+    };
     e.algorithm.RecalcAllDynamicPages();
     EXPECT_EQ(e.form.CurrentInstance(1), 2);
     EXPECT_EQ(e.Instances(406), (std::vector<std::string>{"2", "4", "6"}));
@@ -350,7 +361,8 @@ TEST(Recalc, FirstInstanceValueIsTypedLikeAReference) {
     e.Add(403, Type::dtMoney, "", 1, "osszeg");
     e.form.FieldById(401).instances = {"abc", "", ""};
     e.form.FieldById(402).instances = {"X", "", ""};
-    e.Load("Var=$first_nev;text\n= 0\nVar=$first_jel;logical\n= 0\nVar=$first_osszeg;number\n= 0\n");
+    e.Load(
+        "Var=$first_nev;text\n= 0\nVar=$first_jel;logical\n= 0\nVar=$first_osszeg;number\n= 0\n");
     e.algorithm.RecalcSpecials();
     EXPECT_EQ(text::toUtf8(e.algorithm.VariableValue("$first_nev")), "§abc");
     EXPECT_EQ(e.algorithm.VariableValue("$first_jel"), "true");
@@ -363,8 +375,10 @@ TEST(Recalc, DisableRulesAndConditionalAssignments) {
     e.Add(2, Type::dtMoney, "7", 0, "masik");
     e.Add(3, Type::dtMoney, "");
     e.Add(4, Type::dtMoney, "");
-    e.Load("FieldRules=1\n= tiltéstöröl(m1 > 0, \"masik\")\n> -\nFieldRules=3\n= jel(\"nem\", 1) > 0\n> -\n"
-           "Calc=3\n= feltételes_értékadás(m1 > 0, 9)\nCalc=4\n= jel(\"negy\", 4)\n");
+    e.Load(
+        "FieldRules=1\n= tiltéstöröl(m1 > 0, \"masik\")\n> -\nFieldRules=3\n= jel(\"nem\", 1) > "
+        "0\n> -\n"
+        "Calc=3\n= feltételes_értékadás(m1 > 0, 9)\nCalc=4\n= jel(\"negy\", 4)\n");
     e.algorithm.ApplyDisableRules();
     EXPECT_EQ(e.Value(2), "");  // cleared and locked by the rule, the other rule not evaluated
     EXPECT_TRUE(e.form.FieldById(2).readOnly);
@@ -379,7 +393,9 @@ TEST(Recalc, PageCountVariables) {
     e.Add(403, Type::dtMoney, "", 1, "tetel_osszeg");
     e.Add(407, Type::dtNums, "", 1, "sorszam");
     e.form.PageAt(1).currentInstance = 1;
-    e.Load("Var=$lap_04@tetel_osszeg;number\n= 0\nVar=$osz_04@sorszam;number\n= 0\nVar=$lap_09@x;number\n= 0\n");
+    e.Load(
+        "Var=$lap_04@tetel_osszeg;number\n= 0\nVar=$osz_04@sorszam;number\n= "
+        "0\nVar=$lap_09@x;number\n= 0\n");
     e.algorithm.RecalcSpecials();
     EXPECT_EQ(e.algorithm.VariableValue("$lap_04@tetel_osszeg"), "3");
     EXPECT_EQ(e.algorithm.VariableValue("$osz_04@sorszam"), "2");
@@ -395,7 +411,8 @@ TEST(Recalc, PageRulesEnableAndDisableWithTheReason) {
     e.Add(203, Type::dtMoney, "5");
     e.Load("PageRules=04_eng\n= m203 > 0\n> darab\n= m206\n> nincs#13nyilatkozat\n");
     std::vector<std::tuple<PageIndex, bool, std::string>> calls;
-    e.algorithm.hooks.setPageEnabled = [&calls](PageIndex page, bool enabled, const std::string& reason) {
+    e.algorithm.hooks.setPageEnabled = [&calls](PageIndex page, bool enabled,
+                                                const std::string& reason) {
         calls.emplace_back(page, enabled, reason);
     };
     e.algorithm.RecalcAll(false);
@@ -423,9 +440,12 @@ TEST(AlgorithmLoad, RecordsInitialValuesAndSkippedLines) {
     Engine e;
     e.Add(1, Type::dtMoney);
     e.Add(2, Type::dtMoney);
-    e.Load("Var=l;logical\n= m1>0\nVar=n;number\n= m1\nVar=t;text\n= \"a\"\nVar=x;number\n= compare_am(1)\n"
-           "Calc=999\n= 1\nCalc=2\n= unique_m(1)\nFieldRules=1\n= compare_am(2)\n> skipped\n= m1 > 0\n> kept\n"
-           "PageRules=01_eng\n= true\n> -\n");
+    e.Load(
+        "Var=l;logical\n= m1>0\nVar=n;number\n= m1\nVar=t;text\n= \"a\"\nVar=x;number\n= "
+        "compare_am(1)\n"
+        "Calc=999\n= 1\nCalc=2\n= unique_m(1)\nFieldRules=1\n= compare_am(2)\n> skipped\n= m1 > "
+        "0\n> kept\n"
+        "PageRules=01_eng\n= true\n> -\n");
     EXPECT_EQ(e.Errors(), std::vector<std::string>{"Hiba a(z) mc$999 feltöltésénél !"});
     EXPECT_EQ(e.context.FindNamedVariable("l")->values, std::vector<std::string>{"false"});
     EXPECT_EQ(e.context.FindNamedVariable("n")->values, std::vector<std::string>{"0"});
@@ -458,9 +478,13 @@ TEST(AlgorithmLoad, RefusedOrMissingFileLeavesNoRules) {
     ASSERT_TRUE(e.algorithm.HasRules());
     EXPECT_FALSE(e.algorithm.LoadAlgorithmBytes("M9", "T", "t.alg"));
     EXPECT_FALSE(e.algorithm.HasRules());
-    EXPECT_EQ(e.Errors(), std::vector<std::string>{"A(z) t.alg file valószínűleg sérült !!!\rAz algoritmusokat nem lehet használni !!!"});
+    EXPECT_EQ(
+        e.Errors(),
+        std::vector<std::string>{
+            "A(z) t.alg file valószínűleg sérült !!!\rAz algoritmusokat nem lehet használni !!!"});
     e.Load("Calc=1\n= 2\n");
-    EXPECT_TRUE(e.algorithm.LoadAlgorithm(std::filesystem::path(ZENO_SOURCE_DIR) / "nincs_ilyen" / "X.bev", "T"));
+    EXPECT_TRUE(e.algorithm.LoadAlgorithm(
+        std::filesystem::path(ZENO_SOURCE_DIR) / "nincs_ilyen" / "X.bev", "T"));
     EXPECT_FALSE(e.algorithm.HasRules());
     EXPECT_FALSE(e.algorithm.Loaded());
 }

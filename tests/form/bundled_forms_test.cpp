@@ -20,7 +20,8 @@ using text::W;
 void readSource(TNY& form, const std::string& name) {
     const auto file = std::filesystem::path(ZENO_SOURCE_DIR) / "forms" / name / (name + ".bev.txt");
     std::string error;
-    ASSERT_TRUE(readTemplateSource(form, readFile(file), &error)) << name << ": " << text::toUtf8(error);
+    ASSERT_TRUE(readTemplateSource(form, readFile(file), &error))
+        << name << ": " << text::toUtf8(error);
     EXPECT_EQ(form.FormId, name);
 }
 
@@ -50,17 +51,20 @@ TEST(BundledForms, DemoReturnShowsEveryFeature) {
     readSource(form, "Z0101");
     EXPECT_GE(form.pages().size(), 4u);
     const auto anyPage = [&](auto test) {
-        return std::any_of(form.pages().begin(), form.pages().end(), [&](const auto& p) { return test(*p); });
+        return std::any_of(form.pages().begin(), form.pages().end(),
+                           [&](const auto& p) { return test(*p); });
     };
     EXPECT_TRUE(anyPage([](const TPG& p) { return p.Dynamic(); }));
     EXPECT_TRUE(anyPage([](const TPG& p) { return p.props().BCK; }));
     EXPECT_TRUE(anyPage([](const TPG& p) {
-        return p.props().ORI == TPrinterOrientation::poLandscape || p.props().PS == TPageSizes::psA3;
+        return p.props().ORI == TPrinterOrientation::poLandscape ||
+               p.props().PS == TPageSizes::psA3;
     }));
 
     std::set<TDataType> types;
     std::set<int> rows, columns;
-    bool separators = false, valueList = false, multiLine = false, readOnly = false, office = false, required = false;
+    bool separators = false, valueList = false, multiLine = false, readOnly = false, office = false,
+         required = false;
     for (const TDE* f : form.AllFields()) {
         const FieldProps& p = f->props();
         types.insert(p.DT);
@@ -86,13 +90,14 @@ TEST(BundledForms, DemoReturnShowsEveryFeature) {
             placeholder |= t->props().TEX.find('{') != std::string::npos;
             rotated |= t->props().ROT != 0;
         }
-        if (const auto* i = dynamic_cast<const TPI*>(e)) barcode |= i->props().PIC == TPicList::plVonalKod;
+        if (const auto* i = dynamic_cast<const TPI*>(e))
+            barcode |= i->props().PIC == TPicList::plVonalKod;
         rectangle |= dynamic_cast<const TSU*>(e) != nullptr;
     }
     EXPECT_TRUE(placeholder && rotated && barcode && rectangle);
-    for (const char* item : {"Vonalkód", "Adózó neve", "Adózó adószáma", "Adózó adóazonosító jele", "Irányítószám",
-                             "Település", "Közterület neve", "Házszám", "Bevallási időszak kezdete",
-                             "Bevallási időszak vége"}) {
+    for (const char* item : {"Vonalkód", "Adózó neve", "Adózó adószáma", "Adózó adóazonosító jele",
+                             "Irányítószám", "Település", "Közterület neve", "Házszám",
+                             "Bevallási időszak kezdete", "Bevallási időszak vége"}) {
         EXPECT_GE(form.commonItemDataEdit(W(item)), 0) << item;
     }
 }
@@ -100,11 +105,23 @@ TEST(BundledForms, DemoReturnShowsEveryFeature) {
 TEST(BundledForms, MonthlyFamilyHasItsKeyFields) {
     const std::map<std::string, std::map<int, std::string>> keys = {
         {"0608A",
-         {{7560, "C007A"}, {7559, "C002A"}, {8965, "C004A"}, {7572, "C028A"}, {7573, "C029A"}, {7575, "C030A"},
-          {7561, ""}, {9017, ""}}},
+         {{7560, "C007A"},
+          {7559, "C002A"},
+          {8965, "C004A"},
+          {7572, "C028A"},
+          {7573, "C029A"},
+          {7575, "C030A"},
+          {7561, ""},
+          {9017, ""}}},
         {"0608M",
-         {{7560, "C004A"}, {7559, "C001A"}, {8965, "C003A"}, {7572, "C013A"}, {7573, "C014A"}, {9307, "C015A"},
-          {9290, "C012A"}, {9296, "C005A"}}},
+         {{7560, "C004A"},
+          {7559, "C001A"},
+          {8965, "C003A"},
+          {7572, "C013A"},
+          {7573, "C014A"},
+          {9307, "C015A"},
+          {9290, "C012A"},
+          {9296, "C005A"}}},
     };
     for (const auto& [name, fields] : keys) {
         SCOPED_TRACE(name);

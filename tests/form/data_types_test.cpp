@@ -17,7 +17,8 @@ using test::set;
 struct FieldFixture {
     FormBuilder builder;
     TDE* field = nullptr;
-    FieldFixture(std::string_view type, std::string_view picture, bool decimals = false, int maxLength = 0) {
+    FieldFixture(std::string_view type, std::string_view picture, bool decimals = false,
+                 int maxLength = 0) {
         TPG& page = builder.page("P");
         field = &builder.field(page, 1, "f", 1);
         set(*field, "_DT", type);
@@ -63,7 +64,8 @@ TEST(DataTypes, Normalisation) {
         {TDataType::dtChUpHu, false, text::W("aéő1xô"), text::W("AÉŐX")},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(normaliseRaw(c.type, c.decimals, c.raw), c.expected) << static_cast<int>(c.type) << " " << c.raw;
+        EXPECT_EQ(normaliseRaw(c.type, c.decimals, c.raw), c.expected)
+            << static_cast<int>(c.type) << " " << c.raw;
     }
 }
 
@@ -84,8 +86,10 @@ TEST(DataTypes, AcceptedKeys) {
         {TDataType::dtAll, " ~", "\t"},
     };
     for (const Case& c : cases) {
-        for (const char key : c.accepted) EXPECT_TRUE(acceptsKey(c.type, static_cast<unsigned char>(key))) << key;
-        for (const char key : c.refused) EXPECT_FALSE(acceptsKey(c.type, static_cast<unsigned char>(key))) << key;
+        for (const char key : c.accepted)
+            EXPECT_TRUE(acceptsKey(c.type, static_cast<unsigned char>(key))) << key;
+        for (const char key : c.refused)
+            EXPECT_FALSE(acceptsKey(c.type, static_cast<unsigned char>(key))) << key;
     }
 }
 
@@ -97,17 +101,13 @@ TEST(DataTypes, RoundingByTheCarryRule) {
         std::string expected;
     };
     const std::vector<Case> cases = {
-        {"1.2345", 2, -1, "1.24"},   // the dropped 45 carries into the 3
-        {"1.2344", 2, -1, "1.23"},
-        {"1.2951", 2, -1, "1.3"},
-        {"9.999", 2, -1, "10."},
-        {"-9.999", 2, -1, "-10."},
-        {"1.25", 0, -1, "1."},
-        {"1.45", 0, -1, "2."},       // the carry of 5 lifts the 4
-        {"1.5", 2, -1, "1.5"},       // short enough: unchanged, zeros too
-        {"1.50", 2, -1, "1.50"},
-        {"1.5001", 2, -1, "1.5"},    // no carry: trailing zeros go
-        {"99.99", 1, 2, "00."},      // the integer part keeps its last positions
+        {"1.2345", 2, -1, "1.24"},  // the dropped 45 carries into the 3
+        {"1.2344", 2, -1, "1.23"}, {"1.2951", 2, -1, "1.3"},
+        {"9.999", 2, -1, "10."},   {"-9.999", 2, -1, "-10."},
+        {"1.25", 0, -1, "1."},     {"1.45", 0, -1, "2."},     // the carry of 5 lifts the 4
+        {"1.5", 2, -1, "1.5"},                                // short enough: unchanged, zeros too
+        {"1.50", 2, -1, "1.50"},   {"1.5001", 2, -1, "1.5"},  // no carry: trailing zeros go
+        {"99.99", 1, 2, "00."},  // the integer part keeps its last positions
         {"12", 2, -1, "12"},
     };
     for (const Case& c : cases) {

@@ -57,7 +57,8 @@ struct DynamicForm {
     // The name field's value on every instance of page B.
     std::vector<std::string> names(const DynamicPages& pages) const {
         std::vector<std::string> out;
-        for (int i = 0; i < b->InstanceCount; ++i) out.push_back(pages.instanceValue(i, name->DID()).value_or("?"));
+        for (int i = 0; i < b->InstanceCount; ++i)
+            out.push_back(pages.instanceValue(i, name->DID()).value_or("?"));
         return out;
     }
 };
@@ -112,7 +113,8 @@ TEST(DynamicPages, DeletingKeepsTheShownInstanceConsistent) {
         DynamicForm f;
         DynamicPages pages(*f.form);
         ASSERT_TRUE(pages.ensureInstances(*f.b, 3));
-        for (int i = 0; i < 3; ++i) ASSERT_TRUE(pages.setInstanceValue(i, f.name->DID(), "n" + std::to_string(i)));
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE(pages.setInstanceValue(i, f.name->DID(), "n" + std::to_string(i)));
         ASSERT_TRUE(pages.showInstance(*f.b, c.shown));
         const std::string shownName = f.name->Value;
 
@@ -168,7 +170,8 @@ TEST(DynamicPages, FirstAndLastPageFieldsAreSharedByAllInstances) {
     EXPECT_EQ(f.first->Value, "from first");
     EXPECT_TRUE(DynamicPages::sharedLocked(*f.first));
     EXPECT_FALSE(DynamicPages::sharedLocked(*f.last));
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(pages.instanceValue(i, f.first->DID()), "from first") << i;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(pages.instanceValue(i, f.first->DID()), "from first") << i;
 
     f.type(pages, *f.last, "from last");
     ASSERT_TRUE(pages.showInstance(*f.b, 1));
@@ -233,7 +236,8 @@ TEST(DynamicPages, DisabledPageRefusesWithItsExplanation) {
     ASSERT_TRUE(pages.setDisabled(*f.c, true, "Nincs ilyen#13jogviszony"));
     const auto refusal = pages.requestPage(*f.c);
     ASSERT_TRUE(refusal.has_value());
-    EXPECT_EQ(*refusal, text::W("A lapot nem kell / nem szabad kitölteni!") + "\n\nNincs ilyen\njogviszony");
+    EXPECT_EQ(*refusal,
+              text::W("A lapot nem kell / nem szabad kitölteni!") + "\n\nNincs ilyen\njogviszony");
     EXPECT_EQ(f.form->activePage(), f.a);
 
     ASSERT_TRUE(pages.setDisabled(*f.c, false, ""));
@@ -246,8 +250,8 @@ TEST(DynamicPages, RefusalWrapsTheExplanationAt80Characters) {
     f.c->Disabled = true;
     f.c->DisabledText = std::string(50, 'a') + " " + std::string(50, 'b');
     EXPECT_EQ(DynamicPages::refusalMessage(*f.c),
-              text::W("A lapot nem kell / nem szabad kitölteni!") + "\n\n" + std::string(50, 'a') + "\n" +
-                  std::string(50, 'b'));
+              text::W("A lapot nem kell / nem szabad kitölteni!") + "\n\n" + std::string(50, 'a') +
+                  "\n" + std::string(50, 'b'));
 }
 
 TEST(DynamicPages, DisablingTheActivePageMovesAwayOrIsRefused) {
@@ -384,7 +388,8 @@ TEST(DynamicPages, EventsAreRaisedInOrder) {
     pages.OnDeleteDPage = [&](TPG&, int i) { events.push_back("delete " + std::to_string(i)); };
     ASSERT_TRUE(pages.createInstance(*f.b, 1, true));
     ASSERT_TRUE(pages.deleteInstance(*f.b, 1));
-    EXPECT_EQ(events, (std::vector<std::string>{"create 1", "show 1", "after 1", "show 0", "delete 1"}));
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"create 1", "show 1", "after 1", "show 0", "delete 1"}));
 }
 
 }  // namespace

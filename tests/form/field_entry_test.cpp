@@ -64,12 +64,19 @@ struct EntryForm {
             const std::string key = script.substr(i + 1, end - i - 1);
             i = end;
             static const std::vector<std::pair<std::string, EntryKey>> keys = {
-                {"Left", EntryKey::Left},     {"Right", EntryKey::Right},         {"Home", EntryKey::Home},
-                {"End", EntryKey::End},       {"Backspace", EntryKey::Backspace}, {"Delete", EntryKey::Delete},
-                {"Tab", EntryKey::Tab},       {"BackTab", EntryKey::BackTab},     {"PgUp", EntryKey::PgUp},
+                {"Left", EntryKey::Left},
+                {"Right", EntryKey::Right},
+                {"Home", EntryKey::Home},
+                {"End", EntryKey::End},
+                {"Backspace", EntryKey::Backspace},
+                {"Delete", EntryKey::Delete},
+                {"Tab", EntryKey::Tab},
+                {"BackTab", EntryKey::BackTab},
+                {"PgUp", EntryKey::PgUp},
                 {"PgDn", EntryKey::PgDn},
             };
-            const auto found = std::find_if(keys.begin(), keys.end(), [&](const auto& k) { return k.first == key; });
+            const auto found = std::find_if(keys.begin(), keys.end(),
+                                            [&](const auto& k) { return k.first == key; });
             ASSERT_NE(found, keys.end()) << key;
             entry->keyDown(found->second);
         }
@@ -90,19 +97,42 @@ TEST(FieldEntry, TypingByDataTypeAndPicture) {
         {"money refuses letters and signs", {{"_DT", "dtMoney"}}, "1a-+2", "12", "12"},
         {"minus goes in front", {{"_DT", "dtSMoney"}}, "5-", "-5", "-5"},
         {"plus removes it", {{"_DT", "dtSMoney"}}, "5-+", "5", "5"},
-        {"digit at the start goes after the minus", {{"_DT", "dtSMoney"}}, "5-{Home}3", "-35", "-35"},
-        {"date picture", {{"_DT", "dtDate"}, {"_F", "####.##.##"}}, "20061231", "20061231", "20061231"},
-        {"position picture limits length", {{"_DT", "dtCode"}, {"_F", "##-#"}}, "12345", "123", "123"},
+        {"digit at the start goes after the minus",
+         {{"_DT", "dtSMoney"}},
+         "5-{Home}3",
+         "-35",
+         "-35"},
+        {"date picture",
+         {{"_DT", "dtDate"}, {"_F", "####.##.##"}},
+         "20061231",
+         "20061231",
+         "20061231"},
+        {"position picture limits length",
+         {{"_DT", "dtCode"}, {"_F", "##-#"}},
+         "12345",
+         "123",
+         "123"},
         {"free picture prefix", {{"_DT", "dtAll"}, {"_F", "%Ft"}}, "12", "12", "Ft12"},
         {"free picture length", {{"_DT", "dtAll"}, {"_ML", "3"}}, "abcd", "abc", "abc"},
         {"upper-cased letters", {{"_DT", "dtChNuUp"}}, "ab-1", "AB1", "AB1"},
         {"Hungarian capitals", {{"_DT", "dtChUpHu"}}, text::W("őx1"), text::W("ŐX"), text::W("ŐX")},
         {"no digits", {{"_DT", "dtAlNu"}}, "a1 b", "a b", "a b"},
-        {"decimal point once", {{"_DT", "dtMoney"}, {"_FLOAT", "1"}}, "1,2.3", "1.32", "1.32"},  // "." sends the caret after the point
-        {"decimal picture positions", {{"_DT", "dtMoney"}, {"_FLOAT", "1"}, {"_F", "###,##"}}, "12345,678", "123.67",
+        {"decimal point once",
+         {{"_DT", "dtMoney"}, {"_FLOAT", "1"}},
+         "1,2.3",
+         "1.32",
+         "1.32"},  // "." sends the caret after the point
+        {"decimal picture positions",
+         {{"_DT", "dtMoney"}, {"_FLOAT", "1"}, {"_F", "###,##"}},
+         "12345,678",
+         "123.67",
          "123.67"},
         {"decimal point without _FLOAT", {{"_DT", "dtMoney"}}, "1,2", "12", "12"},
-        {"caret keys", {{"_DT", "dtAll"}}, "abc{Home}x{End}y{Left}{Left}{Backspace}", "xacy", "xacy"},
+        {"caret keys",
+         {{"_DT", "dtAll"}},
+         "abc{Home}x{End}y{Left}{Left}{Backspace}",
+         "xacy",
+         "xacy"},
         {"delete at the caret", {{"_DT", "dtAll"}}, "abc{Home}{Delete}{Right}{Delete}", "b", "b"},
     };
     for (const Case& c : cases) {
@@ -172,18 +202,38 @@ TEST(FieldEntry, LockedFieldsRefuseTypingPastingAndDeletingAlike) {
     const std::vector<Case> cases = {
         {"open", {}, true, true, true, true, true},
         {"read-only", {{"_RO", "1"}, {"_OW", "0"}}, true, false, false, false, false},
-        {"read-only overwritable, managed", {{"_RO", "1"}, {"_OW", "1"}}, true, false, false, false, false},
-        {"read-only overwritable, not managed", {{"_RO", "1"}, {"_OW", "1"}}, false, true, true, true, true},
+        {"read-only overwritable, managed",
+         {{"_RO", "1"}, {"_OW", "1"}},
+         true,
+         false,
+         false,
+         false,
+         false},
+        {"read-only overwritable, not managed",
+         {{"_RO", "1"}, {"_OW", "1"}},
+         false,
+         true,
+         true,
+         true,
+         true},
         {"office-filled", {{"_OFF", "1"}}, false, false, false, false, false},
         {"copied", {{"_COP", "g"}}, false, false, false, false, false},
         // A value list takes only its own codes; Backspace clears it.
         {"value list", {{"_VL", "1=egy;2=kettő"}}, true, false, false, false, true},
-        {"required value list", {{"_VL", "1=egy;2=kettő"}, {"_REQ", "1"}}, true, false, false, false, false},
+        {"required value list",
+         {{"_VL", "1=egy;2=kettő"}, {"_REQ", "1"}},
+         true,
+         false,
+         false,
+         false,
+         false},
     };
-    const std::vector<Action> actions = {Action::Type, Action::Paste, Action::Cut, Action::Backspace};
+    const std::vector<Action> actions = {Action::Type, Action::Paste, Action::Cut,
+                                         Action::Backspace};
     for (const Case& c : cases) {
         for (const Action action : actions) {
-            SCOPED_TRACE(std::string(c.what) + " action " + std::to_string(static_cast<int>(action)));
+            SCOPED_TRACE(std::string(c.what) + " action " +
+                         std::to_string(static_cast<int>(action)));
             EntryForm form(c.props);
             form.entry->settings.ManageCalculatedFields = c.manageCalculated;
             assignValue(*form.form, *form.f, "1");
@@ -191,10 +241,22 @@ TEST(FieldEntry, LockedFieldsRefuseTypingPastingAndDeletingAlike) {
             const bool focused = form.entry->focus(*form.f);
             bool expected = false;
             switch (action) {
-                case Action::Type: form.type("{End}5"); expected = c.type; break;
-                case Action::Paste: form.entry->paste(); expected = c.paste; break;
-                case Action::Cut: form.entry->cut(); expected = c.cut; break;
-                case Action::Backspace: form.type("{End}{Backspace}"); expected = c.backspace; break;
+                case Action::Type:
+                    form.type("{End}5");
+                    expected = c.type;
+                    break;
+                case Action::Paste:
+                    form.entry->paste();
+                    expected = c.paste;
+                    break;
+                case Action::Cut:
+                    form.entry->cut();
+                    expected = c.cut;
+                    break;
+                case Action::Backspace:
+                    form.type("{End}{Backspace}");
+                    expected = c.backspace;
+                    break;
             }
             EXPECT_EQ(form.f->Value != "1", expected) << "focused " << focused;
             if (!expected) {
@@ -254,7 +316,8 @@ TEST(FieldEntry, ThousandsWarning) {
         std::string typed;
         bool warns;
     };
-    const std::vector<Case> cases = {{"1000", true}, {"100", false}, {"1500", false}, {"000", false}};
+    const std::vector<Case> cases = {
+        {"1000", true}, {"100", false}, {"1500", false}, {"000", false}};
     for (const Case& c : cases) {
         EntryForm form(Props{{"_DT", "dtMoney"}, {"_F", "%!ezer"}});
         ASSERT_TRUE(form.entry->focus(*form.f));
@@ -263,7 +326,8 @@ TEST(FieldEntry, ThousandsWarning) {
         const auto shown = form.interaction.texts("information");
         EXPECT_EQ(shown.size(), c.warns ? 1u : 0u) << c.typed;
         if (c.warns) {
-            EXPECT_EQ(shown[0], text::W("Ellenőrizze, hogy valóban ezer forintban adta meg az adatot !"));
+            EXPECT_EQ(shown[0],
+                      text::W("Ellenőrizze, hogy valóban ezer forintban adta meg az adatot !"));
         }
     }
 }

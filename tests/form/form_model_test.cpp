@@ -22,13 +22,13 @@ TEST(FieldPicture, WidthFromThePicture) {
         int width;
     };
     const Case cases[] = {
-        {"##.##", 10, 4, 2, 48},            // "." adds _SW, the position after it no gap
-        {"%", 37, 4, 2, 37},                // free picture: one position
+        {"##.##", 10, 4, 2, 48},  // "." adds _SW, the position after it no gap
+        {"%", 37, 4, 2, 37},      // free picture: one position
         {"%abc!Ft", 37, 4, 2, 37},
-        {"###!megjegyzés", 10, 0, 0, 30},   // the remark counts nothing
-        {"## Ft", 10, 0, 1, 54},            // space and letters are positions
-        {W("#Ő"), 10, 0, 0, 20},            // accented letters too
-        {"#(#)", 10, 0, 0, 20},             // other characters add nothing
+        {"###!megjegyzés", 10, 0, 0, 30},                    // the remark counts nothing
+        {"## Ft", 10, 0, 1, 54},                             // space and letters are positions
+        {W("#Ő"), 10, 0, 0, 20},                             // accented letters too
+        {"#(#)", 10, 0, 0, 20},                              // other characters add nothing
         {"####.##.##", 20, 6, -2, 8 * 20 + 5 * -2 + 2 * 6},  // five gaps, two separators
         {"", 10, 0, 0, 0},
     };
@@ -40,14 +40,11 @@ TEST(FieldPicture, WidthFromThePicture) {
 
 TEST(FieldPicture, EmptyPicture) {
     const std::pair<std::string, std::string> cases[] = {
-        {"########", ""},
-        {"####.##.##", ""},
-        {"###,## Ft!összeg", " Ft"},
-        {"%", ""},
-        {"%HU!előtag", "HU"},
-        {"#-#/#", ""},
+        {"########", ""}, {"####.##.##", ""},   {"###,## Ft!összeg", " Ft"},
+        {"%", ""},        {"%HU!előtag", "HU"}, {"#-#/#", ""},
     };
-    for (const auto& [picture, value] : cases) EXPECT_EQ(emptyPicture(W(picture)), W(value)) << picture;
+    for (const auto& [picture, value] : cases)
+        EXPECT_EQ(emptyPicture(W(picture)), W(value)) << picture;
 }
 
 TEST(FormModel, FieldCodeCarriesTheShownInstance) {
@@ -104,7 +101,8 @@ TEST(FormModel, ValueChangeIsRaisedForCommonItemsOnly) {
     form.setFieldValue(bound, "87654321");  // nothing while loading
     form.Loading = false;
     form.setFieldValue(bound, "");
-    EXPECT_EQ(raised, (std::vector<std::string>{"adoszam|" + W("Adózó adószáma"), "adoszam|" + W("Adózó adószáma")}));
+    EXPECT_EQ(raised, (std::vector<std::string>{"adoszam|" + W("Adózó adószáma"),
+                                                "adoszam|" + W("Adózó adószáma")}));
     EXPECT_EQ(bound.Value, "");
     EXPECT_EQ(unbound.Value, "x");
 }
@@ -114,7 +112,9 @@ TEST(FormModel, ElementAndPageEvents) {
     std::vector<char> created;
     std::vector<std::string> pidChanges;
     form.OnItemCreate = [&](TElement& e) { created.push_back(static_cast<char>(e.kind())); };
-    form.OnPIDChange = [&](TPG& page, const std::string& old) { pidChanges.push_back(old + ">" + page.props().PID); };
+    form.OnPIDChange = [&](TPG& page, const std::string& old) {
+        pidChanges.push_back(old + ">" + page.props().PID);
+    };
     form.Loading = true;
     TPG& page = form.addPage();
     form.addField(page.BaseBlock());
@@ -122,7 +122,7 @@ TEST(FormModel, ElementAndPageEvents) {
     set(page, "_PID", "1");  // no event while loading
     form.Loading = false;
     set(page, "_PID", "2");
-    set(page, "_PID", "2");  // unchanged: no event
+    set(page, "_PID", "2");                                            // unchanged: no event
     EXPECT_EQ(created, (std::vector<char>{'P', 'B', 'D', 'B', 'T'}));  // raised while loading too
     EXPECT_EQ(pidChanges, std::vector<std::string>{"1>2"});
 }
@@ -138,9 +138,9 @@ TEST(FormModel, VariableIdentifierRulesOutsideLoading) {
     form.OnVIDChange = [&](TDE&, const std::string& previous) { old.push_back(previous); };
 
     const std::pair<const char*, const char*> cases[] = {
-        {"uj nev", "uj_nev"},          // spaces become "_"
-        {"", "___2"},                  // empty: "___" and the _DID
-        {"OSSZEG", "OSSZEG___2"},      // taken (ignoring case): "___" and the _DID appended
+        {"uj nev", "uj_nev"},      // spaces become "_"
+        {"", "___2"},              // empty: "___" and the _DID
+        {"OSSZEG", "OSSZEG___2"},  // taken (ignoring case): "___" and the _DID appended
         {"UjNev", "UjNev"},
     };
     for (const auto& [input, result] : cases) {
@@ -167,7 +167,8 @@ TEST(FormModel, IndexingAfterLoading) {
     TNY& form = b.done();
 
     EXPECT_EQ(form.AllFields(), (std::vector<TDE*>{&c, &d, &a, &f, &e}));
-    for (std::size_t i = 0; i < form.AllFields().size(); ++i) EXPECT_EQ(form.AllFields()[i]->props().ORD, i);
+    for (std::size_t i = 0; i < form.AllFields().size(); ++i)
+        EXPECT_EQ(form.AllFields()[i]->props().ORD, i);
     EXPECT_EQ(form.FieldsById(), (std::vector<TDE*>{&c, &e, &d, &a, &f}));
     EXPECT_EQ(form.fieldById(10), &c);
     EXPECT_EQ(form.fieldById(11), nullptr);
@@ -255,8 +256,8 @@ TEST(FormModel, CopiesMirrorTheirSource) {
     TDE& chained = b.field(fixed, 5, "lanc", 4);
     set(onFixed, "_COP", "Nev");
     set(onDynamic, "_COP", "Nev");
-    set(wrongCase, "_COP", "NEV");       // copies compare the exact spelling
-    set(chained, "_COP", "masolat");     // a copy is never a source
+    set(wrongCase, "_COP", "NEV");    // copies compare the exact spelling
+    set(chained, "_COP", "masolat");  // a copy is never a source
     TNY& form = b.done();
     dynamic.InstanceCount = 2;
     dynamic.InstanceValues = {"", ""};
@@ -321,8 +322,8 @@ TEST(CommonItems, PositionsAndTheVersionCheck) {
     };
     const Case cases[] = {
         {"Adózó neve", true, true},
-        {"Jövőbeli adat", true, false},   // needs a newer program
-        {"Jövőbeli adat", false, true},   // not checked without _Capability
+        {"Jövőbeli adat", true, false},  // needs a newer program
+        {"Jövőbeli adat", false, true},  // not checked without _Capability
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -332,8 +333,9 @@ TEST(CommonItems, PositionsAndTheVersionCheck) {
         set(item, "_Capability", c.capability ? "TRUE" : "FALSE");
         EXPECT_EQ(firstUnknownCapableItem(form) == nullptr, c.accepted);
     }
-    EXPECT_EQ(commonItemVersionMessage(),
-              W("Az ZENO nyomtatványkitöltő verziója régi! A nyomtatvány betöltése nem lehetséges!"));
+    EXPECT_EQ(
+        commonItemVersionMessage(),
+        W("Az ZENO nyomtatványkitöltő verziója régi! A nyomtatvány betöltése nem lehetséges!"));
 }
 
 }  // namespace

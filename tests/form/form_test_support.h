@@ -33,7 +33,7 @@ inline std::string get(const TElement& element, std::string_view name) {
 
 // Builds a form as a loader does: Loading set while elements are added, then the indexing.
 class FormBuilder {
-public:
+  public:
     FormBuilder() { form.Loading = true; }
 
     TPG& page(std::string_view pid, int maxInstances = 1) {
@@ -102,6 +102,8 @@ inline std::string header(std::span<const std::uint16_t> commonItems = {}) {
 }
 
 // A template whose text body holds these lines.
-inline std::string textTemplate(std::string_view lines) { return header() + bzip2::compress(lines); }
+inline std::string textTemplate(std::string_view lines) {
+    return header() + bzip2::compress(lines);
+}
 
 }  // namespace zeno::form::test

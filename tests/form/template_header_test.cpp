@@ -51,7 +51,12 @@ TEST(TemplateBytes, ChunkedTextsAreByteExact) {
 }
 
 TEST(TemplateBytes, ReadingPastTheEndThrows) {
-    const std::string cut[] = {"", "\x05" "abc", "\xFF" "abc", std::string("\x01", 1)};
+    const std::string cut[] = {"",
+                               "\x05"
+                               "abc",
+                               "\xFF"
+                               "abc",
+                               std::string("\x01", 1)};
     for (const std::string& bytes : cut) {
         ByteReader in(bytes);
         EXPECT_THROW(in.chunkedText(), TemplateError);
@@ -73,7 +78,8 @@ std::uint32_t pythonCrc(const std::filesystem::path& file, std::size_t offset) {
         "offset = int(sys.argv[2])\n"
         "data[offset:offset + 4] = bytes(4)\n"
         "print(zlib.crc32(bytes(data)))\n";
-    const process::Result result = process::run("python3", {"-c", script, file.string(), num::formatInt(offset)}, options);
+    const process::Result result =
+        process::run("python3", {"-c", script, file.string(), num::formatInt(offset)}, options);
     EXPECT_EQ(result.exitCode, 0) << result.error << result.standardError;
     return static_cast<std::uint32_t>(std::stoul(result.standardOutput));
 }
@@ -111,7 +117,7 @@ TEST(TemplateHeader, HeaderOnlyReaders) {
         std::optional<std::string> bytes;  // none: no file
         bool listing;
         bool lookup;
-        const char* formId;                // filled by the lookup; "" when not filled
+        const char* formId;  // filled by the lookup; "" when not filled
     };
     const Case cases[] = {
         {"missing file", std::nullopt, false, false, ""},

@@ -42,7 +42,8 @@ TEST(TemplateSource, PackDumpPackGivesTheSameBytes) {
     ASSERT_TRUE(loadTemplate(dumped, first));
     TNY repacked;
     ASSERT_TRUE(readTemplateSource(repacked, writeTemplateSource(dumped), &error)) << error;
-    const std::string second = writeTemplate(repacked, LocalDateTime{{2026, 2, 2}, {2, 2, 2}}, true);
+    const std::string second =
+        writeTemplate(repacked, LocalDateTime{{2026, 2, 2}, {2, 2, 2}}, true);
 
     EXPECT_NE(first, second);
     EXPECT_EQ(withoutTimeAndChecksum(first), withoutTimeAndChecksum(second));
@@ -63,12 +64,14 @@ TEST(TemplateSource, MistakesAreNamedWithTheirLine) {
         {"FormVersion=1.256\n", W("1. sor: hibás verziószám (major.minor): 1.256")},
         {"NextDataId=70000\n", W("1. sor: hibás szám: 70000")},
         {"Szin=piros\n", W("1. sor: ismeretlen fejléc-kulcs: Szin")},
-        {"CommonItem=Nincs ilyen;4\n", W("1. sor: hibás közös adat (név;azonosító): Nincs ilyen;4")},
+        {"CommonItem=Nincs ilyen;4\n",
+         W("1. sor: hibás közös adat (név;azonosító): Nincs ilyen;4")},
         {"CommonItem=Adózó neve\n", W("1. sor: hibás közös adat (név;azonosító): Adózó neve")},
         {"; megjegyzés\n:P\nPID=1\n:Q\n", W("4. sor: ismeretlen elemfajta: :Q")},
         {":P\nPIDD=1\n", W("2. sor: ismeretlen tulajdonság: PIDD")},
         {":P\nPID 1\n", W("2. sor: hiányzik az \"=\" jel")},
-        {":P\nPID=\xE2\x82\xAC\xE2\x98\x83\n", W("2. sor: Windows-1250 kódlapon nem ábrázolható karakter")},
+        {":P\nPID=\xE2\x82\xAC\xE2\x98\x83\n",
+         W("2. sor: Windows-1250 kódlapon nem ábrázolható karakter")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.source);
@@ -83,12 +86,13 @@ TEST(TemplateSource, MistakesAreNamedWithTheirLine) {
 TEST(TemplateSource, HeaderValuesAndCommonItems) {
     TNY form;
     std::string error;
-    ASSERT_TRUE(readTemplateSource(form,
-                                   "FormId=0608A\r\nformversion=3.1\r\nTemplateNumber=5\r\nRemark=eZeno:1\r\n"
-                                   "HeaderWord=9\r\nNextDataId=4\r\nCreatedAt=akármi\r\n"
-                                   "CommonItem=Adózó neve;2\r\nCommonItem=Adózó adószáma;1\r\n"
-                                   ":P\r\nPID=1\r\n:D\r\nDID=1\r\n:D\r\nDID=2\r\n",
-                                   &error))
+    ASSERT_TRUE(readTemplateSource(
+        form,
+        "FormId=0608A\r\nformversion=3.1\r\nTemplateNumber=5\r\nRemark=eZeno:1\r\n"
+        "HeaderWord=9\r\nNextDataId=4\r\nCreatedAt=akármi\r\n"
+        "CommonItem=Adózó neve;2\r\nCommonItem=Adózó adószáma;1\r\n"
+        ":P\r\nPID=1\r\n:D\r\nDID=1\r\n:D\r\nDID=2\r\n",
+        &error))
         << error;
     EXPECT_EQ(form.FormId, "0608A");
     EXPECT_EQ(form.FormVersion, 3 * 256 + 1);

@@ -24,7 +24,9 @@ std::vector<std::string> describe(const TNY& form) {
     std::vector<std::string> lines;
     const auto add = [&](const TElement& e) {
         for (const PropertyInfo& p : propertiesOf(e.kind())) {
-            if (p.inTemplate) lines.push_back(std::string(1, static_cast<char>(e.kind())) + " " + std::string(p.name) + "=" + storedPropertyText(p, e));
+            if (p.inTemplate)
+                lines.push_back(std::string(1, static_cast<char>(e.kind())) + " " +
+                                std::string(p.name) + "=" + storedPropertyText(p, e));
         }
     };
     for (const auto& page : form.pages()) {
@@ -45,8 +47,10 @@ std::vector<std::vector<std::string>> groups(const std::string& body) {
         const std::size_t end = body.find("\r\n", at);
         const std::string line = body.substr(at, end - at);
         at = end + 2;
-        if (line.starts_with(':')) result.emplace_back();
-        else result.back().push_back(line);
+        if (line.starts_with(':'))
+            result.emplace_back();
+        else
+            result.back().push_back(line);
     }
     return result;
 }
@@ -66,8 +70,9 @@ TEST(TemplateWriter, WrittenTemplateReadsBackTheSame) {
     EXPECT_EQ(again.NextDataId, original.NextDataId);
     EXPECT_EQ(again.SubmissionClass, original.SubmissionClass);
     EXPECT_TRUE(again.CommonItems().empty());  // the program's writer lists none
-    for (const ElementKind kind : {ElementKind::Page, ElementKind::Block, ElementKind::Field, ElementKind::Text,
-                                   ElementKind::Picture, ElementKind::Rectangle}) {
+    for (const ElementKind kind :
+         {ElementKind::Page, ElementKind::Block, ElementKind::Field, ElementKind::Text,
+          ElementKind::Picture, ElementKind::Rectangle}) {
         EXPECT_EQ(again.idSet(kind).rangeTexts(), original.idSet(kind).rangeTexts());
     }
     // Written twice, the same bytes.
@@ -76,9 +81,11 @@ TEST(TemplateWriter, WrittenTemplateReadsBackTheSame) {
 
 TEST(TemplateWriter, PropertyLinesOnlyWhereTheyDiffer) {
     TNY form;
-    ASSERT_TRUE(loadTemplate(form, textTemplate(":P\nPID=1\n:D\nDID=1\nVID=a\nF=###\n:D\nDID=2\nVID=b\nF=###\n")));
+    ASSERT_TRUE(loadTemplate(
+        form, textTemplate(":P\nPID=1\n:D\nDID=1\nVID=a\nF=###\n:D\nDID=2\nVID=b\nF=###\n")));
     std::size_t fieldProperties = 0;
-    for (const PropertyInfo& p : propertiesOf(ElementKind::Field)) fieldProperties += p.inTemplate ? 1 : 0;
+    for (const PropertyInfo& p : propertiesOf(ElementKind::Field))
+        fieldProperties += p.inTemplate ? 1 : 0;
 
     const auto sparse = groups(templateBodyLines(form, false));
     ASSERT_EQ(sparse.size(), 4u);  // page, base block, two fields
@@ -118,7 +125,8 @@ TEST(TemplateWriter, ValuesNeverBreakTheLineFormat) {
 
 TEST(TemplateWriter, OwnerPositionAndNameAreTakenFromTheForm) {
     TNY form;
-    ASSERT_TRUE(loadTemplate(form, textTemplate(":P\nPID=1\nLOC=7\n:B\nID=4\n:D\nDID=1\nOID=9\n:P\nPID=2\nLOC=7\n")));
+    ASSERT_TRUE(loadTemplate(
+        form, textTemplate(":P\nPID=1\nLOC=7\n:B\nID=4\n:D\nDID=1\nOID=9\n:P\nPID=2\nLOC=7\n")));
     const auto body = groups(templateBodyLines(form, true));
     ASSERT_EQ(body.size(), 5u);
     const auto has = [](const std::vector<std::string>& lines, const std::string& line) {
@@ -155,7 +163,8 @@ TEST(TemplateWriter, HeaderRemarkAndCommonItems) {
 
         const std::string withItems = writeTemplate(form, kNow, true);
         ByteReader in2(withItems);
-        EXPECT_EQ(readTemplateHeader(in2).commonItems, (std::vector<std::uint16_t>{5, kNoCommonItem, 8}));
+        EXPECT_EQ(readTemplateHeader(in2).commonItems,
+                  (std::vector<std::uint16_t>{5, kNoCommonItem, 8}));
     }
 }
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "form/common_items.h"
-#include "form/template_reader.h"
 #include "form/template_loader.h"
+#include "form/template_reader.h"
 #include "form_test_support.h"
 #include "platform/text_codec.h"
 
@@ -27,22 +27,25 @@ TEST(TextBody, InheritanceAndSkippedLines) {
     TNY form;
     load(form,
          ":P\r\nPID=1\r\n"
-         ":D\r\nDID=1\r\nVID=a\r\nF=###\r\nHNT=x=y=z\r\nNAM=elso\r\nNOSUCH=5\r\njust some words\r\nORD=4\r\n"
+         ":D\r\nDID=1\r\nVID=a\r\nF=###\r\nHNT=x=y=z\r\nNAM=elso\r\nNOSUCH=5\r\njust some "
+         "words\r\nORD=4\r\n"
          ":X\r\nDID=99\r\n"  // an unknown kind: skipped with its lines
          ":D\r\nDID=2\r\nvid=b\r\n"
-         ":T\r\nTEX=" + W("Első szöveg") + "\r\nid=3\r\n"
-         ":T\r\nL=5\r\nID=4\r\n");
+         ":T\r\nTEX=" +
+             W("Első szöveg") +
+             "\r\nid=3\r\n"
+             ":T\r\nL=5\r\nID=4\r\n");
     ASSERT_EQ(form.AllFields().size(), 2u);
     const TDE& first = *form.fieldById(1);
     const TDE& second = *form.fieldById(2);
     EXPECT_EQ(form.fieldById(99), nullptr);
     EXPECT_EQ(get(first, "_HNT"), "x=y=z");  // everything after the first "="
     EXPECT_EQ(get(second, "_VID"), "b");
-    EXPECT_EQ(get(second, "_F"), "###");       // from the previous field
+    EXPECT_EQ(get(second, "_F"), "###");  // from the previous field
     EXPECT_EQ(get(second, "_W"), "300");
     EXPECT_EQ(get(second, "_HNT"), "x=y=z");
     EXPECT_EQ(get(second, "_NAM"), "elso");
-    EXPECT_EQ(get(first, "_ORD"), "1");        // _ORD is not inherited (renumbered: 0, 4 → 0, 1)
+    EXPECT_EQ(get(first, "_ORD"), "1");  // _ORD is not inherited (renumbered: 0, 4 → 0, 1)
     EXPECT_EQ(get(second, "_ORD"), "0");
     const auto& texts = form.texts();
     ASSERT_EQ(texts.size(), 2u);
@@ -55,8 +58,8 @@ TEST(TextBody, InheritanceAndSkippedLines) {
 TEST(TextBody, BlockDirectlyAfterAPageIsItsBaseBlock) {
     TNY form;
     load(form,
-         ":D\nDID=50\n"       // before any page: skipped
-         ":B\nBID=zz\n"       // likewise
+         ":D\nDID=50\n"  // before any page: skipped
+         ":B\nBID=zz\n"  // likewise
          ":P\nPID=1\n"
          ":B\nBID=base\nFIC=255\nID=0\n"
          ":D\nDID=1\n"
@@ -93,19 +96,30 @@ TEST(TextBody, UserStringsMoveToTheirNewPlaces) {
     const TElement& field = *form.AllFields().at(0);
     const TElement& text = *form.texts().at(0);
     const std::vector<std::tuple<const TElement*, const char*, const char*>> expected = {
-        {&page, "__PGUSR", ""},         {&page, "__PGUSR0", "pu"},
-        {&page.BaseBlock(), "__BLUSR", ""}, {&page.BaseBlock(), "__BLUSR0", "bu"},
-        {&field, "__DEUSR0", ""},       {&field, "__DEUSR1", ""},   {&field, "__DEUSR2", ""},
-        {&field, "__DEUSR00", "d0"},    {&field, "__DEUSR01", "d1"}, {&field, "__DEUSR02", "d2"},
-        {&field, "__DEUSR19", "keep"},  {&text, "__TEUSR", ""},      {&text, "__TEUSR00", "tu"},
+        {&page, "__PGUSR", ""},
+        {&page, "__PGUSR0", "pu"},
+        {&page.BaseBlock(), "__BLUSR", ""},
+        {&page.BaseBlock(), "__BLUSR0", "bu"},
+        {&field, "__DEUSR0", ""},
+        {&field, "__DEUSR1", ""},
+        {&field, "__DEUSR2", ""},
+        {&field, "__DEUSR00", "d0"},
+        {&field, "__DEUSR01", "d1"},
+        {&field, "__DEUSR02", "d2"},
+        {&field, "__DEUSR19", "keep"},
+        {&text, "__TEUSR", ""},
+        {&text, "__TEUSR00", "tu"},
     };
-    for (const auto& [element, name, value] : expected) EXPECT_EQ(get(*element, name), value) << name;
+    for (const auto& [element, name, value] : expected)
+        EXPECT_EQ(get(*element, name), value) << name;
 }
 
 TEST(TextBody, LineEndsAndCommonItems) {
     TNY form;
-    load(form, "\r\n:P\rPID=1\n\n:D\r\nDID=4\r\n\r\n"
-               ":A\nCATEGORY=" + W("Saját") + "\nNAME=" + W("Jövőbeli adat") + "\nDATAEDIT=4\nCAPABILITY=TRUE\n");
+    load(form,
+         "\r\n:P\rPID=1\n\n:D\r\nDID=4\r\n\r\n"
+         ":A\nCATEGORY=" +
+             W("Saját") + "\nNAME=" + W("Jövőbeli adat") + "\nDATAEDIT=4\nCAPABILITY=TRUE\n");
     EXPECT_EQ(get(*form.pages().at(0), "_PID"), "1");
     EXPECT_NE(form.fieldById(4), nullptr);
     ASSERT_EQ(form.CommonItems().size(), 1u);
@@ -124,7 +138,8 @@ TEST(TextBody, DamagedTemplatesLeaveTheFormEmpty) {
         for (int i = 0; i < 70; ++i) more += ":T\n";
         return more;
     }();
-    const std::string tooLarge = W("A nyomtatványsablon sérült: túl sok elemet vagy szöveget tartalmaz.");
+    const std::string tooLarge =
+        W("A nyomtatványsablon sérült: túl sok elemet vagy szöveget tartalmaz.");
     struct Case {
         const char* what;
         std::string bytes;

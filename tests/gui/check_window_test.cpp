@@ -12,11 +12,12 @@
 #include <QPushButton>
 
 #include <filesystem>
-#include <string>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "../test_support.h"
 #include "calc/algorithm_file.h"
 #include "calc/algorithm_object.h"
 #include "calc/algorithm_source.h"
@@ -28,7 +29,6 @@
 #include "platform/interaction.h"
 #include "platform/text_codec.h"
 #include "shell/ui/error_message_window.h"
-#include "../test_support.h"
 #include "shell_gui_support.h"
 
 namespace zeno::shell {
@@ -42,7 +42,7 @@ using text::W;
 // page "04" (dynamic, 3 instances): m401 with 1, 9, 2 must stay below 5; and a form check that
 // always fails.
 class CheckedForm {
-public:
+  public:
     CheckedForm() {
         calc::RegisterBuiltinFunctions(functions);
         form.AddPage({"01", "01", false, 1, 0, -1});
@@ -53,12 +53,13 @@ public:
         form.FieldById(401).instances = {"1", "9", "2"};
         calc::AlgorithmFile content;
         std::string problem, bytes;
-        EXPECT_TRUE(calc::ReadAlgorithmSource("FormId=T\n"
-                                              "FieldRules=1\n= m1 < 10\n> #x#nagy#13érték\n"
-                                              "FieldRules=2\n= m2 > 5\n> #w#kicsi\n"
-                                              "FieldRules=401\n= m401 < 5\n> sok\n"
-                                              "FormChecks\n= false\n> hiányzik\n",
-                                              content, problem));
+        EXPECT_TRUE(
+            calc::ReadAlgorithmSource("FormId=T\n"
+                                      "FieldRules=1\n= m1 < 10\n> #x#nagy#13érték\n"
+                                      "FieldRules=2\n= m2 > 5\n> #w#kicsi\n"
+                                      "FieldRules=401\n= m401 < 5\n> sok\n"
+                                      "FormChecks\n= false\n> hiányzik\n",
+                                      content, problem));
         EXPECT_TRUE(calc::WriteAlgorithmFile(content, bytes, problem));
         EXPECT_TRUE(algorithm.LoadAlgorithmBytes(bytes, "T", "t.alg"));
     }
@@ -86,7 +87,9 @@ struct Harness {
     Harness() {
         TfrmEllenorzes::rememberedPlacement().reset();
         TfrmEllenorzes::Hooks hooks;
-        hooks.navigate = [this](calc::FieldIndex field, int instance) { navigated.emplace_back(field, instance); };
+        hooks.navigate = [this](calc::FieldIndex field, int instance) {
+            navigated.emplace_back(field, instance);
+        };
         hooks.setCheckCommandEnabled = [this](bool enabled) { commandEnabled.push_back(enabled); };
         hooks.pairingLock = [this](bool locked) { pairingLocks.push_back(locked); };
         window = std::make_unique<TfrmEllenorzes>(checked.engine, ui, std::move(hooks));
@@ -117,8 +120,10 @@ TEST(CheckWindow, ShowingRunsTheCheckAndListsTheItemsWithTheirKinds) {
     EXPECT_TRUE(h.window->windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_EQ(h.window->windowModality(), Qt::NonModal);
     EXPECT_EQ(h.window->minimumSize(), QSize(300, 150));
-    EXPECT_EQ(h.window->findChild<QLabel*>(QStringLiteral("hint"))->text(),
-              QString::fromUtf8("A hibasorra (kivéve [Nyomtatvány]) duplán rákattintva a hibás  mezőre ugrik !!!"));
+    EXPECT_EQ(
+        h.window->findChild<QLabel*>(QStringLiteral("hint"))->text(),
+        QString::fromUtf8(
+            "A hibasorra (kivéve [Nyomtatvány]) duplán rákattintva a hibás  mezőre ugrik !!!"));
     EXPECT_EQ(h.list->count(), 0);
 
     h.window->show();
@@ -126,11 +131,13 @@ TEST(CheckWindow, ShowingRunsTheCheckAndListsTheItemsWithTheirKinds) {
     EXPECT_EQ(h.pairingLocks, (std::vector<bool>{false, true}));
     EXPECT_TRUE(h.checked.engine.checkWindowVisible);
     EXPECT_EQ(h.rows(), (QStringList{QString::fromUtf8("nagy érték"), QStringLiteral("kicsi"),
-                                     QStringLiteral("sok 2.oldal"), QString::fromUtf8("[Nyomtatvány] hiányzik")}));
-    const std::vector<CheckItemKind> kinds = {CheckItemKind::Serious, CheckItemKind::Warning, CheckItemKind::Error,
-                                              CheckItemKind::Error};
+                                     QStringLiteral("sok 2.oldal"),
+                                     QString::fromUtf8("[Nyomtatvány] hiányzik")}));
+    const std::vector<CheckItemKind> kinds = {CheckItemKind::Serious, CheckItemKind::Warning,
+                                              CheckItemKind::Error, CheckItemKind::Error};
     for (int i = 0; i < h.list->count(); ++i) {
-        EXPECT_EQ(h.list->item(i)->data(Qt::UserRole + 1).toInt(), static_cast<int>(kinds[static_cast<std::size_t>(i)]));
+        EXPECT_EQ(h.list->item(i)->data(Qt::UserRole + 1).toInt(),
+                  static_cast<int>(kinds[static_cast<std::size_t>(i)]));
     }
     const auto image = [&h](int row) { return h.list->item(row)->icon().pixmap(16, 16).toImage(); };
     EXPECT_NE(image(0), image(1));
@@ -228,7 +235,8 @@ TEST(CheckWindow, RemembersItsPlacementUntilTheProgramEnds) {
     h.window->close();
     ASSERT_TRUE(TfrmEllenorzes::rememberedPlacement().has_value());
     const CheckWindowPlacement remembered = *TfrmEllenorzes::rememberedPlacement();
-    EXPECT_EQ(QRect(remembered.left, remembered.top, remembered.width, remembered.height), QRect(60, 40, 420, 330));
+    EXPECT_EQ(QRect(remembered.left, remembered.top, remembered.width, remembered.height),
+              QRect(60, 40, 420, 330));
 
     CheckedForm other;
     RecordingInteraction ui;
@@ -244,8 +252,9 @@ TEST(ErrorMessageWindow, ShowsTheFailureAndAnswersTheChosenButton) {
         const char* caption;
         QColor title;
     };
-    for (const Case& c : {Case{"Hibaüzenet !", QColor(Qt::red)}, Case{"Súlyos hiba !", QColor(0, 0, 128)},
-                          Case{"Figyelmeztetés !", QColor(0, 0, 128)}}) {
+    for (const Case& c :
+         {Case{"Hibaüzenet !", QColor(Qt::red)}, Case{"Súlyos hiba !", QColor(0, 0, 128)},
+          Case{"Figyelmeztetés !", QColor(0, 0, 128)}}) {
         TfrmHibauzenet dialog({W(c.caption), W("Első sor\rmásodik sor")});
         EXPECT_EQ(dialog.windowTitle(), QString::fromUtf8(c.caption));
         EXPECT_TRUE(dialog.isModal());
@@ -261,7 +270,8 @@ TEST(ErrorMessageWindow, ShowsTheFailureAndAnswersTheChosenButton) {
         ASSERT_NE(fix, nullptr);
         EXPECT_EQ(fix->text(), QString::fromUtf8("&Javít"));
         EXPECT_TRUE(fix->isDefault());
-        EXPECT_EQ(dialog.findChild<QPushButton*>(QStringLiteral("next"))->text(), QString::fromUtf8("&Tovább"));
+        EXPECT_EQ(dialog.findChild<QPushButton*>(QStringLiteral("next"))->text(),
+                  QString::fromUtf8("&Tovább"));
     }
     const calc::CheckEngine::ExitFailure failure{W("Hibaüzenet !"), "baj"};
     gui_test::onModal([](QWidget* box) { gui_test::clickNamed(box, "fix"); });

@@ -19,8 +19,8 @@
 #include "platform/files.h"
 #include "platform/system_context.h"
 #include "platform/text_codec.h"
-#include "shell/field_definition_csv.h"
 #include "shell/demo_program.h"
+#include "shell/field_definition_csv.h"
 #include "shell/ui/main_window.h"
 #include "shell_gui_support.h"
 

@@ -1,7 +1,8 @@
 // The program end to end, offscreen: the main window on a temporary program folder holding the
 // demo return (Z0101, packed from its sources); a new form chosen in the new-form dialog, values
 // typed into the page view (the calculated fields and the supplementary pages' sum follow),
-// checked in the check window, saved, closed, opened again from the open dialog with the same values.
+// checked in the check window, saved, closed, opened again from the open dialog with the same
+// values.
 #include <gtest/gtest.h>
 
 #include <QLabel>
@@ -24,8 +25,8 @@
 #include "platform/files.h"
 #include "platform/system_context.h"
 #include "platform/text_codec.h"
-#include "shell/ui/check_window.h"
 #include "shell/demo_program.h"
+#include "shell/ui/check_window.h"
 #include "shell/ui/main_window.h"
 #include "shell_gui_support.h"
 
@@ -61,7 +62,8 @@ class EndToEndTest : public ::testing::Test {
         ASSERT_NE(field, nullptr) << vid;
         const form::TPG* page = form().pageOfId(field->DID());
         const auto& pages = form().pages();
-        const auto at = std::find_if(pages.begin(), pages.end(), [page](const auto& p) { return p.get() == page; });
+        const auto at = std::find_if(pages.begin(), pages.end(),
+                                     [page](const auto& p) { return p.get() == page; });
         view().tabs()->setCurrentIndex(static_cast<int>(at - pages.begin()));
         form::ui::PageView* pageView = view().pageView();
         ASSERT_EQ(pageView->page(), page) << vid;
@@ -124,8 +126,9 @@ TEST_F(EndToEndTest, NewFormTypedSavedClosedAndOpenedAgain) {
             auto* memo = dialog->findChild<QPlainTextEdit*>(QStringLiteral("message"));
             EXPECT_NE(memo, nullptr);
             if (memo != nullptr) {
-                EXPECT_EQ(memo->toPlainText(),
-                          QString::fromUtf8("Nyilatkozat esetén a megnevezést is ki kell tölteni!"));
+                EXPECT_EQ(
+                    memo->toPlainText(),
+                    QString::fromUtf8("Nyilatkozat esetén a megnevezést is ki kell tölteni!"));
             }
             *shown = true;
             clickNamed(dialog, button);
@@ -156,8 +159,10 @@ TEST_F(EndToEndTest, NewFormTypedSavedClosedAndOpenedAgain) {
     QStringList listed;
     for (int i = 0; i < items->count(); ++i) listed << items->item(i)->text();
     // Five required fields left empty, and the declaration without the name it needs.
-    EXPECT_EQ(listed.filter(QString::fromUtf8("A mező kötelezően kitöltendő !")).size(), 5) << listed.join('|').toStdString();
-    EXPECT_TRUE(listed.contains(QString::fromUtf8("Nyilatkozat esetén a megnevezést is ki kell tölteni!")));
+    EXPECT_EQ(listed.filter(QString::fromUtf8("A mező kötelezően kitöltendő !")).size(), 5)
+        << listed.join('|').toStdString();
+    EXPECT_TRUE(
+        listed.contains(QString::fromUtf8("Nyilatkozat esetén a megnevezést is ki kell tölteni!")));
     window->checkWindow()->close();
     EXPECT_TRUE(window->action(C::CheckButton)->isEnabled());
 

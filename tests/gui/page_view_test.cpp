@@ -41,8 +41,8 @@ const std::filesystem::path kTemplate = std::filesystem::path(ZENO_PROG_DIR) / "
 // Types the text as key presses carrying their characters (QTest's key clicks take ASCII only).
 void typeText(QWidget* widget, const QString& text) {
     for (const QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, c.isDigit() ? Qt::Key_0 + c.digitValue() : Qt::Key_A, Qt::NoModifier,
-                        QString(c));
+        QKeyEvent press(QEvent::KeyPress, c.isDigit() ? Qt::Key_0 + c.digitValue() : Qt::Key_A,
+                        Qt::NoModifier, QString(c));
         QApplication::sendEvent(widget, &press);
     }
 }
@@ -94,7 +94,8 @@ TEST(PageView, TypingThroughTheWidgetsMatchesTheHeadlessDriver) {
         typeText(&widgets.pageView(), typed[i]);
         QTest::keyClick(&widgets.pageView(), Qt::Key_Tab);
 
-        TDE& target = *headless.fieldById(static_cast<std::uint16_t>(headless.commonItemDataEdit(text::W(items[i]))));
+        TDE& target = *headless.fieldById(
+            static_cast<std::uint16_t>(headless.commonItemDataEdit(text::W(items[i]))));
         driver.click(target);
         for (const char32_t c : typed[i].toUcs4()) driver.keyPress(c);
         driver.keyDown(EntryKey::Tab);
@@ -103,7 +104,8 @@ TEST(PageView, TypingThroughTheWidgetsMatchesTheHeadlessDriver) {
     widgets.click(widgets.commonItem("Irányítószám"));
     QTest::keyClick(&widgets.pageView(), Qt::Key_End);
     QTest::keyClick(&widgets.pageView(), Qt::Key_Backspace);
-    TDE& zip = *headless.fieldById(static_cast<std::uint16_t>(headless.commonItemDataEdit(text::W("Irányítószám"))));
+    TDE& zip = *headless.fieldById(
+        static_cast<std::uint16_t>(headless.commonItemDataEdit(text::W("Irányítószám"))));
     driver.click(zip);
     driver.keyDown(EntryKey::End);
     driver.keyDown(EntryKey::Backspace);
@@ -122,7 +124,8 @@ TEST(PageView, HitTestingFindsEveryFieldAtEveryZoom) {
     for (const int zoom : {30, 75, 100, 150, 300}) {
         s.view->setZoom(zoom);
         EXPECT_EQ(s.form.activePage()->Zoom(), zoom);
-        EXPECT_EQ(s.pageView().size(), paint::pageSize(*s.form.activePage(), paint::screenTarget(zoom)));
+        EXPECT_EQ(s.pageView().size(),
+                  paint::pageSize(*s.form.activePage(), paint::screenTarget(zoom)));
         for (TDE* field : s.form.activePage()->TabFields) {
             if (!paint::fieldPainted(*field, paint::screenTarget(zoom))) continue;
             const QRect box = s.pageView().fieldRect(*field);
@@ -250,7 +253,8 @@ TEST(PageView, DisabledPageTabIsGreyAndRefused) {
     EXPECT_EQ(s.view->tabs()->currentIndex(), 0);
     ASSERT_EQ(s.interaction.records().size(), 1u);
     EXPECT_EQ(s.interaction.records().front().caption, text::W("Lapozás"));
-    EXPECT_NE(s.interaction.records().front().text.find(text::W("Nem kell kitölteni")), std::string::npos);
+    EXPECT_NE(s.interaction.records().front().text.find(text::W("Nem kell kitölteni")),
+              std::string::npos);
     ASSERT_TRUE(s.pages.setDisabled(third, false, ""));
     s.view->refresh();
     EXPECT_TRUE(s.view->tabs()->isTabVisible(2));

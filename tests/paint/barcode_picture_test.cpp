@@ -78,7 +78,8 @@ TEST(BarcodePicture, PrintedFromTheFormsField) {
     TNY& form = b.done();
 
     const PaintTarget printer = printerTarget(*b.page, 300);
-    const QRect box(printer.posX(100), printer.posY(100), printer.mapX(kBarcodeWidth), printer.mapY(kBarcodeHeight));
+    const QRect box(printer.posX(100), printer.posY(100), printer.mapX(kBarcodeWidth),
+                    printer.mapY(kBarcodeHeight));
     const auto printed = [&] {
         QImage image(box.size() + QSize(80, 80), QImage::Format_RGB32);
         image.fill(Qt::white);

@@ -118,8 +118,10 @@ TEST(Blocks, RoundedBlockClipsItsElementsOnTheScreen) {
     EXPECT_TRUE(clips[1].rect.isNull());
     // The field is painted between the two.
     const auto& calls = screen.calls();
-    const auto clipAt = std::find_if(calls.begin(), calls.end(), [](const auto& c) { return c.op == Op::Clip; });
-    EXPECT_TRUE(std::any_of(clipAt, calls.end(), [](const auto& c) { return c.op == Op::FillRect; }));
+    const auto clipAt =
+        std::find_if(calls.begin(), calls.end(), [](const auto& c) { return c.op == Op::Clip; });
+    EXPECT_TRUE(
+        std::any_of(clipAt, calls.end(), [](const auto& c) { return c.op == Op::FillRect; }));
 
     RecordingCanvas printed;
     paintPage(printed, *b.page, previewTarget());
@@ -139,8 +141,9 @@ TEST(Rectangles, FrameStripsAroundTheFill) {
     RecordingCanvas canvas;
     paintRectangle(canvas, frame, screenTarget(100));
     EXPECT_EQ(filled(canvas, QColor(0, 255, 0)), (std::vector<QRect>{QRect(13, 23, 44, 34)}));
-    EXPECT_EQ(filled(canvas, Qt::black), (std::vector<QRect>{QRect(10, 20, 3, 40), QRect(10, 20, 50, 3),
-                                                             QRect(57, 20, 3, 40), QRect(10, 57, 50, 3)}));
+    EXPECT_EQ(filled(canvas, Qt::black),
+              (std::vector<QRect>{QRect(10, 20, 3, 40), QRect(10, 20, 50, 3), QRect(57, 20, 3, 40),
+                                  QRect(10, 57, 50, 3)}));
 }
 
 TEST(Texts, RotationsAnchorTheLinesAtTheirCorners) {
@@ -158,7 +161,11 @@ TEST(Texts, RotationsAnchorTheLinesAtTheirCorners) {
     };
     for (const Case& c : cases) {
         PageBuilder b;
-        TTE& text = b.text("AB#CD", {{"_L", "10"}, {"_T", "20"}, {"_W", "100"}, {"_H", "40"}, {"_FSI", "8"},
+        TTE& text = b.text("AB#CD", {{"_L", "10"},
+                                     {"_T", "20"},
+                                     {"_W", "100"},
+                                     {"_H", "40"},
+                                     {"_FSI", "8"},
                                      {"_ROT", std::to_string(c.rotation)}});
         b.done();
         RecordingCanvas canvas;
@@ -215,8 +222,9 @@ TEST(Texts, AlignmentGrowthFitAndPrinting) {
 // elsewhere nothing is cut.
 TEST(Texts, ScreenClipsTheLinesToTheBox) {
     PageBuilder b;
-    TTE& text = b.text("ABCDEFGHIJ#KL", {{"_L", "10"}, {"_T", "20"}, {"_W", "10"}, {"_H", "5"}, {"_FSI", "8"},
-                                         {"_ROT", "1"}});
+    TTE& text = b.text(
+        "ABCDEFGHIJ#KL",
+        {{"_L", "10"}, {"_T", "20"}, {"_W", "10"}, {"_H", "5"}, {"_FSI", "8"}, {"_ROT", "1"}});
     b.done();
     RecordingCanvas screen;
     const QSize box = textBox(screen, text);
@@ -250,7 +258,8 @@ TEST(Pictures, ScreenStretchesThePrinterDrawsInkRuns) {
     const PaintTarget printer = printerTarget(*b.page, 300);
     RecordingCanvas printed;
     paintPicture(printed, picture, printer, state);
-    const QRect box(printer.posX(120), printer.posY(220), printer.mapX(60) + 1, printer.mapY(70) + 1);
+    const QRect box(printer.posX(120), printer.posY(220), printer.mapX(60) + 1,
+                    printer.mapY(70) + 1);
     ASSERT_FALSE(printed.calls().empty());
     for (const auto& call : printed.calls()) {
         EXPECT_EQ(call.op, Op::FillRect);
@@ -259,10 +268,11 @@ TEST(Pictures, ScreenStretchesThePrinterDrawsInkRuns) {
     }
 
     // Under black and white the ink is black and the background the last block's mono colour.
-    const QImage bitmap = twoColour(resourceBitmap(TPicList::plCIMER), Qt::black, QColor(210, 210, 210));
+    const QImage bitmap =
+        twoColour(resourceBitmap(TPicList::plCIMER), Qt::black, QColor(210, 210, 210));
     EXPECT_EQ(bitmap.pixelColor(0, 0), QColor(210, 210, 210));
-    for (TPicList kind : {TPicList::plCIMER, TPicList::plTORV, TPicList::plKSH, TPicList::plEU1, TPicList::plEU2,
-                          TPicList::plTORV2, TPicList::plEBF1, TPicList::plEBF2}) {
+    for (TPicList kind : {TPicList::plCIMER, TPicList::plTORV, TPicList::plKSH, TPicList::plEU1,
+                          TPicList::plEU2, TPicList::plTORV2, TPicList::plEBF1, TPicList::plEBF2}) {
         const QImage image = resourceBitmap(kind);
         ASSERT_FALSE(image.isNull());
         // Two colours only: black ink on white.
@@ -283,16 +293,20 @@ namespace {
 
 TEST(Fonts, WindowsNamesMapToLiberationWithHungarianGlyphs) {
     const std::pair<std::string_view, QString> cases[] = {
-        {"Arial", "Liberation Sans"},          {"ARIAL CE", "Liberation Sans"},
-        {"Times New Roman", "Liberation Serif"}, {"Courier New", "Liberation Mono"},
-        {"Courier", "Liberation Mono"},        {"Tahoma", "Liberation Sans"},
+        {"Arial", "Liberation Sans"},
+        {"ARIAL CE", "Liberation Sans"},
+        {"Times New Roman", "Liberation Serif"},
+        {"Courier New", "Liberation Mono"},
+        {"Courier", "Liberation Mono"},
+        {"Tahoma", "Liberation Sans"},
     };
     for (const auto& [name, family] : cases) {
         EXPECT_EQ(liberationFamily(name), family) << name;
         const QFont font = qfont(PaintFont{std::string(name), 10, 96, font_style::fsBold, 0});
         EXPECT_EQ(QFontInfo(font).family(), family) << name;  // the font is really there
         const QFontMetrics metrics(font);
-        for (const char32_t c : {U'ő', U'ű', U'Ő', U'Ű'}) EXPECT_TRUE(metrics.inFontUcs4(c)) << name;
+        for (const char32_t c : {U'ő', U'ű', U'Ő', U'Ű'})
+            EXPECT_TRUE(metrics.inFontUcs4(c)) << name;
     }
 }
 

@@ -23,7 +23,11 @@ RecordingCanvas paintOne(const TDE& field, const PaintTarget& target, FieldState
 
 TEST(FieldGeometry, LoadNormalisesWidthAlignmentAndLengthOfPositionPictures) {
     PageBuilder b;
-    TDE& position = b.field("##.##", {{"_UW", "10"}, {"_GW", "2"}, {"_SW", "4"}, {"_W", "7"}, {"_ALI", "ALCENTER"},
+    TDE& position = b.field("##.##", {{"_UW", "10"},
+                                      {"_GW", "2"},
+                                      {"_SW", "4"},
+                                      {"_W", "7"},
+                                      {"_ALI", "ALCENTER"},
                                       {"_ML", "30"}});
     TDE& free = b.field("%", {{"_UW", "120"}, {"_W", "30"}, {"_ALI", "ALCENTER"}, {"_ML", "30"}});
     b.done();
@@ -38,15 +42,22 @@ TEST(FieldGeometry, LoadNormalisesWidthAlignmentAndLengthOfPositionPictures) {
 
 TEST(FieldGeometry, CellsGapsAndSeparatorOfAPositionPicture) {
     PageBuilder b;
-    TDE& field = b.field("##.##", {{"_UW", "10"}, {"_GW", "2"}, {"_SW", "4"}, {"_SH", "3"}, {"_H", "20"},
-                                   {"_L", "100"}, {"_T", "50"}, {"_FIC", kFill}});
+    TDE& field = b.field("##.##", {{"_UW", "10"},
+                                   {"_GW", "2"},
+                                   {"_SW", "4"},
+                                   {"_SH", "3"},
+                                   {"_H", "20"},
+                                   {"_L", "100"},
+                                   {"_T", "50"},
+                                   {"_FIC", kFill}});
     b.done();
     EXPECT_EQ(cellWidths(field, screenTarget(100)), (std::vector<int>{10, 10, 10, 10}));
 
     const RecordingCanvas canvas = paintOne(field, screenTarget(100));
     // Inner rectangles of the four cells (frame 1 on every side): lefts 0, 12, 26, 38.
-    EXPECT_EQ(filled(canvas, kFillColour), (std::vector<QRect>{QRect(101, 51, 8, 18), QRect(113, 51, 8, 18),
-                                                               QRect(127, 51, 8, 18), QRect(139, 51, 8, 18)}));
+    EXPECT_EQ(filled(canvas, kFillColour),
+              (std::vector<QRect>{QRect(101, 51, 8, 18), QRect(113, 51, 8, 18),
+                                  QRect(127, 51, 8, 18), QRect(139, 51, 8, 18)}));
     // The gaps (block background), the separator's upper part and its mark.
     const std::vector<QRect> white = filled(canvas, Qt::white);
     EXPECT_NE(std::find(white.begin(), white.end(), QRect(110, 50, 2, 20)), white.end());
@@ -96,13 +107,15 @@ TEST(FieldGeometry, TypedCharactersStandInTheirCells) {
     };
     for (const Case& c : cases) {
         PageBuilder b;
-        TDE& field = b.field(c.picture, {{"_UW", "10"}, {"_ALI", c.align}, {"_DT", c.type}, {"_FLOAT", "TRUE"}});
+        TDE& field = b.field(
+            c.picture, {{"_UW", "10"}, {"_ALI", c.align}, {"_DT", c.type}, {"_FLOAT", "TRUE"}});
         b.done();
         field.RawText = c.raw;
         const RecordingCanvas canvas = paintOne(field, screenTarget(100));
         const std::vector<int> widths = cellWidths(field, screenTarget(100));
         std::vector<std::pair<QString, int>> shown;
-        for (const auto& text : texts(canvas)) shown.emplace_back(text.text, cellOfText(text, widths, 0));
+        for (const auto& text : texts(canvas))
+            shown.emplace_back(text.text, cellOfText(text, widths, 0));
         EXPECT_EQ(shown, c.shown) << c.picture << " " << c.raw;
     }
 }
@@ -117,17 +130,32 @@ TEST(FieldGeometry, LockedAndFocusedColours) {
     const QColor focus(255, 255, 0);
     for (const TDE* field : {&position, &free}) {
         // Locked (not reachable by Tab, no _OFF) on the screen; its own fill when printed.
-        EXPECT_EQ(filled(paintOne(*field, screenTarget(100), {.focused = false, .reachable = false}), locked).size(),
-                  field == &position ? 3u : 1u);
-        EXPECT_TRUE(filled(paintOne(*field, previewTarget(), {.focused = false, .reachable = false}), locked).empty());
-        EXPECT_FALSE(filled(paintOne(*field, previewTarget(), {.focused = false, .reachable = false}), kFillColour).empty());
+        EXPECT_EQ(
+            filled(paintOne(*field, screenTarget(100), {.focused = false, .reachable = false}),
+                   locked)
+                .size(),
+            field == &position ? 3u : 1u);
+        EXPECT_TRUE(
+            filled(paintOne(*field, previewTarget(), {.focused = false, .reachable = false}),
+                   locked)
+                .empty());
+        EXPECT_FALSE(
+            filled(paintOne(*field, previewTarget(), {.focused = false, .reachable = false}),
+                   kFillColour)
+                .empty());
         // Focused on the screen: yellow cells.
-        EXPECT_FALSE(filled(paintOne(*field, screenTarget(100), {.focused = true, .reachable = true}), focus).empty());
+        EXPECT_FALSE(
+            filled(paintOne(*field, screenTarget(100), {.focused = true, .reachable = true}), focus)
+                .empty());
     }
     // The focused field's characters are blue; a locked position field's are RGB 0, 15, 0.
-    EXPECT_EQ(texts(paintOne(position, screenTarget(100), {.focused = true, .reachable = true})).at(0).colour,
+    EXPECT_EQ(texts(paintOne(position, screenTarget(100), {.focused = true, .reachable = true}))
+                  .at(0)
+                  .colour,
               QColor(0, 0, 255));
-    EXPECT_EQ(texts(paintOne(position, screenTarget(100), {.focused = false, .reachable = false})).at(0).colour,
+    EXPECT_EQ(texts(paintOne(position, screenTarget(100), {.focused = false, .reachable = false}))
+                  .at(0)
+                  .colour,
               QColor(0, 15, 0));
 }
 
@@ -138,7 +166,8 @@ TEST(FieldGeometry, CaretInAPositionPicture) {
     field.RawText = "123";
     const auto caretX = [&](int caret) {
         field.Caret = caret;
-        const auto lines = paintOne(field, screenTarget(100), {.focused = true, .reachable = true}).callsOf(Op::Line);
+        const auto lines = paintOne(field, screenTarget(100), {.focused = true, .reachable = true})
+                               .callsOf(Op::Line);
         EXPECT_EQ(lines.size(), 1u);
         return lines.empty() ? -1 : lines.front().rect.left();
     };
@@ -163,7 +192,8 @@ TEST(FieldGeometry, MoneyIsGroupedAndNumbersShowADecimalComma) {
     };
     for (const Case& c : cases) {
         PageBuilder b;
-        TDE& field = b.field("%", {{"_UW", "300"}, {"_DT", c.type}, {"_FLOAT", c.floating ? "TRUE" : "FALSE"}});
+        TDE& field = b.field(
+            "%", {{"_UW", "300"}, {"_DT", c.type}, {"_FLOAT", c.floating ? "TRUE" : "FALSE"}});
         b.done();
         field.Value = field.RawText = c.value;
         const auto drawn = texts(paintOne(field, previewTarget()));
@@ -208,7 +238,8 @@ TEST(FieldGeometry, ValueListMarkOnTheScreenOnly) {
 // cut at its box; off the screen it is not.
 TEST(FieldGeometry, ScreenClipsTheTextsToTheFieldBox) {
     PageBuilder b;
-    TDE& position = b.field("###!ezer", {{"_L", "10"}, {"_T", "20"}, {"_UW", "10"}, {"_H", "20"}, {"_FSI", "40"}});
+    TDE& position = b.field(
+        "###!ezer", {{"_L", "10"}, {"_T", "20"}, {"_UW", "10"}, {"_H", "20"}, {"_FSI", "40"}});
     TDE& free = b.field("%!Ft", {{"_L", "100"}, {"_T", "20"}, {"_UW", "30"}, {"_H", "20"}});
     b.done();
     assignValue(b.form, position, "123");
@@ -227,7 +258,8 @@ TEST(FieldGeometry, ScreenClipsTheTextsToTheFieldBox) {
         }
         const auto printed = texts(paintOne(*c.field, printerTarget(*b.page, 300)));
         ASSERT_FALSE(printed.empty());
-        for (const auto& drawn : printed) EXPECT_FALSE(drawn.clip.has_value()) << drawn.text.toStdString();
+        for (const auto& drawn : printed)
+            EXPECT_FALSE(drawn.clip.has_value()) << drawn.text.toStdString();
     }
 }
 

@@ -31,7 +31,9 @@ namespace fs = std::filesystem;
 const fs::path kGoldenDir = fs::path(ZENO_TEST_DATA_DIR) / "paint" / "golden";
 const fs::path kWorkDir = fs::path(ZENO_PAINT_WORK_DIR);
 
-QString qpath(const fs::path& path) { return QString::fromStdString(path.string()); }
+QString qpath(const fs::path& path) {
+    return QString::fromStdString(path.string());
+}
 
 // Pixels whose channels differ by more than `threshold`; the diff image marks them red.
 struct Comparison {
@@ -49,7 +51,8 @@ Comparison compare(const QImage& expected, const QImage& actual, int threshold) 
         const auto* lb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
         auto* ld = reinterpret_cast<QRgb*>(out.diff.scanLine(y));
         for (int x = 0; x < a.width(); ++x) {
-            const int d = std::max({std::abs(qRed(la[x]) - qRed(lb[x])), std::abs(qGreen(la[x]) - qGreen(lb[x])),
+            const int d = std::max({std::abs(qRed(la[x]) - qRed(lb[x])),
+                                    std::abs(qGreen(la[x]) - qGreen(lb[x])),
                                     std::abs(qBlue(la[x]) - qBlue(lb[x]))});
             const bool differs = d > threshold;
             out.differing += differs ? 1 : 0;
@@ -61,8 +64,8 @@ Comparison compare(const QImage& expected, const QImage& actual, int threshold) 
 }
 
 // Fails when more than `share` of the pixels differ; writes the actual and diff images then.
-void expectSimilar(const QImage& expected, const QImage& actual, const std::string& name, double share,
-                   int threshold = 64) {
+void expectSimilar(const QImage& expected, const QImage& actual, const std::string& name,
+                   double share, int threshold = 64) {
     ASSERT_EQ(expected.size(), actual.size()) << name;
     const Comparison result = compare(expected, actual, threshold);
     const long allowed = static_cast<long>(share * expected.width() * expected.height());
@@ -71,11 +74,12 @@ void expectSimilar(const QImage& expected, const QImage& actual, const std::stri
         actual.save(qpath(kWorkDir / (name + ".actual.png")));
         result.diff.save(qpath(kWorkDir / (name + ".diff.png")));
     }
-    EXPECT_LE(result.differing, allowed) << name << ": see " << (kWorkDir / (name + ".diff.png")).string();
+    EXPECT_LE(result.differing, allowed)
+        << name << ": see " << (kWorkDir / (name + ".diff.png")).string();
 }
 
 class GoldenPages : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         const fs::path templateFile = fs::path(ZENO_PROG_DIR) / "bev" / "Z0101.bev";
         ASSERT_TRUE(loadTemplateFile(form, templateFile)) << templateFile.string();
@@ -106,8 +110,9 @@ TEST_F(GoldenPages, MatchTheGoldenImages) {
         PaintTarget mono = printerTarget(page, 300);
         mono.blackWhite = true;
         const std::pair<std::string, PaintTarget> renders[] = {
-            {"screen100", screenTarget(100)}, {"screen75", screenTarget(75)},   {"preview", previewTarget()},
-            {"printer300", printerTarget(page, 300)}, {"printer300bw", mono},
+            {"screen100", screenTarget(100)}, {"screen75", screenTarget(75)},
+            {"preview", previewTarget()},     {"printer300", printerTarget(page, 300)},
+            {"printer300bw", mono},
         };
         for (const auto& [kind, target] : renders) {
             const std::string name = "z0101_p" + std::to_string(pageIndex + 1) + "_" + kind;
@@ -139,14 +144,18 @@ TEST_F(GoldenPages, BlackAndWhitePrintHoldsOnlyBlackWhiteAndLightGrey) {
     EXPECT_EQ(other, 0);
 }
 
-int run(const std::string& command) { return std::system(command.c_str()); }
+int run(const std::string& command) {
+    return std::system(command.c_str());
+}
 
 TEST_F(GoldenPages, PdfRasterisedMatchesThePrinterImage) {
     fs::create_directories(kWorkDir);
     const TPG& page = *form.pages().at(0);
     const fs::path pdf = kWorkDir / "page1.pdf";
     ASSERT_TRUE(writePagePdf(page, qpath(pdf), 150, false));
-    ASSERT_EQ(run("pdftoppm -r 150 -png -singlefile '" + pdf.string() + "' '" + (kWorkDir / "page1_pdf").string() + "'"), 0);
+    ASSERT_EQ(run("pdftoppm -r 150 -png -singlefile '" + pdf.string() + "' '" +
+                  (kWorkDir / "page1_pdf").string() + "'"),
+              0);
     const QImage rasterised(qpath(kWorkDir / "page1_pdf.png"));
     ASSERT_FALSE(rasterised.isNull());
     // pdftoppm rounds the paper size up to whole pixels.
@@ -154,7 +163,8 @@ TEST_F(GoldenPages, PdfRasterisedMatchesThePrinterImage) {
     ASSERT_LE(std::abs(rasterised.width() - expected.width()), 1);
     ASSERT_LE(std::abs(rasterised.height() - expected.height()), 1);
     // pdftoppm smooths every edge; the painting smooths text only, so the tolerance is wider.
-    expectSimilar(expected, rasterised.copy(QRect(QPoint(0, 0), expected.size())), "z0101_p1_pdf", 0.01, 128);
+    expectSimilar(expected, rasterised.copy(QRect(QPoint(0, 0), expected.size())), "z0101_p1_pdf",
+                  0.01, 128);
 }
 
 TEST_F(GoldenPages, ZenotoolRenderPaintsTheSamePage) {
@@ -164,8 +174,9 @@ TEST_F(GoldenPages, ZenotoolRenderPaintsTheSamePage) {
     const fs::path templateFile = fs::path(ZENO_PROG_DIR) / "bev" / "Z0101.bev";
     // Without XDG_RUNTIME_DIR the render says nothing (Qt's notice about it is dropped).
     const fs::path messages = kWorkDir / "render_p3.err";
-    ASSERT_EQ(run("env -u XDG_RUNTIME_DIR '" + tool.string() + "' render '" + templateFile.string() +
-                  "' --page 3 --target preview --out '" + out.string() + "' 2>'" + messages.string() + "'"),
+    ASSERT_EQ(run("env -u XDG_RUNTIME_DIR '" + tool.string() + "' render '" +
+                  templateFile.string() + "' --page 3 --target preview --out '" + out.string() +
+                  "' 2>'" + messages.string() + "'"),
               0);
     EXPECT_EQ(fs::file_size(messages), 0u);
     TNY empty;
@@ -182,20 +193,24 @@ TEST_F(GoldenPages, ZenotoolRenderPaintsTheSamePage) {
         std::ofstream(data, std::ios::binary) << image.bytes;
     }
     const fs::path filledOut = kWorkDir / "render_filled_p1.png";
-    ASSERT_EQ(run("'" + tool.string() + "' render '" + data.string() + "' --form '" + templateFile.string() +
-                  "' --page 1 --zoom 75 --out '" + filledOut.string() + "'"),
-              0);
-    expectSimilar(renderPage(*form.pages().at(0), screenTarget(75)), QImage(qpath(filledOut)), "render_filled_p1", 0.0);
+    ASSERT_EQ(
+        run("'" + tool.string() + "' render '" + data.string() + "' --form '" +
+            templateFile.string() + "' --page 1 --zoom 75 --out '" + filledOut.string() + "'"),
+        0);
+    expectSimilar(renderPage(*form.pages().at(0), screenTarget(75)), QImage(qpath(filledOut)),
+                  "render_filled_p1", 0.0);
 
     // Bad arguments are refused with the usage.
-    EXPECT_NE(run("'" + tool.string() + "' render '" + templateFile.string() + "' --page 0 --out '" + out.string() +
-                  "' 2>/dev/null"),
+    EXPECT_NE(run("'" + tool.string() + "' render '" + templateFile.string() +
+                  "' --page 0 --out '" + out.string() + "' 2>/dev/null"),
               0);
-    EXPECT_NE(run("env -u XDG_RUNTIME_DIR '" + tool.string() + "' render '" + templateFile.string() +
-                  "' --page 9 --out '" + out.string() + "' 2>'" + messages.string() + "'"),
-              0);
+    EXPECT_NE(
+        run("env -u XDG_RUNTIME_DIR '" + tool.string() + "' render '" + templateFile.string() +
+            "' --page 9 --out '" + out.string() + "' 2>'" + messages.string() + "'"),
+        0);
     std::ifstream errors(messages);
-    const std::string said((std::istreambuf_iterator<char>(errors)), std::istreambuf_iterator<char>());
+    const std::string said((std::istreambuf_iterator<char>(errors)),
+                           std::istreambuf_iterator<char>());
     EXPECT_EQ(said, "Nincs ilyen lap: 9\n");  // the error itself still shows
 }
 

@@ -12,7 +12,8 @@
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));
     if (std::getenv("ZENO_REGISTRY_DIR") == nullptr) {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zeno-test-registry-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "zeno-test-registry-XXXXXX").string();
         if (const char* dir = ::mkdtemp(pattern.data())) ::setenv("ZENO_REGISTRY_DIR", dir, 1);
     }
     QGuiApplication app(argc, argv);

@@ -20,7 +20,7 @@ inline void set(TElement& element, std::string_view name, std::string_view value
 // A form with one page; elements are added while Loading, as a template reader adds them,
 // and done() runs the indexing after load.
 class PageBuilder {
-public:
+  public:
     PageBuilder() {
         form.Loading = true;
         page = &form.addPage();
@@ -29,7 +29,8 @@ public:
 
     TBL& base() { return page->BaseBlock(); }
 
-    TDE& field(std::string_view picture, std::initializer_list<std::pair<std::string_view, std::string_view>> props = {},
+    TDE& field(std::string_view picture,
+               std::initializer_list<std::pair<std::string_view, std::string_view>> props = {},
                TBL* block = nullptr) {
         TDE& f = form.addField(block != nullptr ? *block : base());
         set(f, "_DID", std::to_string(++nextDid_));
@@ -39,7 +40,8 @@ public:
         return f;
     }
 
-    TTE& text(std::string_view tex, std::initializer_list<std::pair<std::string_view, std::string_view>> props = {}) {
+    TTE& text(std::string_view tex,
+              std::initializer_list<std::pair<std::string_view, std::string_view>> props = {}) {
         TTE& t = form.addText(base());
         set(t, "_TEX", tex);
         for (const auto& [name, value] : props) set(t, name, value);
@@ -55,7 +57,7 @@ public:
     TNY form;
     TPG* page = nullptr;
 
-private:
+  private:
     int nextDid_ = 0;
 };
 
@@ -70,6 +72,8 @@ inline std::vector<QRect> filled(const RecordingCanvas& canvas, const QColor& co
     return out;
 }
 
-inline std::vector<RecordingCanvas::Call> texts(const RecordingCanvas& canvas) { return canvas.callsOf(Op::Text); }
+inline std::vector<RecordingCanvas::Call> texts(const RecordingCanvas& canvas) {
+    return canvas.callsOf(Op::Text);
+}
 
 }  // namespace zeno::form::paint::test

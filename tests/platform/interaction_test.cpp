@@ -121,7 +121,8 @@ TEST(ScriptedInteraction, NoticeCheckBox) {
         ASSERT_EQ(ui.records().size(), 1u);
         EXPECT_EQ(ui.records()[0].kind, "notice");
         EXPECT_EQ(ui.records()[0].caption, W("Figyelmeztetés"));
-        EXPECT_EQ(ui.records()[0].text, W("Figyelem!") + "\r" + W("A Java titkosító nem működőképes!") + "\r" +
+        EXPECT_EQ(ui.records()[0].text, W("Figyelem!") + "\r" +
+                                            W("A Java titkosító nem működőképes!") + "\r" +
                                             W("Második bekezdés"));
     }
 }

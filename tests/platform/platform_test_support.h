@@ -20,7 +20,7 @@ using TempFolder = zeno::test::TempDir;
 
 // Sets (or with nullopt unsets) an environment variable until the end of the scope.
 class ScopedEnv {
-public:
+  public:
     ScopedEnv(std::string name, const std::optional<std::string>& value) : name_(std::move(name)) {
         if (const char* old = std::getenv(name_.c_str())) old_ = old;
         apply(value);
@@ -29,7 +29,7 @@ public:
     ScopedEnv(const ScopedEnv&) = delete;
     ScopedEnv& operator=(const ScopedEnv&) = delete;
 
-private:
+  private:
     void apply(const std::optional<std::string>& value) {
         if (value)
             ::setenv(name_.c_str(), value->c_str(), 1);
@@ -44,7 +44,9 @@ inline void writeBytes(const std::filesystem::path& file, const std::string& byt
     zeno::test::writeFile(file, bytes);
 }
 
-inline std::string readBytes(const std::filesystem::path& file) { return zeno::test::readFile(file); }
+inline std::string readBytes(const std::filesystem::path& file) {
+    return zeno::test::readFile(file);
+}
 
 // Runs `body` in a forked child and answers its exit code (-1 when it did not exit normally).
 // The child never returns into the test framework.

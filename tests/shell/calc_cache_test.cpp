@@ -75,7 +75,7 @@ TEST(CalcCache, FileTimeStampIsLocalTime) {
 
 // A package whose template file is not named after its form identifier.
 class CacheFiles : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         bev = dir / "bev" / "demo.bev";
         zeno::test::writeFile(bev, "template");

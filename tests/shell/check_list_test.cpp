@@ -25,16 +25,19 @@ TEST(CheckList, KindsAndTextsOfItems) {
         const char* paneText;
     };
     const Case cases[] = {
-        {"Sima hiba#13második sor", CheckItemKind::Error, "Sima hiba második sor", "Sima hiba\rmásodik sor"},
+        {"Sima hiba#13második sor", CheckItemKind::Error, "Sima hiba második sor",
+         "Sima hiba\rmásodik sor"},
         {"#x#Súlyos", CheckItemKind::Serious, "Súlyos", "Súlyos"},
         {"#w# Figyelj 2.oldal", CheckItemKind::Warning, "Figyelj 2.oldal", "Figyelj 2.oldal"},
         {"[Nyomtatvány] #w# Csak jelzés", CheckItemKind::Warning, "[Nyomtatvány] Csak jelzés",
          "[Nyomtatvány] Csak jelzés"},
-        {"[Nyomtatvány] #x#Baj#13van", CheckItemKind::Serious, "[Nyomtatvány] Baj van", "[Nyomtatvány] Baj\rvan"},
+        {"[Nyomtatvány] #x#Baj#13van", CheckItemKind::Serious, "[Nyomtatvány] Baj van",
+         "[Nyomtatvány] Baj\rvan"},
         // A serious marker anywhere outranks a warning marker.
         {"#w#egy #x#kettő", CheckItemKind::Serious, "egy kettő", "egy kettő"},
         {"Súlyos hiba! A mezőbe írt érték érvénytelen!", CheckItemKind::Error,
-         "Súlyos hiba! A mezőbe írt érték érvénytelen!", "Súlyos hiba! A mezőbe írt érték érvénytelen!"},
+         "Súlyos hiba! A mezőbe írt érték érvénytelen!",
+         "Súlyos hiba! A mezőbe írt érték érvénytelen!"},
         {"#1 nem jelölő #x", CheckItemKind::Error, "#1 nem jelölő #x", "#1 nem jelölő #x"},
     };
     for (const Case& c : cases) {
@@ -72,8 +75,9 @@ TEST(CheckList, WarningsFilterPaneRowAndTargets) {
 }
 
 TEST(CheckList, SavedListKeepsMarkersAndReportsAFailedWrite) {
-    const std::vector<calc::CheckItem> items = {
-        {"#x#egy#13sor", 0, ""}, {W("#w#kettő"), 1, "0"}, {W("[Nyomtatvány] három"), std::nullopt, ""}};
+    const std::vector<calc::CheckItem> items = {{"#x#egy#13sor", 0, ""},
+                                                {W("#w#kettő"), 1, "0"},
+                                                {W("[Nyomtatvány] három"), std::nullopt, ""}};
     EXPECT_EQ(SavedListText(items, {0, 2}), W("#x#egy#13sor\r\n[Nyomtatvány] három\r\n"));
     EXPECT_EQ(SavedListText(items, {}), "");
 
@@ -90,8 +94,9 @@ TEST(CheckList, SavedListKeepsMarkersAndReportsAFailedWrite) {
         const char* chosen;
         const char* saved;
     };
-    for (const PathCase c : {PathCase{"/tmp/hibak", "/tmp/hibak.txt"}, PathCase{"/tmp/lista.log", "/tmp/lista.log"},
-                             PathCase{"/tmp/a.b/hibak", "/tmp/a.b/hibak.txt"}}) {
+    for (const PathCase c :
+         {PathCase{"/tmp/hibak", "/tmp/hibak.txt"}, PathCase{"/tmp/lista.log", "/tmp/lista.log"},
+          PathCase{"/tmp/a.b/hibak", "/tmp/a.b/hibak.txt"}}) {
         EXPECT_EQ(SavePathWithExtension(c.chosen), std::filesystem::path(c.saved)) << c.chosen;
     }
     EXPECT_EQ(text::toUtf8(SaveListTitle()), "A hibák elmentése");
@@ -114,9 +119,12 @@ TEST(CheckList, PlacementKeepsWhatLiesOnTheScreenPerAxis) {
         {"off the bottom", CheckWindowPlacement{100, 700, 500, 400, 100}, {100, 10, 500, 200, 100}},
         {"negative left", CheckWindowPlacement{-5, 50, 400, 300, 0}, {10, 50, 300, 300, 0}},
         {"too small", CheckWindowPlacement{100, 50, 120, 90, 80}, {100, 50, 300, 150, 80}},
-        {"list taller than the window", CheckWindowPlacement{0, 0, 400, 300, 900}, {0, 0, 400, 300, 300}},
+        {"list taller than the window",
+         CheckWindowPlacement{0, 0, 400, 300, 900},
+         {0, 0, 400, 300, 300}},
     };
-    for (const Case& c : cases) EXPECT_EQ(PlaceCheckWindow(c.remembered, screen), c.expected) << c.name;
+    for (const Case& c : cases)
+        EXPECT_EQ(PlaceCheckWindow(c.remembered, screen), c.expected) << c.name;
     // A screen that does not start at the origin.
     EXPECT_EQ(PlaceCheckWindow(CheckWindowPlacement{50, 50, 300, 200, 0}, {100, 0, 800, 600}),
               (CheckWindowPlacement{10, 50, 300, 200, 0}));

@@ -14,7 +14,7 @@ struct Case {
     const char* name;
     std::vector<std::string> args;  // "$" stands for the temporary folder
     RequestKind kind;
-    std::string file;               // expected file, "$"-relative; "" for none
+    std::string file;  // expected file, "$"-relative; "" for none
     bool valid;
     std::vector<std::string> errors;  // UTF-8, "$" expanded
     std::string importArgument = {};
@@ -25,8 +25,10 @@ class CommandLineTest : public ::testing::TestWithParam<Case> {};
 std::string expand(const std::string& s, const std::filesystem::path& dir) {
     std::string out;
     for (char c : s) {
-        if (c == '$') out += dir.string();
-        else out += c;
+        if (c == '$')
+            out += dir.string();
+        else
+            out += c;
     }
     return out;
 }
@@ -40,7 +42,8 @@ TEST_P(CommandLineTest, Interprets) {
     test::writeFile(dir / "bev/0608A.bev", "x");
     test::writeFile(dir / "bev/0608M.bev", "x");
     test::writeFile(dir / "bev/1053.bev", "x");
-    test::writeFile(dir / "batch.lst", (dir / "bev/1053.bev").string() + "\r\n\r\n/nincs/ilyen.bev\n");
+    test::writeFile(dir / "batch.lst",
+                    (dir / "bev/1053.bev").string() + "\r\n\r\n/nincs/ilyen.bev\n");
     test::writeFile(dir / "empty.lst", "");
 
     const Case& c = GetParam();
@@ -72,12 +75,27 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"not_a_template", {"$/Adat.dat"}, RequestKind::None, "", false, {kInvalid}},
         Case{"data_file", {"-d$/Adat.dat"}, RequestKind::OpenDataFile, "$/Adat.dat", true, {}},
         // Option letters fold, the path keeps its case.
-        Case{"data_file_upper_option", {"-D$/Adat.dat"}, RequestKind::OpenDataFile, "$/Adat.dat", true, {}},
-        Case{"data_file_missing", {"-d$/adat.dat"}, RequestKind::None, "", false,
+        Case{"data_file_upper_option",
+             {"-D$/Adat.dat"},
+             RequestKind::OpenDataFile,
+             "$/Adat.dat",
+             true,
+             {}},
+        Case{"data_file_missing",
+             {"-d$/adat.dat"},
+             RequestKind::None,
+             "",
+             false,
              {"A(z) $/adat.dat adatállomány NEM található !!!", kInvalid}},
         Case{"import", {"-i$/list.txt"}, RequestKind::Import, "$/list.txt", true, {}, "$/list.txt"},
         // "@" marks a list: the file is found without it, the importer gets the marker.
-        Case{"import_list", {"-i@$/list.txt"}, RequestKind::Import, "$/list.txt", true, {}, "@$/list.txt"},
+        Case{"import_list",
+             {"-i@$/list.txt"},
+             RequestKind::Import,
+             "$/list.txt",
+             true,
+             {},
+             "@$/list.txt"},
         Case{"import_missing", {"-i$/nincs.txt"}, RequestKind::None, "", false, {kInvalid}},
         Case{"xml", {"-x$/Be.xml"}, RequestKind::XmlCheck, "$/Be.xml", true, {}},
         Case{"xml_with_separator", {"-x:$/Be.xml"}, RequestKind::XmlCheck, "$/Be.xml", true, {}},
@@ -91,9 +109,17 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"exit", {"-Ex"}, RequestKind::Exit, "", true, {}},
         Case{"e_must_be_whole", {"-e3"}, RequestKind::None, "", false, {kInvalid}},
         Case{"unknown_option", {"-q"}, RequestKind::None, "", false, {kInvalid}},
-        Case{"batch_list_empty", {"-s@$/empty.lst"}, RequestKind::None, "", false,
+        Case{"batch_list_empty",
+             {"-s@$/empty.lst"},
+             RequestKind::None,
+             "",
+             false,
              {"A megadott paraméterhez nem tartozik nyomtatvány állomány !", kInvalid}},
-        Case{"batch_no_match", {"-sXYZ"}, RequestKind::None, "", false,
+        Case{"batch_no_match",
+             {"-sXYZ"},
+             RequestKind::None,
+             "",
+             false,
              {"A megadott paraméterhez nem tartozik nyomtatvány állomány !", kInvalid}}),
     [](const ::testing::TestParamInfo<Case>& param) { return std::string(param.param.name); });
 
@@ -126,12 +152,17 @@ TEST(PatternMatch, WildcardsAndCase) {
         const char* pattern;
         bool match;
     } cases[] = {
-        {"0608A.bev", "*.bev", true},   {"0608A.BEV", "*.bev", true},
-        {"0608A.bev", "0608?.bev", true}, {"0608AB.bev", "0608?.bev", false},
-        {"a.kvf", "*.bev", false},      {"", "*", true},
-        {"abc", "a*c*", true},          {"abd", "a*c", false},
+        {"0608A.bev", "*.bev", true},
+        {"0608A.BEV", "*.bev", true},
+        {"0608A.bev", "0608?.bev", true},
+        {"0608AB.bev", "0608?.bev", false},
+        {"a.kvf", "*.bev", false},
+        {"", "*", true},
+        {"abc", "a*c*", true},
+        {"abd", "a*c", false},
     };
-    for (const auto& c : cases) EXPECT_EQ(matchesPattern(c.name, c.pattern), c.match) << c.name << " ~ " << c.pattern;
+    for (const auto& c : cases)
+        EXPECT_EQ(matchesPattern(c.name, c.pattern), c.match) << c.name << " ~ " << c.pattern;
     // Accented letters fold by the Windows-1250 table.
     EXPECT_TRUE(matchesPattern(W("ÁRVÍZ.bev"), W("árvíz.*")));
 }

@@ -23,21 +23,24 @@ namespace zeno::shell::test {
 inline constexpr const char* kDemoKey = "mQENBGZlbm9rZXkAAQgAz3Vub3RhcmVhbGtleQ==\r\n";
 
 inline std::string demoSource(const std::string& kind) {
-    const auto text = files::readFile(std::filesystem::path(ZENO_SOURCE_DIR) / "forms" / "Z0101" / ("Z0101" + kind));
+    const auto text = files::readFile(std::filesystem::path(ZENO_SOURCE_DIR) / "forms" / "Z0101" /
+                                      ("Z0101" + kind));
     EXPECT_TRUE(text);
     return text.value_or("");
 }
 
 // Writes the demo package into <folder>/bev and the program's key into <folder>; answers the
 // template's path.
-inline std::filesystem::path installDemoProgram(const std::filesystem::path& folder, const SystemContext& system) {
+inline std::filesystem::path installDemoProgram(const std::filesystem::path& folder,
+                                                const SystemContext& system) {
     const std::filesystem::path bev = folder / "bev" / "Z0101.bev";
     form::TNY model;
     std::string error;
     EXPECT_TRUE(form::readTemplateSource(model, demoSource(".bev.txt"), &error)) << error;
     zeno::test::writeFile(bev, form::writeTemplate(model, system.localNow(), true));
     calc::AlgorithmFile content;
-    EXPECT_TRUE(calc::ReadAlgorithmSource(demoSource(".alg.txt"), content, error)) << text::toUtf8(error);
+    EXPECT_TRUE(calc::ReadAlgorithmSource(demoSource(".alg.txt"), content, error))
+        << text::toUtf8(error);
     std::string algorithm;
     EXPECT_TRUE(calc::WriteAlgorithmFile(content, algorithm, error));
     zeno::test::writeFile(folder / "bev" / "Z0101.alg", algorithm);

@@ -38,7 +38,7 @@ std::string golden(std::string_view utf8) {
 // m4 = "abc"; page "04" (dynamic, 2 instances) with m401 (calculated, read-only) and m402 with 1
 // and 9.
 class ReportForm {
-public:
+  public:
     ReportForm() {
         calc::RegisterBuiltinFunctions(functions);
         form.AddPage({"01", "01", false, 1, 0, -1});
@@ -52,7 +52,8 @@ public:
         form.FieldById(402).instances = {"1", "9"};
         form.FieldById(401).instances = {"2", "18"};
     }
-    void Add(int id, TDataType type, std::string value, calc::PageIndex page = 0, bool readOnly = false) {
+    void Add(int id, TDataType type, std::string value, calc::PageIndex page = 0,
+             bool readOnly = false) {
         MemoryForm::Field field;
         field.id = id;
         field.vid = "f" + std::to_string(id);
@@ -65,7 +66,8 @@ public:
     }
     void Load(const std::string& utf8Source) {
         std::string problem, bytes;
-        ASSERT_TRUE(calc::ReadAlgorithmSource("FormId=T\n" + utf8Source, content, problem)) << text::toUtf8(problem);
+        ASSERT_TRUE(calc::ReadAlgorithmSource("FormId=T\n" + utf8Source, content, problem))
+            << text::toUtf8(problem);
         ASSERT_TRUE(calc::WriteAlgorithmFile(content, bytes, problem));
         ASSERT_TRUE(algorithm.LoadAlgorithmBytes(bytes, "T", "t.alg"));
     }
@@ -91,16 +93,19 @@ const char* const kSource =
 TEST(DiagnosticReports, BatchLogLines) {
     const num::Date date{2026, 3, 7};
     const num::Time time{9, 5, 3};
-    EXPECT_EQ(BatchStartLine(date, time, "-sZ0101;Z0102"), "Start 2026.03.07 09:05:03 Params=-sZ0101;Z0102\r\n");
+    EXPECT_EQ(BatchStartLine(date, time, "-sZ0101;Z0102"),
+              "Start 2026.03.07 09:05:03 Params=-sZ0101;Z0102\r\n");
     EXPECT_EQ(BatchEndLine(date, {23, 59, 59}), "End 2026.03.07 23:59:59\r\n");
     const std::string caption = BatchCaption(2, 3, "/prog/bev/Z0102.bev");
     EXPECT_EQ(caption, "Zeno 2003 [2/3] <</prog/bev/Z0102.bev>>");
     EXPECT_EQ(BatchTemplateLine(caption), "  [2/3] <</prog/bev/Z0102.bev>>\r\n");
     EXPECT_EQ(BatchTemplateLine("short"), "  \r\n");
-    EXPECT_EQ(BatchMissingFileLine("/prog/bev/Z0103.bev"), "!!! Nincs meg a file  /prog/bev/Z0103.bev\r\n");
+    EXPECT_EQ(BatchMissingFileLine("/prog/bev/Z0103.bev"),
+              "!!! Nincs meg a file  /prog/bev/Z0103.bev\r\n");
     EXPECT_EQ(BatchErrorLine(W("Első\rmásodik")), golden("Hiba !!! Első második\n"));
     EXPECT_EQ(BatchStatusText(), W("A mezőértékek újraszámolása ..."));
-    EXPECT_EQ(MissingTemplateMessage("/prog/bev/Z0101.bev"), W("A(z) /prog/bev/Z0101.bev nincs telepítve !!!"));
+    EXPECT_EQ(MissingTemplateMessage("/prog/bev/Z0101.bev"),
+              W("A(z) /prog/bev/Z0101.bev nincs telepítve !!!"));
     EXPECT_EQ(DamagedDataFileMessage("a.dat"), W("Az a.dat megsérült !!!"));
     EXPECT_EQ(DataFileReportPath("/adat/a.dat"), std::filesystem::path("/adat/a.dat.txt"));
     EXPECT_EQ(TestFolderDialogTitle(), W("Tesztállomány helye"));
@@ -136,7 +141,8 @@ TEST(DiagnosticReports, DataFileReport) {
 
 TEST(DiagnosticReports, DataFileReportWithoutRules) {
     ReportForm k;
-    EXPECT_EQ(DataFileReport(k.algorithm, k.form, "T", 1), golden("T\n0.1\n3=\n401[1]=2\n401[2]=18\n"));
+    EXPECT_EQ(DataFileReport(k.algorithm, k.form, "T", 1),
+              golden("T\n0.1\n3=\n401[1]=2\n401[2]=18\n"));
 }
 
 TEST(DiagnosticReports, CalcListBlock) {
@@ -145,26 +151,28 @@ TEST(DiagnosticReports, CalcListBlock) {
     k.algorithm.RecalcAll(true);
     const std::string block = CalcListBlock(k.algorithm, k.content, k.form, "T.bev");
     const auto formula = [](const char* text, const char* value, const char* error = "") {
-        return std::string("    ") + text + "\n        Value: " + value + "\n        Warning: \n        Error: " + error + "\n";
+        return std::string("    ") + text + "\n        Value: " + value +
+               "\n        Warning: \n        Error: " + error + "\n";
     };
-    EXPECT_EQ(block, golden("[T.bev]\n"
-                            "Mezok:\n"
-                            "    1=5\n"
-                            "    2=7\n"
-                            "    3=12\n"
-                            "    4=abc\n"
-                            "    401=\n"
-                            "    402=1\n"
-                            "Mezovalid:\n" +
-                            formula("m1 > 10", "false") + formula("m1 < 100", "true") +
-                            formula("m2 > nincs_ilyen", "", "Ismeretlen típus feldolgozáskor! (nincs_ilyen)") +
-                            formula("m402 < 5", "true") +  // on the instance shown
-                            "Lapengedelyezes:\n" + formula("m1 > 0", "true") +
-                            "Valtozok:\n" + formula("m1+m2", "12") +
-                            "Szamitott mezok:\n" + formula("m1+m2", "12") +
-                            "Lapszamitasok:\n" + formula("0", "10") +  // the sum over both instances
-                            "Bevallashoz kotott:\n" + formula("m4 = \"abd\"", "false") + formula("m1 > 0", "true") +
-                            "\n"))
+    EXPECT_EQ(
+        block,
+        golden("[T.bev]\n"
+               "Mezok:\n"
+               "    1=5\n"
+               "    2=7\n"
+               "    3=12\n"
+               "    4=abc\n"
+               "    401=\n"
+               "    402=1\n"
+               "Mezovalid:\n" +
+               formula("m1 > 10", "false") + formula("m1 < 100", "true") +
+               formula("m2 > nincs_ilyen", "", "Ismeretlen típus feldolgozáskor! (nincs_ilyen)") +
+               formula("m402 < 5", "true") +  // on the instance shown
+               "Lapengedelyezes:\n" + formula("m1 > 0", "true") + "Valtozok:\n" +
+               formula("m1+m2", "12") + "Szamitott mezok:\n" + formula("m1+m2", "12") +
+               "Lapszamitasok:\n" + formula("0", "10") +  // the sum over both instances
+               "Bevallashoz kotott:\n" + formula("m4 = \"abd\"", "false") +
+               formula("m1 > 0", "true") + "\n"))
         << text::toUtf8(block);
     EXPECT_EQ(k.form.FieldById(3).value, "12");
     EXPECT_FALSE(k.context.checkRunInProgress);

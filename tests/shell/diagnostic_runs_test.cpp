@@ -10,8 +10,8 @@
 #include "form/data_file.h"
 #include "platform/files.h"
 #include "platform/text_codec.h"
-#include "shell/diagnostic_reports.h"
 #include "shell/demo_program.h"
+#include "shell/diagnostic_reports.h"
 #include "shell/form_session.h"
 #include "test_support.h"
 
@@ -33,16 +33,24 @@ class DiagnosticRunsTest : public ::testing::Test {
     }
 
     FormSession& session() {
-        if (!session_) session_ = std::make_unique<FormSession>(test::demoSessionSettings(folder.path()), options, log, system);
+        if (!session_)
+            session_ = std::make_unique<FormSession>(test::demoSessionSettings(folder.path()),
+                                                     options, log, system);
         return *session_;
     }
 
     DiagnosticRunContext context() {
-        return DiagnosticRunContext{session(), folder / "bev", folder / "adat", BatchLog(logFile), system, log,
-                                    [this](const std::string& caption) { captions.push_back(caption); },
-                                    [this](int panel, const std::string& text) {
-                                        if (panel == 4 && !text.empty()) statusTexts.push_back(text);
-                                    }};
+        return DiagnosticRunContext{
+            session(),
+            folder / "bev",
+            folder / "adat",
+            BatchLog(logFile),
+            system,
+            log,
+            [this](const std::string& caption) { captions.push_back(caption); },
+            [this](int panel, const std::string& text) {
+                if (panel == 4 && !text.empty()) statusTexts.push_back(text);
+            }};
     }
 
     std::string logText() const { return fs::exists(logFile) ? readFile(logFile) : std::string(); }
@@ -89,12 +97,20 @@ TEST_F(DiagnosticRunsTest, BatchRunLogsEachTemplateAndTheMissingOnes) {
     ASSERT_TRUE(runDiagnostic(run, commandLine));
 
     const std::string path = files::textFromPath(bev);
-    EXPECT_EQ(logText(), "Start 2026.01.15 10:30:00 Params=-s@lista.txt\r\n"
-                         "  [1/3] <<" + path + ">>\r\n"
-                         "!!! Nincs meg a file  " + files::textFromPath(missing) + "\r\n"
-                         "  [3/3] <<" + path + ">>\r\n"
-                         "End 2026.01.15 10:30:00\r\n");
-    EXPECT_EQ(captions, (std::vector<std::string>{BatchCaption(1, 3, path), BatchCaption(3, 3, path)}));
+    EXPECT_EQ(logText(),
+              "Start 2026.01.15 10:30:00 Params=-s@lista.txt\r\n"
+              "  [1/3] <<" +
+                  path +
+                  ">>\r\n"
+                  "!!! Nincs meg a file  " +
+                  files::textFromPath(missing) +
+                  "\r\n"
+                  "  [3/3] <<" +
+                  path +
+                  ">>\r\n"
+                  "End 2026.01.15 10:30:00\r\n");
+    EXPECT_EQ(captions,
+              (std::vector<std::string>{BatchCaption(1, 3, path), BatchCaption(3, 3, path)}));
     EXPECT_EQ(statusTexts, (std::vector<std::string>{BatchStatusText(), BatchStatusText()}));
     EXPECT_FALSE(session().isOpen());
     EXPECT_TRUE(inner.records().empty()) << "nothing reaches a dialog";
@@ -113,7 +129,8 @@ TEST_F(DiagnosticRunsTest, BatchRunLogsTheMessagesOfARefusedAlgorithmFile) {
 
     const std::string text = logText();
     EXPECT_NE(text.find("\r\nHiba !!! "), std::string::npos) << text;
-    EXPECT_EQ(text.rfind("End ", std::string::npos), text.size() - std::string("End 2026.01.15 10:30:00\r\n").size());
+    EXPECT_EQ(text.rfind("End ", std::string::npos),
+              text.size() - std::string("End 2026.01.15 10:30:00\r\n").size());
     EXPECT_TRUE(inner.records().empty());
 }
 
@@ -134,10 +151,12 @@ TEST_F(DiagnosticRunsTest, DataFileReportsBesideEachDataFile) {
     EXPECT_NE(report.find("\r\n213="), std::string::npos) << report;
     EXPECT_FALSE(fs::exists(DataFileReportPath(folder / "adat" / "serult.dat")));
     const std::string text = logText();
-    EXPECT_NE(text.find(MissingTemplateMessage(files::textFromPath(folder / "bev" / "X9999.bev"))), std::string::npos)
-        << text;
-    EXPECT_NE(text.find(DamagedDataFileMessage(files::textFromPath(folder / "adat" / "serult.dat"))),
+    EXPECT_NE(text.find(MissingTemplateMessage(files::textFromPath(folder / "bev" / "X9999.bev"))),
               std::string::npos)
+        << text;
+    EXPECT_NE(
+        text.find(DamagedDataFileMessage(files::textFromPath(folder / "adat" / "serult.dat"))),
+        std::string::npos)
         << text;
     EXPECT_FALSE(session().isOpen());
 }
@@ -183,14 +202,16 @@ TEST_F(DiagnosticRunsTest, CalcListFillsSavesAndDescribesEveryTemplateTheSameWay
     runCalcList(run);
     const std::string first = readFile(lists / kCalcListName);
     EXPECT_EQ(first.substr(0, first.find("\r\n")), "[Z0101.bev]");
-    for (const char* section : {"\r\nMezok:\r\n", "\r\nMezovalid:\r\n", "\r\nLapengedelyezes:\r\n", "\r\nValtozok:\r\n",
-                                "\r\nSzamitott mezok:\r\n", "\r\nBevallashoz kotott:\r\n"}) {
+    for (const char* section :
+         {"\r\nMezok:\r\n", "\r\nMezovalid:\r\n", "\r\nLapengedelyezes:\r\n", "\r\nValtozok:\r\n",
+          "\r\nSzamitott mezok:\r\n", "\r\nBevallashoz kotott:\r\n"}) {
         EXPECT_NE(first.find(section), std::string::npos) << section;
     }
     // The random values went in and were saved as a data file of the form.
     EXPECT_EQ(first.find("\r\n    201=\r\n"), std::string::npos) << "the income was filled";
     int dataFiles = 0;
-    for (const auto& entry : fs::directory_iterator(folder / "adat")) dataFiles += entry.path().extension() == ".dat";
+    for (const auto& entry : fs::directory_iterator(folder / "adat"))
+        dataFiles += entry.path().extension() == ".dat";
     EXPECT_EQ(dataFiles, 1) << logText();
 
     runCalcList(run);
@@ -214,9 +235,9 @@ TEST(LoggingInteraction, MessagesBecomeLogLinesAndNothingIsChanged) {
     choice.items = {"a", "b"};
     choice.preselected = 1;
     EXPECT_EQ(log.choose(choice), 1u);
-    EXPECT_EQ(readFile(folder / "aut.log"), std::string("Hiba !!! egy ket\r\n") + "Figyelem ! figyelem\r\n" +
-                                                kQuestionCaption + " Mehet?\r\n" + "Figyelmeztetés elso masodik\r\n" +
-                                                "Valasz \r\n");
+    EXPECT_EQ(readFile(folder / "aut.log"),
+              std::string("Hiba !!! egy ket\r\n") + "Figyelem ! figyelem\r\n" + kQuestionCaption +
+                  " Mehet?\r\n" + "Figyelmeztetés elso masodik\r\n" + "Valasz \r\n");
     EXPECT_TRUE(inner.records().empty());
 }
 

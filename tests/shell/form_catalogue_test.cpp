@@ -16,7 +16,7 @@ using Strings = std::vector<std::string>;
 // A template folder with packages of three organisations, one without a description, one that
 // is not a template and a file that is not a .bev.
 class Catalogue : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         const std::string torv = test::nykWithPrefix("TORV");
         const std::string vpop = test::nykWithPrefix("VPOP");
@@ -43,8 +43,8 @@ protected:
 TEST_F(Catalogue, AuthorityModeListsEveryPackageUnderTorv) {
     InstalledForms forms = build(false, "TORV");
     EXPECT_EQ(forms.formIds, (Strings{"0508", "0601", "abc", "JOV1", "VPOP1", "Zed"}));
-    EXPECT_EQ(forms.organisations,
-              (Strings{"0508=TORV", "0601=TORV", "VPOP1=TORV", "JOV1=TORV", "abc=TORV", "Zed=TORV"}));
+    EXPECT_EQ(forms.organisations, (Strings{"0508=TORV", "0601=TORV", "VPOP1=TORV", "JOV1=TORV",
+                                            "abc=TORV", "Zed=TORV"}));
     EXPECT_EQ(forms.prefixed, (Strings{"0601=TORV", "JOV1=JOVE", "VPOP1=VPOP"}));
     EXPECT_EQ(forms.paths, (Strings{"0508$" + path("a0508.bev"), "0601$" + path("b0601.bev"),
                                     "VPOP1$" + path("c_vpop.bev"), "JOV1$" + path("d_jove.bev"),

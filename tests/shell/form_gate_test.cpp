@@ -32,19 +32,32 @@ struct CellCase {
 // Both gate tables, each cell in both modes.
 const CellCase kCells[] = {
     // not a legacy form
-    {false, N0, K0, R, R}, {false, N0, K1, R, R}, {false, N0, K2, R, R},
-    {false, N1, K0, R, R}, {false, N1, K1, H, R}, {false, N1, K2, R, R},
-    {false, N2, K0, R, R}, {false, N2, K1, R, R}, {false, N2, K2, R, A},
+    {false, N0, K0, R, R},
+    {false, N0, K1, R, R},
+    {false, N0, K2, R, R},
+    {false, N1, K0, R, R},
+    {false, N1, K1, H, R},
+    {false, N1, K2, R, R},
+    {false, N2, K0, R, R},
+    {false, N2, K1, R, R},
+    {false, N2, K2, R, A},
     // a legacy form
-    {true, N0, K0, A, R}, {true, N0, K1, A, R}, {true, N0, K2, R, R},
-    {true, N1, K0, A, R}, {true, N1, K1, A, R}, {true, N1, K2, A, R},
-    {true, N2, K0, R, R}, {true, N2, K1, A, R}, {true, N2, K2, R, A},
+    {true, N0, K0, A, R},
+    {true, N0, K1, A, R},
+    {true, N0, K2, R, R},
+    {true, N1, K0, A, R},
+    {true, N1, K1, A, R},
+    {true, N1, K2, A, R},
+    {true, N2, K0, R, R},
+    {true, N2, K1, A, R},
+    {true, N2, K2, R, A},
 };
 
 TEST(FormGate, EveryCellOfBothTablesInBothModes) {
     for (const CellCase& c : kCells) {
-        SCOPED_TRACE(::testing::Message() << "legacy " << c.legacy << " nyk " << static_cast<int>(c.nyk)
-                                          << " key " << static_cast<int>(c.key));
+        SCOPED_TRACE(::testing::Message()
+                     << "legacy " << c.legacy << " nyk " << static_cast<int>(c.nyk) << " key "
+                     << static_cast<int>(c.key));
         EXPECT_EQ(gateCell(c.legacy, false, c.nyk, c.key), c.authority);
         EXPECT_EQ(gateCell(c.legacy, true, c.nyk, c.key), c.general);
     }
@@ -57,16 +70,20 @@ TEST(FormGate, DecisionFollowsCellHashCheckAndOverrides) {
                 for (bool started : {false, true}) {
                     for (bool view : {false, true}) {
                         SCOPED_TRACE(::testing::Message()
-                                     << "legacy " << c.legacy << " nyk " << static_cast<int>(c.nyk) << " key "
-                                     << static_cast<int>(c.key) << " general " << general << " hashes "
-                                     << hashes << " started " << started << " view " << view);
+                                     << "legacy " << c.legacy << " nyk " << static_cast<int>(c.nyk)
+                                     << " key " << static_cast<int>(c.key) << " general " << general
+                                     << " hashes " << hashes << " started " << started << " view "
+                                     << view);
                         int hashChecks = 0;
                         GateInputs in;
                         in.generalMode = general;
                         in.legacyForm = c.legacy;
                         in.nyk = c.nyk;
                         in.key = c.key;
-                        in.hashesMatch = [&] { ++hashChecks; return hashes; };
+                        in.hashesMatch = [&] {
+                            ++hashChecks;
+                            return hashes;
+                        };
                         in.startedOnTemplate = started;
                         in.ViewMode = view;
                         GateDecision d = decideGate(in);
@@ -116,7 +133,7 @@ TEST(FormGate, NykStateFromPrefix) {
 
 // A program folder with "zeno.asc" and a template folder.
 class PackageGate : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         zeno::test::writeFile(dir / kProgramKeyFile, programKey);
         bev = test::writePackage(dir / "bev", "Z0101", "Z0101");
@@ -209,7 +226,8 @@ TEST(LegacyFormIdsTable, ExactCaseSensitiveLines) {
 }
 
 TEST(LegacyFormIdsTable, ShippedFileHoldsTheKnownExamples) {
-    LegacyFormIds ids = LegacyFormIds::load(std::filesystem::path(ZENO_PROG_DIR) / kLegacyFormIdsFile);
+    LegacyFormIds ids =
+        LegacyFormIds::load(std::filesystem::path(ZENO_PROG_DIR) / kLegacyFormIdsFile);
     for (const char* id : {"ZENO TESZT", "Adatlap 2006", "A/ÉK/2005", "AK_PG/2002", "A/M29/2001",
                            "65/650/651-Ny", "9.pótlap"}) {
         EXPECT_TRUE(ids.contains(W(id))) << id;
@@ -217,20 +235,25 @@ TEST(LegacyFormIdsTable, ShippedFileHoldsTheKnownExamples) {
 }
 
 TEST(FormGate, RefusalMessageByOpenPurpose) {
-    const std::string head = W("A nyomtatvány működéséhez szükséges file-ok nem találhatók vagy\r"
-                               "nem használhatók a választott szervezetnél!\r"
-                               "Kérjük telepítse újra a nyomtatványt a telepítőkészlet használatával!\r");
-    const std::string tail = W("(A kitöltő program indulása után csak a választott szervezethez "
-                               "tartozó nyomtatványok használhatók.)");
+    const std::string head =
+        W("A nyomtatvány működéséhez szükséges file-ok nem találhatók vagy\r"
+          "nem használhatók a választott szervezetnél!\r"
+          "Kérjük telepítse újra a nyomtatványt a telepítőkészlet használatával!\r");
+    const std::string tail =
+        W("(A kitöltő program indulása után csak a választott szervezethez "
+          "tartozó nyomtatványok használhatók.)");
     std::string purpose;
     EXPECT_EQ(refusalMessage(purpose), head + tail);
     purpose = W("másolat");
     EXPECT_EQ(refusalMessage(purpose), head + tail);
     EXPECT_EQ(purpose, W("másolat"));
     purpose = "load";
-    EXPECT_EQ(refusalMessage(purpose),
-              head + W("\rA nyomtatvány megtekinthető az Adatok / Nyomtatvány megnyitása megtekintésre "
-                       "menüpont segítségével!\r") + tail);
+    EXPECT_EQ(
+        refusalMessage(purpose),
+        head +
+            W("\rA nyomtatvány megtekinthető az Adatok / Nyomtatvány megnyitása megtekintésre "
+              "menüpont segítségével!\r") +
+            tail);
     purpose = "import";
     EXPECT_EQ(refusalMessage(purpose), std::nullopt);
     EXPECT_EQ(purpose, "error");
@@ -243,14 +266,15 @@ TEST(FormGate, VersionGate) {
         bool old;
     };
     const Case cases[] = {
-        {0x0102, "1.2", false}, {0x0102, "1.3", true},   {0x0102, "2.0", true},
-        {0x0200, "1.999", false}, {0x010A, "1.10", false}, {0x0109, "1.10", true},
-        {0x0000, "0.0", false}, {0x0102, "abc", false},  {0x0102, "2", false},
-        {0x0102, "2.x", false}, {0x0102, ".5", false},   {0x0102, "1.2.3", false},
-        {0x0102, "3.0 ", false}, {0x0102, "9999999999.0", false},
+        {0x0102, "1.2", false},   {0x0102, "1.3", true},           {0x0102, "2.0", true},
+        {0x0200, "1.999", false}, {0x010A, "1.10", false},         {0x0109, "1.10", true},
+        {0x0000, "0.0", false},   {0x0102, "abc", false},          {0x0102, "2", false},
+        {0x0102, "2.x", false},   {0x0102, ".5", false},           {0x0102, "1.2.3", false},
+        {0x0102, "3.0 ", false},  {0x0102, "9999999999.0", false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(isTemplateVersionOld(c.version, c.configured), c.old) << c.version << " " << c.configured;
+        EXPECT_EQ(isTemplateVersionOld(c.version, c.configured), c.old)
+            << c.version << " " << c.configured;
     }
     IniFile ini = IniFile::parse("[Bev]\r\nZ0101=1.3\r\n");
     EXPECT_EQ(configuredFormVersion(ini, "z0101"), "1.3");
@@ -262,7 +286,8 @@ TEST(FormGate, VersionGate) {
 TEST(FormGate, BundledPackagesPassOnTheirOwn) {
     const std::filesystem::path program(ZENO_PROG_DIR);
     const std::filesystem::path bev = program / "bev";
-    if (!std::filesystem::exists(bev / "Z0101.bev")) GTEST_SKIP() << "the bundled forms come with the full build";
+    if (!std::filesystem::exists(bev / "Z0101.bev"))
+        GTEST_SKIP() << "the bundled forms come with the full build";
     const LegacyFormIds legacy = LegacyFormIds::load(program / kLegacyFormIdsFile);
     int packages = 0;
     for (const auto& entry : std::filesystem::directory_iterator(bev)) {
@@ -273,7 +298,8 @@ TEST(FormGate, BundledPackagesPassOnTheirOwn) {
         request.formId = entry.path().stem().string();
         request.programFolder = program;
         request.legacyFormIds = &legacy;
-        const GateDecision decision = checkPackage(request, readCompanionDescription(entry.path(), false));
+        const GateDecision decision =
+            checkPackage(request, readCompanionDescription(entry.path(), false));
         EXPECT_TRUE(decision.passedOnOwn) << entry.path();
         EXPECT_TRUE(decision.mayLoadLibrary()) << entry.path();
     }
@@ -281,7 +307,8 @@ TEST(FormGate, BundledPackagesPassOnTheirOwn) {
 
     zeno::test::TempDir copy;
     for (const char* extension : {".bev", ".alg", ".nyk", ".asc"}) {
-        std::filesystem::copy_file(bev / (std::string("Z0101") + extension), copy / (std::string("Z0101") + extension));
+        std::filesystem::copy_file(bev / (std::string("Z0101") + extension),
+                                   copy / (std::string("Z0101") + extension));
     }
     std::string bytes = zeno::test::readFile(copy / "Z0101.bev");
     // The template's hash covers its text up to the first zero byte: the header's creation stamp.
@@ -293,7 +320,8 @@ TEST(FormGate, BundledPackagesPassOnTheirOwn) {
     request.formId = "Z0101";
     request.programFolder = program;
     request.legacyFormIds = &legacy;
-    EXPECT_FALSE(checkPackage(request, readCompanionDescription(request.templatePath, false)).passedOnOwn);
+    EXPECT_FALSE(
+        checkPackage(request, readCompanionDescription(request.templatePath, false)).passedOnOwn);
 }
 
 }  // namespace

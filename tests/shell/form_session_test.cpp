@@ -33,7 +33,8 @@ using zeno::test::writeFile;
 
 // The per-form extension library the calculation tests build, when it was built.
 fs::path testFormLibrary() {
-    return fs::path(ZENO_PROG_DIR).parent_path() / "tests" / "calc" / "extensions" / "form_extension.so";
+    return fs::path(ZENO_PROG_DIR).parent_path() / "tests" / "calc" / "extensions" /
+           "form_extension.so";
 }
 
 class FormSessionTest : public ::testing::Test {
@@ -88,7 +89,8 @@ class FormSessionTest : public ::testing::Test {
         enter("adoszam", "12345678112");
         enter("adoazonosito", "8123456789");
         enter("bevetel", "1800000");
-        EXPECT_TRUE(session().save()) << text::toUtf8(ui.texts("warning").empty() ? "" : ui.texts("warning").back());
+        EXPECT_TRUE(session().save())
+            << text::toUtf8(ui.texts("warning").empty() ? "" : ui.texts("warning").back());
         return session().dataFile().CurrentDataFile;
     }
 
@@ -196,7 +198,8 @@ TEST_F(FormSessionTest, ADataFileLockedByAnotherUserIsRefusedWithTheHoldersName)
     ::waitpid(holder, nullptr, 0);
     EXPECT_FALSE(session().isOpen());
     ASSERT_FALSE(ui.texts("error").empty());
-    EXPECT_EQ(ui.texts("error").back(), text::W("A nyomtatvány nem nyitható meg, mert masik használja !!!"));
+    EXPECT_EQ(ui.texts("error").back(),
+              text::W("A nyomtatvány nem nyitható meg, mert masik használja !!!"));
 }
 
 TEST_F(FormSessionTest, RecalculationAndExitChecksHonourCalculationsOff) {
@@ -214,7 +217,8 @@ TEST_F(FormSessionTest, RecalculationAndExitChecksHonourCalculationsOff) {
     enter("bevetel", "500");
     ASSERT_FALSE(ui.records().empty());
     EXPECT_EQ(ui.records().back().kind, "information");
-    EXPECT_EQ(ui.records().back().text, text::W("Ezer forint alatti bevétel: kérjük, ellenőrizze!"));
+    EXPECT_EQ(ui.records().back().text,
+              text::W("Ezer forint alatti bevétel: kérjük, ellenőrizze!"));
 }
 
 TEST_F(FormSessionTest, ClearDataEmptiesTheFormAndKeepsTheDataFile) {
@@ -238,7 +242,8 @@ TEST_F(FormSessionTest, NewFormTakesTheBarcodeFromVkodTxt) {
     EXPECT_TRUE(session().newForm(bev));
     EXPECT_EQ(value("vonalkod"), "1234567890");
     session().closeForm();
-    writeFile(folder / kBarcodeFileName, "\r\n1234567890\r\n");  // an empty first line hands nothing
+    writeFile(folder / kBarcodeFileName,
+              "\r\n1234567890\r\n");  // an empty first line hands nothing
     EXPECT_TRUE(session().newForm(bev));
     EXPECT_EQ(value("vonalkod"), "");
 }
@@ -252,7 +257,9 @@ TEST_F(FormSessionTest, APackageThatFailsItsGateOpensOnlyForViewingAndWithoutIts
 
     const fs::path file = savedDemoForm();
     EXPECT_TRUE(session().libraries().EvaluationContext() != nullptr);
-    const auto perFormFunction = [this] { return session().algorithm().Context().Functions().IsFunctionName("urlap_fv"); };
+    const auto perFormFunction = [this] {
+        return session().algorithm().Context().Functions().IsFunctionName("urlap_fv");
+    };
     EXPECT_TRUE(perFormFunction());  // the package passed on its own
     session().closeForm();
     EXPECT_FALSE(perFormFunction());

@@ -167,13 +167,14 @@ TEST(MainWindowCommands, EnablingTableOverTheStates) {
     ASSERT_EQ(std::size(kTable), kCommandCount);  // every command has its row
     const ProgramState states[] = {noForm(),  formOpen(),       viewMode(),     generalOpen(),
                                    calcOff(), emptyCatalogue(), generalNoForm()};
-    const char* names[] = {"no form", "form open", "view mode", "general mode", "calc off",
-                           "empty catalogue", "general, no form"};
+    const char* names[] = {"no form",  "form open",       "view mode",       "general mode",
+                           "calc off", "empty catalogue", "general, no form"};
     for (std::size_t column = 0; column < std::size(states); ++column) {
         CommandStates result = commandStates(states[column]);
         for (const Row& row : kTable) {
             char expected = row.states[column];
-            CommandState want{expected == 'E' || expected == 'e', expected == 'E' || expected == '.'};
+            CommandState want{expected == 'E' || expected == 'e',
+                              expected == 'E' || expected == '.'};
             EXPECT_EQ(result[row.command], want)
                 << commandInfo(row.command).caption << " in state " << names[column];
         }
@@ -190,7 +191,8 @@ TEST(MainWindowCommands, CommandsOfSubsystemsNotBuiltAreDisabled) {
         CommandStates unrestricted = commandStates(everything);
         for (const CommandInfo& info : commandTable()) {
             bool parentOn = !info.parent || result[*info.parent].enabled;
-            bool expected = built.contains(info.subsystem) && parentOn && unrestricted[info.id].enabled;
+            bool expected =
+                built.contains(info.subsystem) && parentOn && unrestricted[info.id].enabled;
             EXPECT_EQ(result[info.id].enabled, expected) << info.caption;
         }
     }
@@ -214,7 +216,8 @@ TEST(MainWindowCommands, ZoomLimitsAndSubmissionStates) {
         bool out;
         bool in;
     };
-    for (Case c : {Case{100, false, true}, Case{110, true, true}, Case{240, true, true}, Case{250, true, false}}) {
+    for (Case c : {Case{100, false, true}, Case{110, true, true}, Case{240, true, true},
+                   Case{250, true, false}}) {
         ProgramState s = formOpen();
         s.zoom = c.zoom;
         CommandStates result = commandStates(s);
@@ -261,12 +264,14 @@ TEST(MainWindowCommands, XmlEditingKeepsOnlyItsCommands) {
     for (const CommandInfo& info : commandTable()) {
         if (result[info.id].enabled) enabled.insert(info.id);
     }
-    EXPECT_EQ(enabled, (std::set<Command>{C::DataMenu, C::CloseForm, C::Recalculate, C::Print, C::PrintPreview,
-                                          C::PrintOnePage, C::SaveForm, C::Comment, C::Check, C::ServiceMenu,
-                                          C::Settings, C::Help, C::About, C::Exit, C::SaveButton,
-                                          C::CommentButton, C::HelpDeskButton, C::PrintButton, C::CheckButton,
-                                          C::ZoomOutButton, C::ZoomInButton, C::SettingsButton,
-                                          C::CalculatorButton, C::ExitButton}));
+    EXPECT_EQ(enabled,
+              (std::set<Command>{
+                  C::DataMenu,       C::CloseForm,      C::Recalculate,      C::Print,
+                  C::PrintPreview,   C::PrintOnePage,   C::SaveForm,         C::Comment,
+                  C::Check,          C::ServiceMenu,    C::Settings,         C::Help,
+                  C::About,          C::Exit,           C::SaveButton,       C::CommentButton,
+                  C::HelpDeskButton, C::PrintButton,    C::CheckButton,      C::ZoomOutButton,
+                  C::ZoomInButton,   C::SettingsButton, C::CalculatorButton, C::ExitButton}));
 }
 
 TEST(MainWindowCommands, VisibilityOptions) {
@@ -287,7 +292,8 @@ TEST(MainWindowCommands, VisibilityOptions) {
 
 TEST(MainWindowCommands, CaptionsAndShortcuts) {
     EXPECT_EQ(commandCaption(C::GatewayMenu, false), text::W("Kapcsolat az Ügyfélkapuval"));
-    EXPECT_EQ(commandCaption(C::GatewayMenu, true), text::W("Kapcsolat az Ügyfélkapuval/Hivatali Kapuval"));
+    EXPECT_EQ(commandCaption(C::GatewayMenu, true),
+              text::W("Kapcsolat az Ügyfélkapuval/Hivatali Kapuval"));
     // Every caption is a valid Windows-1250 text (W throws otherwise).
     for (const CommandInfo& info : commandTable()) EXPECT_NO_THROW(commandCaption(info.id, false));
     EXPECT_STREQ(commandInfo(C::NewForm).shortcut, "Ctrl+U");

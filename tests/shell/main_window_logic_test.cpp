@@ -19,10 +19,11 @@ TEST(ProgramVersion, NormalisedComparison) {
         const char* program;
         bool newer;
     } cases[] = {
-        {"2.10", "2.9", true},  {"2.9", "2.10", false}, {"2.45.0", "2.45.0", false},
+        {"2.10", "2.9", true},    {"2.9", "2.10", false},       {"2.45.0", "2.45.0", false},
         {"2.45.1", "2.45", true}, {"0.0.0.0", "2.45.0", false}, {"3", "2.99.99.99", true},
     };
-    for (const auto& c : cases) EXPECT_EQ(isNewerVersion(c.configured, c.program), c.newer) << c.configured;
+    for (const auto& c : cases)
+        EXPECT_EQ(isNewerVersion(c.configured, c.program), c.newer) << c.configured;
     EXPECT_FALSE(programVersion().ends_with(".0.0"));
 }
 
@@ -35,12 +36,13 @@ TEST(MailboxPoll, EveryEleventhTick) {
 }
 
 TEST(BankPrograms, OnlyNamesAreKept) {
-    EXPECT_EQ(parseBankPrograms("OTP\xFF/usr/bin/otp --go\r\nK&H\xFFrm -rf /\r\nhibas sor\r\n\xFFnevtelen"),
+    EXPECT_EQ(parseBankPrograms(
+                  "OTP\xFF/usr/bin/otp --go\r\nK&H\xFFrm -rf /\r\nhibas sor\r\n\xFFnevtelen"),
               (std::vector<std::string>{"OTP", "K&H"}));
 }
 
 class MainWindowFixture : public ::testing::Test {
-protected:
+  protected:
     MainWindowFixture() : store(dir / "user.reg", dir / "machine.reg") {
         startup.programFolder = dir / "prog";
         startup.ProgramVersion = "2.45.0";
@@ -139,8 +141,9 @@ TEST_F(MainWindowFixture, SaveQuestionAtClose) {
         bool asked, saved, closes;
     } cases[] = {
         {false, false, false, true, "igen", true, false, false, true},
-        {true, false, true, true, "igen", true, false, false, true},    // read-only form
-        {true, true, false, false, "igen", true, false, false, true},   // unchanged, not always asked
+        {true, false, true, true, "igen", true, false, false, true},  // read-only form
+        {true, true, false, false, "igen", true, false, false,
+         true},  // unchanged, not always asked
         {true, true, true, false, "igen", true, true, true, true},
         {true, true, false, true, "nem", true, true, false, true},
         {true, true, true, true, "mégsem", true, true, false, false},
@@ -179,9 +182,10 @@ TEST_F(MainWindowFixture, PublicModeDeletesDataFilesAndGoesOnPastFailures) {
     auto l = logic();
     l.create();
     const auto prog = dir / "prog";
-    for (const char* f : {"adat/a.dat", "adat/b.KAT", "adat/c.elk", "adat/d.sel", "adat/keep.fog",
-                          "adat/titkositatlan/e.zdp", "adat/titkositatlan/f.mf", "adat/titkositatlan/keep.dat",
-                          "temp/g.xml", "temp/h.txt", "temp/keep.bev"})
+    for (const char* f :
+         {"adat/a.dat", "adat/b.KAT", "adat/c.elk", "adat/d.sel", "adat/keep.fog",
+          "adat/titkositatlan/e.zdp", "adat/titkositatlan/f.mf", "adat/titkositatlan/keep.dat",
+          "temp/g.xml", "temp/h.txt", "temp/keep.bev"})
         test::writeFile(prog / f, "x");
     // A data file whose folder entry cannot be removed: a non-empty folder named like one.
     test::writeFile(prog / "adat/stuck.dat/inside", "x");
@@ -190,15 +194,17 @@ TEST_F(MainWindowFixture, PublicModeDeletesDataFilesAndGoesOnPastFailures) {
     MainWindowLogic closing(startup, {store, caseUi, system}, {});
     closing.create();
     EXPECT_TRUE(closing.close(OpenFormState{}));
-    EXPECT_EQ(caseUi.texts("question"), (std::vector<std::string>{W("Kívánja törölni az adatfile-okat?")}));
+    EXPECT_EQ(caseUi.texts("question"),
+              (std::vector<std::string>{W("Kívánja törölni az adatfile-okat?")}));
     EXPECT_TRUE(std::filesystem::exists(prog / "adat/a.dat"));  // "nem": nothing deleted
 
     RecordingInteraction yesUi({"igen"});
     MainWindowLogic deleting(startup, {store, yesUi, system}, {});
     deleting.create();
     EXPECT_TRUE(deleting.close(OpenFormState{}));
-    for (const char* gone : {"adat/a.dat", "adat/b.KAT", "adat/c.elk", "adat/d.sel", "adat/titkositatlan/e.zdp",
-                             "adat/titkositatlan/f.mf", "temp/g.xml", "temp/h.txt"})
+    for (const char* gone :
+         {"adat/a.dat", "adat/b.KAT", "adat/c.elk", "adat/d.sel", "adat/titkositatlan/e.zdp",
+          "adat/titkositatlan/f.mf", "temp/g.xml", "temp/h.txt"})
         EXPECT_FALSE(std::filesystem::exists(prog / gone)) << gone;
     for (const char* kept : {"adat/keep.fog", "adat/titkositatlan/keep.dat", "temp/keep.bev"})
         EXPECT_TRUE(std::filesystem::exists(prog / kept)) << kept;
@@ -207,7 +213,8 @@ TEST_F(MainWindowFixture, PublicModeDeletesDataFilesAndGoesOnPastFailures) {
 }
 
 TEST_F(MainWindowFixture, HandedOverTemplateIsRemovedButAnInstalledOneIsNot) {
-    for (const char* f : {"kint/F.bev", "kint/F.alg", "kint/F.nyk", "kint/F.kvf", "kint/F.dll", "kint/G.bev"})
+    for (const char* f :
+         {"kint/F.bev", "kint/F.alg", "kint/F.nyk", "kint/F.kvf", "kint/F.dll", "kint/G.bev"})
         test::writeFile(dir / f, "x");
     {
         auto l = logic({(dir / "kint/F.bev").string()});

@@ -14,7 +14,7 @@ constexpr const char* kNamespace = "http://www.zeno-nyomtatvany.hu/zeno/nyomtatv
 
 // A program folder with templates in bev and bev1 and their package descriptions.
 class ModeFixture : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ::setenv("ZENO_REGISTRY_DIR", (dir / "reg").c_str(), 1);
         store = std::make_unique<reg::Store>(reg::Store::fromEnvironment());
@@ -24,8 +24,9 @@ protected:
         test::writeFile(dir / "bev1" / name, "x");
         if (prefix) {
             std::string stem = std::filesystem::path(name).stem().string();
-            test::writeFile(dir / "bev1" / (stem + ".nyk"),
-                            std::string("[Szervezet]\r\nPrefix=") + prefix + "\r\nHNev=" + W(orgName) + "\r\n");
+            test::writeFile(
+                dir / "bev1" / (stem + ".nyk"),
+                std::string("[Szervezet]\r\nPrefix=") + prefix + "\r\nHNev=" + W(orgName) + "\r\n");
         }
     }
     OperatingMode decide(const std::vector<std::string>& args) {
@@ -82,7 +83,8 @@ TEST_F(ModeFixture, QuestionListsTorvAndEachOrganisationOnceAndPreselectsTheLast
     EXPECT_EQ(ui.records()[0].kind, "choose");
     EXPECT_EQ(ui.records()[0].caption, W("Választás"));
     EXPECT_EQ(organisationList(dir.path()),
-              (std::vector<Organisation>{{"TORV", "TORV"}, {"KSH", "Statisztikai Hivatal"}, {"VPOP", "VPOP szervezet"}}));
+              (std::vector<Organisation>{
+                  {"TORV", "TORV"}, {"KSH", "Statisztikai Hivatal"}, {"VPOP", "VPOP szervezet"}}));
     EXPECT_TRUE(mode.GeneralMode);
     EXPECT_EQ(mode.OrgPrefix, "VPOP");
 }
@@ -99,9 +101,11 @@ TEST_F(ModeFixture, ChoosingTheFirstTorvEntryGivesAuthorityMode) {
 
 TEST_F(ModeFixture, ArgumentsDecide) {
     generalTemplate("VP01.bev", "VPOP", "VPOP szervezet");
-    test::writeFile(dir / "torv.xml", std::string("<?xml version=\"1.0\"?>\r\n<nyomtatvanyok xmlns=\"") +
-                                          "HTTP://www.ZENO-nyomtatvany.hu/zeno/nyomtatvanyok/2005/01\">\r\n");
-    test::writeFile(dir / "mas.xml", "<?xml version=\"1.0\"?>\n<adatok xmlns=\"http://mas.hu/x\">\n");
+    test::writeFile(dir / "torv.xml",
+                    std::string("<?xml version=\"1.0\"?>\r\n<nyomtatvanyok xmlns=\"") +
+                        "HTTP://www.ZENO-nyomtatvany.hu/zeno/nyomtatvanyok/2005/01\">\r\n");
+    test::writeFile(dir / "mas.xml",
+                    "<?xml version=\"1.0\"?>\n<adatok xmlns=\"http://mas.hu/x\">\n");
     test::writeFile(dir / "tomoritett.xml", "BZh91AY&SY");
     test::writeFile(dir / "imp.txt", "x");
     struct {
@@ -125,7 +129,8 @@ TEST_F(ModeFixture, ArgumentsDecide) {
     };
     for (const auto& c : cases) {
         RecordingInteraction caseUi;
-        OperatingMode mode = decideOperatingMode(c.args, dir.path(), kNamespace, options, *store, caseUi);
+        OperatingMode mode =
+            decideOperatingMode(c.args, dir.path(), kNamespace, options, *store, caseUi);
         EXPECT_EQ(mode.GeneralMode, c.general) << c.args.back();
         EXPECT_EQ(mode.OrgPrefix.empty() || mode.OrgPrefix != "TORV", c.general) << c.args.back();
         EXPECT_EQ(!caseUi.texts("choose").empty(), c.asked) << c.args.back();

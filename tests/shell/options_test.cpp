@@ -18,8 +18,8 @@ TEST(LegacyConversion, MovesTheLegacyKeysAndKeepsEverythingElse) {
     test::writeFile(ini,
                     "[Options]\r\nDataPath=/srv/zeno/\r\nOnExit=0\r\nShowTip=0\r\nPicPrint=1\r\n"
                     "PrintBW=0\r\nBlockWhite=1\r\nOwerwrite=0\r\nVonalkod=0\r\nvixa=-1\r\n"
-                    "UserProfile=0\r\nPublikus=1\r\n[Bev]\r\n0608A=3.12\r\n[Zeno]\r\n" + W("Verzió") +
-                        "=2.50.0.0\r\n");
+                    "UserProfile=0\r\nPublikus=1\r\n[Bev]\r\n0608A=3.12\r\n[Zeno]\r\n" +
+                        W("Verzió") + "=2.50.0.0\r\n");
     UserOptions options;
     LegacyConversion result = convertLegacyOptions(ini, options);
     EXPECT_TRUE(result.converted);
@@ -31,8 +31,10 @@ TEST(LegacyConversion, MovesTheLegacyKeysAndKeepsEverythingElse) {
     EXPECT_TRUE(options.BlockWhite);
     EXPECT_FALSE(options.Owerwrite);
     EXPECT_EQ(test::readFile(ini),
-              "[Options]\r\nDataPath=/srv/zeno/\r\nVonalkod=0\r\nvixa=-1\r\nUserProfile=0\r\nPublikus=1\r\n"
-              "Konvertalt=1\r\n[Bev]\r\n0608A=3.12\r\n[Zeno]\r\n" + W("Verzió") + "=2.50.0.0\r\n");
+              "[Options]\r\nDataPath=/srv/zeno/"
+              "\r\nVonalkod=0\r\nvixa=-1\r\nUserProfile=0\r\nPublikus=1\r\n"
+              "Konvertalt=1\r\n[Bev]\r\n0608A=3.12\r\n[Zeno]\r\n" +
+                  W("Verzió") + "=2.50.0.0\r\n");
 
     // Once converted, nothing is read from the legacy keys again.
     UserOptions again;
@@ -104,7 +106,8 @@ TEST(UserOptions, MissingKeyReadsNothingAndMissingValuesKeepDefaults) {
     UserOptions options;
     EXPECT_FALSE(options.read(store));
     ASSERT_TRUE(store.write(reg::Root::CurrentUser, kOptionsKey, "PrintBW", reg::Value::dword(0)));
-    ASSERT_TRUE(store.write(reg::Root::CurrentUser, kOptionsKey, "ShowTip", reg::Value::string("0")));
+    ASSERT_TRUE(
+        store.write(reg::Root::CurrentUser, kOptionsKey, "ShowTip", reg::Value::string("0")));
     EXPECT_TRUE(options.read(store));
     EXPECT_FALSE(options.PrintBW);
     EXPECT_FALSE(options.ShowTip);  // a number written as text is accepted
@@ -120,7 +123,8 @@ TEST(UserOptions, SignatureFolderDefaultsBelowAnExistingMailbox) {
     std::filesystem::create_directories(dir / "posta");
     ASSERT_TRUE(store.write(reg::Root::LocalMachine, "SOFTWARE\\TORV\\VIXA", "PostaDir",
                             reg::Value::string((dir / "posta").string())));
-    EXPECT_EQ(UserOptions::defaultSignatureFolder(store), (dir / "posta/KR/Digitalis_alairas").string());
+    EXPECT_EQ(UserOptions::defaultSignatureFolder(store),
+              (dir / "posta/KR/Digitalis_alairas").string());
 }
 
 TEST(Folders, DerivedFromModeProfileAndDataPath) {
@@ -134,13 +138,17 @@ TEST(Folders, DerivedFromModeProfileAndDataPath) {
         std::string templates, data, archive, temp;
     } cases[] = {
         {false, "", false, "/opt/zeno/bev", "/opt/zeno/adat", "/opt/zeno/archiv", "/opt/zeno/temp"},
-        {false, "", true, "/opt/zeno/bev1", "/opt/zeno/adat1", "/opt/zeno/archiv1", "/opt/zeno/temp1"},
-        {true, "/srv/", false, "/opt/zeno/bev", "/home/anna/zeno2006/adat", "/home/anna/zeno2006/archiv",
-         "/home/anna/zeno2006/temp"},
-        {false, "/srv/data/", true, "/opt/zeno/bev1", "/srv/data/adat1", "/srv/data/archiv1", "/srv/data/temp1"},
+        {false, "", true, "/opt/zeno/bev1", "/opt/zeno/adat1", "/opt/zeno/archiv1",
+         "/opt/zeno/temp1"},
+        {true, "/srv/", false, "/opt/zeno/bev", "/home/anna/zeno2006/adat",
+         "/home/anna/zeno2006/archiv", "/home/anna/zeno2006/temp"},
+        {false, "/srv/data/", true, "/opt/zeno/bev1", "/srv/data/adat1", "/srv/data/archiv1",
+         "/srv/data/temp1"},
         // Names are appended to DataPath as text: without a closing separator they run together.
-        {false, "/srv/Data", false, "/opt/zeno/bev", "/srv/Dataadat", "/srv/Dataarchiv", "/srv/Datatemp"},
-        {false, "\\srv\\data\\", false, "/opt/zeno/bev", "/srv/data/adat", "/srv/data/archiv", "/srv/data/temp"},
+        {false, "/srv/Data", false, "/opt/zeno/bev", "/srv/Dataadat", "/srv/Dataarchiv",
+         "/srv/Datatemp"},
+        {false, "\\srv\\data\\", false, "/opt/zeno/bev", "/srv/data/adat", "/srv/data/archiv",
+         "/srv/data/temp"},
     };
     for (const auto& c : cases) {
         ZenoIni ini;

@@ -14,34 +14,35 @@ using text::W;
 
 // A description with every section; keys written in mixed case, [HASH] keys out of order.
 std::string fullDescription() {
-    return W("[Szervezet]\r\n"
-             "Prefix=VPOP\r\n"
-             "HNev=Vám- és Pénzügyőrség\r\n"
-             "RNev=vpop\r\n"
-             "Hash=abc123\r\n"
-             "KRcimzett=VPOP-KR\r\n"
-             "UgyfelszolgalatURL=http://help.example/\r\n"
-             "VKPrint=1\r\n"
-             "[Nyomtatvány]\r\n"
-             "Attachment=1\r\n"
-             "[update]\r\n"
-             "Datum=2026.03.01\r\n"
-             "URL=http://update.example/vpop\r\n"
-             "[Boritek]\r\n"
-             "param1=Ügyszám\r\n"
-             "ertek1=12\r\n"
-             "param2=Iktató\r\n"
-             "param4=never read\r\n"
-             "ertek4=never read\r\n"
-             "[Csatolmany]\r\n"
-             "Csatol1=pdf\r\n"
-             "csatol2=jpg\r\n"
-             "Csatol4=never read\r\n"
-             "[HASH]\r\n"
-             "NYK=11\r\n"
-             "KVF=\r\n"
-             "bev=22\r\n"
-             "ALG=33\r\n");
+    return W(
+        "[Szervezet]\r\n"
+        "Prefix=VPOP\r\n"
+        "HNev=Vám- és Pénzügyőrség\r\n"
+        "RNev=vpop\r\n"
+        "Hash=abc123\r\n"
+        "KRcimzett=VPOP-KR\r\n"
+        "UgyfelszolgalatURL=http://help.example/\r\n"
+        "VKPrint=1\r\n"
+        "[Nyomtatvány]\r\n"
+        "Attachment=1\r\n"
+        "[update]\r\n"
+        "Datum=2026.03.01\r\n"
+        "URL=http://update.example/vpop\r\n"
+        "[Boritek]\r\n"
+        "param1=Ügyszám\r\n"
+        "ertek1=12\r\n"
+        "param2=Iktató\r\n"
+        "param4=never read\r\n"
+        "ertek4=never read\r\n"
+        "[Csatolmany]\r\n"
+        "Csatol1=pdf\r\n"
+        "csatol2=jpg\r\n"
+        "Csatol4=never read\r\n"
+        "[HASH]\r\n"
+        "NYK=11\r\n"
+        "KVF=\r\n"
+        "bev=22\r\n"
+        "ALG=33\r\n");
 }
 
 TEST(PackageDescription, GeneralModeReadsEverySection) {
@@ -95,8 +96,9 @@ TEST(PackageDescription, CompanionsAreFoundWithoutRegardToCase) {
 
 TEST(PackageDescription, HashedTextByKind) {
     const std::string binary("N\x01\x02\0tail", 8);
-    const std::string nyk = "[Szervezet]\r\nPrefix=TORV\r\n[hash] \r\nBEV=1\r\nALG=2\r\n"
-                            "[Update]\r\nURL=u\r\n[HASH]\r\nNYK=3";
+    const std::string nyk =
+        "[Szervezet]\r\nPrefix=TORV\r\n[hash] \r\nBEV=1\r\nALG=2\r\n"
+        "[Update]\r\nURL=u\r\n[HASH]\r\nNYK=3";
     struct Case {
         const char* key;
         std::string bytes;
@@ -105,7 +107,7 @@ TEST(PackageDescription, HashedTextByKind) {
     const Case cases[] = {
         {"BEV", binary, "N\x01\x02"},  // up to the first zero byte
         {"bev", "no zero", "no zero"},
-        {"ALG", binary, binary},        // whole file
+        {"ALG", binary, binary},  // whole file
         {"KVF", binary, binary},
         {"NYK", nyk, "[Szervezet]\r\nPrefix=TORV\r\n[Update]\r\nURL=u\r\n"},  // without [HASH]
         {"NYK", "Prefix=TORV", "Prefix=TORV"},
@@ -118,7 +120,7 @@ TEST(PackageDescription, HashedTextByKind) {
 
 // A package whose description carries the hashes of its files.
 class HashCheck : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         bev = dir / "Z0101.bev";
         zeno::test::writeFile(bev, std::string("N\x05head\0after", 12));
@@ -128,10 +130,11 @@ protected:
     }
     void writeDescription() {
         nykBody = "[Szervezet]\r\nPrefix=TORV\r\n";
-        std::string hashes = "[HASH]\r\nBEV=" + packageHash("BEV", zeno::test::readFile(bev)) +
-                             "\r\nALG=" + text::toLower(packageHash("ALG", zeno::test::readFile(dir / "Z0101.alg"))) +
-                             "\r\nKVF=" + packageHash("KVF", zeno::test::readFile(dir / "Z0101.kvf")) +
-                             "\r\nNYK=" + packageHash("NYK", nykBody) + "\r\n";
+        std::string hashes =
+            "[HASH]\r\nBEV=" + packageHash("BEV", zeno::test::readFile(bev)) + "\r\nALG=" +
+            text::toLower(packageHash("ALG", zeno::test::readFile(dir / "Z0101.alg"))) +
+            "\r\nKVF=" + packageHash("KVF", zeno::test::readFile(dir / "Z0101.kvf")) +
+            "\r\nNYK=" + packageHash("NYK", nykBody) + "\r\n";
         zeno::test::writeFile(dir / "Z0101.nyk", nykBody + hashes);
     }
     std::vector<std::string> check() {
@@ -156,10 +159,8 @@ TEST_F(HashCheck, OneChangedByteFails) {
         std::vector<std::string> expected;
     };
     const Case cases[] = {
-        {"Z0101.bev", 2, {"BEV"}},
-        {"Z0101.bev", 9, {}},  // after the zero byte: not covered
-        {"Z0101.alg", 0, {"ALG"}},
-        {"Z0101.kvf", 3, {"KVF"}},
+        {"Z0101.bev", 2, {"BEV"}},  {"Z0101.bev", 9, {}},  // after the zero byte: not covered
+        {"Z0101.alg", 0, {"ALG"}},  {"Z0101.kvf", 3, {"KVF"}},
         {"Z0101.nyk", 15, {"NYK"}},  // inside "Prefix=TORV"
     };
     for (const Case& c : cases) {

@@ -13,7 +13,8 @@
 namespace zeno::shell::test {
 
 // The bytes of a template that holds only a header (what the catalogue and the gate read).
-inline std::string templateHeaderBytes(std::string_view formId, std::uint16_t formVersion = 0x0100) {
+inline std::string templateHeaderBytes(std::string_view formId,
+                                       std::uint16_t formVersion = 0x0100) {
     form::TNYRec record;
     record.CreatedAt = "2026.01.02.03:04:05";
     record.TemplateNumber = "-1";
@@ -32,8 +33,9 @@ inline std::string nykWithPrefix(std::string_view prefix) {
 }
 
 // Writes <folder>/<name>.bev holding `formId`, and the .nyk when `nyk` is given.
-inline std::filesystem::path writePackage(const std::filesystem::path& folder, std::string_view name,
-                                          std::string_view formId, const std::string* nyk = nullptr) {
+inline std::filesystem::path writePackage(const std::filesystem::path& folder,
+                                          std::string_view name, std::string_view formId,
+                                          const std::string* nyk = nullptr) {
     std::filesystem::path bev = folder / (std::string(name) + ".bev");
     zeno::test::writeFile(bev, templateHeaderBytes(formId));
     if (nyk) zeno::test::writeFile(folder / (std::string(name) + ".nyk"), *nyk);

@@ -48,7 +48,8 @@ struct FillCase {
             return ::testing::AssertionFailure() << "character '" << ch << "' in " << value;
         ++letters;
     }
-    if (c.maxLength > 0 && !form::isDecimalPicture(props) && letters > static_cast<std::size_t>(c.maxLength))
+    if (c.maxLength > 0 && !form::isDecimalPicture(props) &&
+        letters > static_cast<std::size_t>(c.maxLength))
         return ::testing::AssertionFailure() << "longer than _ML: " << value;
     if (c.type == TDataType::dtDate) {
         const int month = std::stoi(value.substr(4, 2));
@@ -57,7 +58,8 @@ struct FillCase {
             return ::testing::AssertionFailure() << "not a day: " << value;
     }
     // The picture makes the value a stored value again without losing characters.
-    if (form::formattedValue(props, value).empty()) return ::testing::AssertionFailure() << "picture drops " << value;
+    if (form::formattedValue(props, value).empty())
+        return ::testing::AssertionFailure() << "picture drops " << value;
     return ::testing::AssertionSuccess();
 }
 

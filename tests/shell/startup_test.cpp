@@ -12,7 +12,7 @@ using namespace std::chrono_literals;
 using text::W;
 
 class StartupFixture : public ::testing::Test {
-protected:
+  protected:
     StartupFixture() : store(dir / "user.reg", dir / "machine.reg") {}
 
     void requiredLibraries() {
@@ -35,9 +35,10 @@ TEST_F(StartupFixture, MissingLibraryIsReportedInOrderAndEndsTheStart) {
     std::filesystem::create_directories(dir / "prog");
     Startup s = startup();
     EXPECT_FALSE(s.run({}));
-    EXPECT_EQ(ui.texts("error"),
-              (std::vector<std::string>{W("A(z) libpdfenc.so futáshoz szükséges fájl hiányzik!\r A hiba "
-                                          "elhárításához telepítse újra az ZENO-et!")}));
+    EXPECT_EQ(
+        ui.texts("error"),
+        (std::vector<std::string>{W("A(z) libpdfenc.so futáshoz szükséges fájl hiányzik!\r A hiba "
+                                    "elhárításához telepítse újra az ZENO-et!")}));
 
     test::writeFile(dir / "prog/libpdfenc.so", "x");
     ui.clear();
@@ -113,7 +114,8 @@ TEST_F(StartupFixture, EncryptionProgramThatCannotStartIsReported) {
     Startup s = startup();
     EXPECT_FALSE(s.runEncryptionSelfTest(2s));
     ASSERT_EQ(ui.texts("error").size(), 1u);
-    EXPECT_EQ(ui.texts("error")[0].rfind(W("Hiba a kliens oldali titkosító meghívása során\r"), 0), 0u);
+    EXPECT_EQ(ui.texts("error")[0].rfind(W("Hiba a kliens oldali titkosító meghívása során\r"), 0),
+              0u);
     EXPECT_EQ(ui.texts("notice").size(), 1u);
 }
 

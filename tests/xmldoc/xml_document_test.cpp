@@ -146,7 +146,7 @@ TEST(XmlDocument, EventsFollowTheParse) {
 
 // A stream that is not held in memory and hands out a few bytes per read, as a pipe does.
 class TrickleStream final : public TStream {
-public:
+  public:
     explicit TrickleStream(std::string data) : data_(std::move(data)) {}
     std::size_t Read(void* buffer, std::size_t count) override {
         const std::size_t n = std::min({count, std::size_t{3}, data_.size() - position_});
@@ -157,14 +157,15 @@ public:
     std::size_t Write(const void*, std::size_t) override { return 0; }
     std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override {
         const auto base = origin == TSeekOrigin::Beginning ? 0
-                          : origin == TSeekOrigin::Current ? static_cast<std::int64_t>(position_)
-                                                           : static_cast<std::int64_t>(data_.size());
-        position_ = static_cast<std::size_t>(std::clamp<std::int64_t>(
-            base + offset, 0, static_cast<std::int64_t>(data_.size())));
+                          : origin == TSeekOrigin::Current
+                              ? static_cast<std::int64_t>(position_)
+                              : static_cast<std::int64_t>(data_.size());
+        position_ = static_cast<std::size_t>(
+            std::clamp<std::int64_t>(base + offset, 0, static_cast<std::int64_t>(data_.size())));
         return static_cast<std::int64_t>(position_);
     }
 
-private:
+  private:
     std::string data_;
     std::size_t position_ = 0;
 };

@@ -64,8 +64,7 @@ TEST(XMLDOC_SUITE(XmlErrors), EachFailureRaisesItsMessage) {
          "Nincs gyökér elem az xml-ben", "No root element found in xml"},
         {"empty document", parse(""), ErrorKind::Format, "Nincs gyökér elem az xml-ben",
          "No root element found in xml"},
-        {"two stylesheets",
-         parse("<?xml-stylesheet href=\"a\"?><?xml-stylesheet href=\"b\"?><r/>"),
+        {"two stylesheets", parse("<?xml-stylesheet href=\"a\"?><?xml-stylesheet href=\"b\"?><r/>"),
          ErrorKind::Format, "A gyökérben a többszörös stylesheet-ek nincsenek támogatva",
          "Multiple stylesheets in root not supported"},
         {"top-level CDATA", parse("<r/><![CDATA[x]]>"), ErrorKind::Format,
@@ -82,8 +81,8 @@ TEST(XMLDOC_SUITE(XmlErrors), EachFailureRaisesItsMessage) {
          },
          ErrorKind::Format, "Az XML nagyobb a megengedett 8 bájtnál",
          "XML larger than the allowed 8 bytes"},
-        {"whitespace in a node name", [] { TXmlNode(nullptr, "a").SetName("a b"); }, ErrorKind::General,
-         "Érvénytelen karakter a(z) \"a b\" csomóponti névben",
+        {"whitespace in a node name", [] { TXmlNode(nullptr, "a").SetName("a b"); },
+         ErrorKind::General, "Érvénytelen karakter a(z) \"a b\" csomóponti névben",
          "Illegal character in node name \"a b\""},
         {"whitespace in a new child's name",
          [] {
@@ -139,16 +138,18 @@ TEST(XMLDOC_SUITE(XmlErrors), EachFailureRaisesItsMessage) {
          ErrorKind::Format, "Hiba a stream hosszának kiszámítása során",
          "Error while calculating streamlength"},
         {"fewer bytes than requested",
-         onNode("QUI=", [](TXmlNode& n) {
-             char bytes[4];
-             n.BufferRead(bytes, 4);
-         }),
+         onNode("QUI=",
+                [](TXmlNode& n) {
+                    char bytes[4];
+                    n.BufferRead(bytes, 4);
+                }),
          ErrorKind::Format, "Hiányzó adat a bináris stream-ben", "Missing data in binary stream"},
         {"character outside Base64",
-         onNode("QU*=", [](TXmlNode& n) {
-             char bytes[1];
-             n.BufferRead(bytes, 1);
-         }),
+         onNode("QU*=",
+                [](TXmlNode& n) {
+                    char bytes[1];
+                    n.BufferRead(bytes, 1);
+                }),
          ErrorKind::Format, "Érvénytelen karakter a bináris stream-ben",
          "Invalid character in binary stream"},
         {"colour that is not a number",

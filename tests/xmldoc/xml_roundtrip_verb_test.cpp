@@ -34,7 +34,8 @@ TEST(XmlRoundtripVerb, WritesTheDocumentBackInItsFormat) {
          "<?xml version=\"1.0\" encoding=\"windows-1250\"?>\r\n<!--c & d-->\r\n<a x='1'>\r\n"
          "  <b>\xF5</b>\r\n  <c/>\r\n</a>"},
         {"compact", "<?xml version=\"1.0\" encoding=\"windows-1250\"?>\n<a><b>1\r\n2</b><c/></a>"},
-        {"UTF-16", Utf16("<?xml version=\"1.0\" encoding=\"windows-1250\"?>\r\n<a>\r\n  <b/>\r\n</a>")},
+        {"UTF-16",
+         Utf16("<?xml version=\"1.0\" encoding=\"windows-1250\"?>\r\n<a>\r\n  <b/>\r\n</a>")},
     };
     TempFolder folder;
     for (const auto& [name, bytes] : cases) {

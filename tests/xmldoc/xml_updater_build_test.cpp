@@ -9,9 +9,13 @@ namespace zeno::xml::test {
 namespace {
 
 template <typename Node>
-constexpr bool kHasFullPath = requires(const Node& node) { node.FullPath(); };
+constexpr bool kHasFullPath = requires(const Node& node) {
+    node.FullPath();
+};
 template <typename Node>
-constexpr bool kHasFindNodeDeep = requires(const Node& node) { node.FindNodeDeep("x"); };
+constexpr bool kHasFindNodeDeep = requires(const Node& node) {
+    node.FindNodeDeep("x");
+};
 
 TEST(UpdaterXmlBuild, LeavesOutDeepSearch) {
     EXPECT_FALSE(kHasFullPath<TXmlNode>);

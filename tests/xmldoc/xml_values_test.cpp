@@ -34,10 +34,8 @@ TEST(XmlText, EscapeAndUnescape) {
 // Only the five references are decoded; everything else stays as it is.
 TEST(XmlText, UnescapeLeavesOtherReferences) {
     const std::pair<std::string, std::string> cases[] = {
-        {"&#65;&#x41;", "&#65;&#x41;"},
-        {"&nbsp;&lol9;", "&nbsp;&lol9;"},
-        {"& &amp &;", "& &amp &;"},
-        {"&amp;amp;", "&amp;"},
+        {"&#65;&#x41;", "&#65;&#x41;"}, {"&nbsp;&lol9;", "&nbsp;&lol9;"},
+        {"& &amp &;", "& &amp &;"},     {"&amp;amp;", "&amp;"},
         {"a&quot;&apos;b&", "a\"'b&"},
     };
     for (const auto& [encoded, plain] : cases) {
@@ -48,9 +46,19 @@ TEST(XmlText, UnescapeLeavesOtherReferences) {
 
 TEST(XmlValues, Booleans) {
     const std::pair<std::string, std::optional<bool>> cases[] = {
-        {"True", true},   {"TRUE", true},  {"yes", true},     {"t", true},    {"Y", true},
-        {"False", false}, {"no", false},   {"f", false},      {"N", false},   {"", std::nullopt},
-        {"0", std::nullopt}, {"1", std::nullopt}, {"maybe", std::nullopt},
+        {"True", true},
+        {"TRUE", true},
+        {"yes", true},
+        {"t", true},
+        {"Y", true},
+        {"False", false},
+        {"no", false},
+        {"f", false},
+        {"N", false},
+        {"", std::nullopt},
+        {"0", std::nullopt},
+        {"1", std::nullopt},
+        {"maybe", std::nullopt},
     };
     for (const auto& [text, expected] : cases) {
         SCOPED_TRACE(text);
@@ -87,9 +95,12 @@ TEST(XmlValues, Integers) {
 
 TEST(XmlValues, Reals) {
     const std::pair<std::string, std::optional<double>> cases[] = {
-        {"1.5", 1.5},   {"1,5", 1.5},           {"-2e3", -2000}, {" 3 ", 3},
-        {"+.5", 0.5},   {"1,5,6", std::nullopt}, {"abc", std::nullopt},
-        {"", std::nullopt}, {"inf", std::nullopt}, {"nan", std::nullopt}, {"1e", std::nullopt},
+        {"1.5", 1.5},          {"1,5", 1.5},
+        {"-2e3", -2000},       {" 3 ", 3},
+        {"+.5", 0.5},          {"1,5,6", std::nullopt},
+        {"abc", std::nullopt}, {"", std::nullopt},
+        {"inf", std::nullopt}, {"nan", std::nullopt},
+        {"1e", std::nullopt},
     };
     for (const auto& [text, expected] : cases) {
         SCOPED_TRACE(text);
@@ -199,8 +210,8 @@ TEST(XmlValues, Attributes) {
 
 TEST(XmlBase64, PaddingAndLength) {
     const std::pair<std::string, std::string> cases[] = {
-        {"", ""}, {"A", "QQ=="}, {"AB", "QUI="}, {"ABC", "QUJD"}, {"ABCD", "QUJDRA=="},
-        {std::string("\0\xFF\x10", 3), "AP8Q"},
+        {"", ""},        {"A", "QQ=="},        {"AB", "QUI="},
+        {"ABC", "QUJD"}, {"ABCD", "QUJDRA=="}, {std::string("\0\xFF\x10", 3), "AP8Q"},
     };
     for (const auto& [bytes, encoded] : cases) {
         SCOPED_TRACE(encoded);

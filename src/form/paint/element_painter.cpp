@@ -24,26 +24,33 @@ const QColor kLockedText(0, 15, 0);
 const QColor kFocusBackground(255, 255, 0);
 const QColor kFocusText(0, 0, 255);
 
-QString qtext(std::string_view cp1250) { return QString::fromStdString(text::toUtf8(cp1250)); }
+QString qtext(std::string_view cp1250) {
+    return QString::fromStdString(text::toUtf8(cp1250));
+}
 
-int rounded(double value) { return static_cast<int>(std::lround(value)); }
+int rounded(double value) {
+    return static_cast<int>(std::lround(value));
+}
 
 QColor maybeMono(const QColor& colour, const PaintTarget& target) {
     return target.mono() ? monoColour(colour) : colour;
 }
 
 // The Hungarian accented letters in Windows-1250: ÁÉÍÓŐÖÚŰÜ áéíóőöúűü.
-constexpr std::string_view kAccented = "\xC1\xC9\xCD\xD3\xD5\xD6\xDA\xDB\xDC\xE1\xE9\xED\xF3\xF5\xF6\xFA\xFB\xFC";
+constexpr std::string_view kAccented =
+    "\xC1\xC9\xCD\xD3\xD5\xD6\xDA\xDB\xDC\xE1\xE9\xED\xF3\xF5\xF6\xFA\xFB\xFC";
 
 // A character that takes a cell of a position picture.
 bool isPosition(char c) {
-    const bool ascii = c == ' ' || c == '#' || c == ',' || c == '-' || c == '/' || (c >= '0' && c <= '9') ||
-                       (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    const bool ascii = c == ' ' || c == '#' || c == ',' || c == '-' || c == '/' ||
+                       (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
     return ascii || kAccented.find(c) != std::string_view::npos;
 }
 
 // A position that is preceded by the gap: not the layout's first character, not after a ".".
-bool gapBefore(std::string_view layout, std::size_t i) { return i > 0 && layout[i - 1] != '.'; }
+bool gapBefore(std::string_view layout, std::size_t i) {
+    return i > 0 && layout[i - 1] != '.';
+}
 
 // --- Fields: the values every part of a field's painting shares ---
 
@@ -71,8 +78,8 @@ struct FieldPaint {
 
     // Text of the field. On the screen the field is its own window, so whatever does not fit
     // is cut off at its box (and at `clip` within it).
-    void text(const QPoint& from, const QString& line, const PaintFont& textFont, const QColor& colour,
-              std::optional<QRect> clip = std::nullopt) const {
+    void text(const QPoint& from, const QString& line, const PaintFont& textFont,
+              const QColor& colour, std::optional<QRect> clip = std::nullopt) const {
         if (target.screen()) clip = clip ? clip->intersected(rect(0, 0, w, v)) : rect(0, 0, w, v);
         canvas.drawText(from, line, textFont, colour, clip);
     }
@@ -92,7 +99,8 @@ struct FieldPaint {
             if (bottom > 0) canvas.fillRect(rect(left, v - bottom, width, bottom), frame);
             if (leftSide > 0) canvas.fillRect(rect(left, 0, leftSide, v), frame);
         }
-        canvas.fillRect(rect(left + leftSide, top, width - leftSide - right, v - top - bottom), back);
+        canvas.fillRect(rect(left + leftSide, top, width - leftSide - right, v - top - bottom),
+                        back);
     }
 
     // The value-list mark in the top right corner of the cell that ends at `right`.
@@ -112,7 +120,8 @@ struct FieldPaint {
             --size;
             extent = canvas.textSize(textQ, font(size, 0));
         }
-        text(at(cellLeft + cellWidth - o - extent.width(), v - o - extent.height()), textQ, font(size, 0), frame);
+        text(at(cellLeft + cellWidth - o - extent.width(), v - o - extent.height()), textQ,
+             font(size, 0), frame);
     }
 
     void caretLine(int left, int top, int bottom) const {
@@ -138,7 +147,8 @@ DrawnLine drawnLine(const FieldProps& p, std::string_view source, int groups) {
         digitsFrom = source.find_first_of("0123456789");
         if (digitsFrom == std::string_view::npos) digitsFrom = source.size();
         digitsTo = digitsFrom;
-        while (digitsTo < source.size() && source[digitsTo] >= '0' && source[digitsTo] <= '9') ++digitsTo;
+        while (digitsTo < source.size() && source[digitsTo] >= '0' && source[digitsTo] <= '9')
+            ++digitsTo;
     }
     const bool decimalComma = (money && groups >= 1) || (isNumberType(p.DT) && p.FLOAT);
     std::string drawn;
@@ -178,7 +188,8 @@ std::vector<SourceLine> wordsOf(const FieldProps& p, const std::string& value) {
 }
 
 // Places the words greedily on lines no wider than `maxWidth`; nullopt when one word is wider.
-std::optional<std::vector<SourceLine>> placeWords(const FieldPaint& f, const std::vector<SourceLine>& words,
+std::optional<std::vector<SourceLine>> placeWords(const FieldPaint& f,
+                                                  const std::vector<SourceLine>& words,
                                                   const PaintFont& font, int maxWidth, int groups,
                                                   bool wideWordAlone) {
     std::vector<SourceLine> lines;
@@ -204,8 +215,8 @@ std::optional<std::vector<SourceLine>> placeWords(const FieldPaint& f, const std
 
 // Lines of a multi-line value: every line of Value (an empty one holding a space) cut after
 // each space and wrapped to the width.
-std::vector<SourceLine> multiLines(const FieldPaint& f, const std::string& value, const PaintFont& font,
-                                   int maxWidth) {
+std::vector<SourceLine> multiLines(const FieldPaint& f, const std::string& value,
+                                   const PaintFont& font, int maxWidth) {
     std::vector<SourceLine> out;
     std::size_t start = 0;
     while (start <= value.size()) {
@@ -259,7 +270,8 @@ void paintFreeField(const FieldPaint& f, const PictureParts& parts) {
         const PaintFont font = f.font(size, p.FST);
         lineHeight = f.canvas.textSize(QStringLiteral("W"), font).height();
         lines = multiLines(f, value, font, f.w - 2 * f.o - 2);
-        const int shown = std::max(0, lineHeight > 0 ? (f.v - 2 * f.o - lineHeight) / lineHeight + 1 : 1);
+        const int shown =
+            std::max(0, lineHeight > 0 ? (f.v - 2 * f.o - lineHeight) / lineHeight + 1 : 1);
         if (static_cast<int>(lines.size()) > shown) lines.resize(static_cast<std::size_t>(shown));
     } else {
         const std::vector<SourceLine> words = wordsOf(p, value);
@@ -267,9 +279,11 @@ void paintFreeField(const FieldPaint& f, const PictureParts& parts) {
             const PaintFont font = f.font(size, p.FST);
             lineHeight = f.canvas.textSize(QStringLiteral("W"), font).height();
             const auto placed = placeWords(f, words, font, f.t - 2 * f.o, groups, false);
-            const bool fits = placed && static_cast<int>(placed->size()) * lineHeight <= f.v - 2 * f.o;
+            const bool fits =
+                placed && static_cast<int>(placed->size()) * lineHeight <= f.v - 2 * f.o;
             if (fits || size <= 1) {
-                lines = placed ? *placed : placeWords(f, words, font, f.t - 2 * f.o, groups, true).value();
+                lines = placed ? *placed
+                               : placeWords(f, words, font, f.t - 2 * f.o, groups, true).value();
                 break;
             }
         }
@@ -295,18 +309,20 @@ void paintFreeField(const FieldPaint& f, const PictureParts& parts) {
         f.caretLine(2, 2, f.v - 2);
         return;
     }
-    const long caretIndex = std::clamp<long>(f.field.Caret - 1 + static_cast<long>(parts.prefix().size()), 0,
-                                             static_cast<long>(value.size()));
+    const long caretIndex =
+        std::clamp<long>(f.field.Caret - 1 + static_cast<long>(parts.prefix().size()), 0,
+                         static_cast<long>(value.size()));
     std::size_t holder = 0;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (static_cast<long>(lines[i].start) <= caretIndex) holder = i;
     }
     const SourceLine& line = lines[holder];
     const DrawnLine drawn = drawnLine(p, line.text, groups);
-    const auto inLine = static_cast<std::size_t>(
-        std::clamp<long>(caretIndex - static_cast<long>(line.start), 0, static_cast<long>(line.text.size())));
+    const auto inLine = static_cast<std::size_t>(std::clamp<long>(
+        caretIndex - static_cast<long>(line.start), 0, static_cast<long>(line.text.size())));
     const int lineWidth = f.canvas.textSize(drawn.text, font).width();
-    const int caretX = leftOf(lineWidth) + f.canvas.textSize(drawn.text.left(drawn.indexOf[inLine]), font).width();
+    const int caretX =
+        leftOf(lineWidth) + f.canvas.textSize(drawn.text.left(drawn.indexOf[inLine]), font).width();
     const int lineTop = top + static_cast<int>(holder) * lineHeight;
     f.caretLine(caretX, lineTop, lineTop + lineHeight);
 }
@@ -368,7 +384,8 @@ void paintPositionField(const FieldPaint& f, const PictureParts& parts) {
             } else if (position == integerLength + 1) {
                 caret = CaretCell{std::max(1, integerCells), integerCells >= 1};
             } else {
-                caret = CaretCell{std::min(hashes, integerCells + position - integerLength - 1), false};
+                caret =
+                    CaretCell{std::min(hashes, integerCells + position - integerLength - 1), false};
             }
         } else {
             const int k = p.ALI == TAlign::alRight ? position + hashes - length : position;
@@ -414,12 +431,13 @@ void paintPositionField(const FieldPaint& f, const PictureParts& parts) {
         const int right = left + width;
         if (c == '/') {
             f.canvas.fillRect(f.rect(left + inset, 0, width - inset, f.v), plainBlock);
-            f.canvas.drawLine(f.at(left + gapOffset + f.o, f.v - f.o), f.at(right - f.o - gapOffset, f.o), f.frame,
-                              f.o);
+            f.canvas.drawLine(f.at(left + gapOffset + f.o, f.v - f.o),
+                              f.at(right - f.o - gapOffset, f.o), f.frame, f.o);
         } else if (c == '-') {
             f.canvas.fillRect(f.rect(left + inset, 0, width - inset, f.v), plainBlock);
             const int barLeft = left + f.o + gapOffset;
-            f.canvas.fillRect(f.rect(barLeft, (f.v - f.o) / 2, right - f.o - gapOffset - barLeft, f.o), f.frame);
+            f.canvas.fillRect(
+                f.rect(barLeft, (f.v - f.o) / 2, right - f.o - gapOffset - barLeft, f.o), f.frame);
         } else {
             const bool isHash = c == '#';
             f.cell(left, width, isHash || c == ',' ? f.content : qcolour(p.DC));
@@ -437,8 +455,8 @@ void paintPositionField(const FieldPaint& f, const PictureParts& parts) {
                 const PaintFont font = f.font(sizeFor(width), p.FST);
                 const QString character = qtext(std::string_view(&*shown, 1));
                 const QSize extent = f.canvas.textSize(character, font);
-                f.text(f.at(left + (width - extent.width()) / 2, (f.v - extent.height()) / 2), character, font,
-                       colour);
+                f.text(f.at(left + (width - extent.width()) / 2, (f.v - extent.height()) / 2),
+                       character, font, colour);
             }
             if (isHash && hash == hashes) {
                 if (!parts.remark.empty()) f.label(parts.remark, left, width);
@@ -468,19 +486,37 @@ const QImage& cachedResource(TPicList picture) {
 QPoint elementOrigin(const TElement& element, const PaintTarget& target) {
     int left = 0, top = 0;
     switch (element.kind()) {
-    case ElementKind::Field: left = static_cast<const TDE&>(element).props().L; top = static_cast<const TDE&>(element).props().T; break;
-    case ElementKind::Text: left = static_cast<const TTE&>(element).props().L; top = static_cast<const TTE&>(element).props().T; break;
-    case ElementKind::Picture: left = static_cast<const TPI&>(element).props().L; top = static_cast<const TPI&>(element).props().T; break;
-    case ElementKind::Rectangle: left = static_cast<const TSU&>(element).props().L; top = static_cast<const TSU&>(element).props().T; break;
-    case ElementKind::Block: left = static_cast<const TBL&>(element).props().L; top = static_cast<const TBL&>(element).props().T; break;
-    default: break;
+        case ElementKind::Field:
+            left = static_cast<const TDE&>(element).props().L;
+            top = static_cast<const TDE&>(element).props().T;
+            break;
+        case ElementKind::Text:
+            left = static_cast<const TTE&>(element).props().L;
+            top = static_cast<const TTE&>(element).props().T;
+            break;
+        case ElementKind::Picture:
+            left = static_cast<const TPI&>(element).props().L;
+            top = static_cast<const TPI&>(element).props().T;
+            break;
+        case ElementKind::Rectangle:
+            left = static_cast<const TSU&>(element).props().L;
+            top = static_cast<const TSU&>(element).props().T;
+            break;
+        case ElementKind::Block:
+            left = static_cast<const TBL&>(element).props().L;
+            top = static_cast<const TBL&>(element).props().T;
+            break;
+        default:
+            break;
     }
     const TBL* block = element.kind() == ElementKind::Block ? nullptr : element.block();
     const int blockLeft = block != nullptr ? block->props().L : 0;
     const int blockTop = block != nullptr ? block->props().T : 0;
     // On the screen an element sits inside its block's surface; elsewhere both positions add up
     // in design units.
-    if (target.screen()) return {target.mapX(blockLeft) + target.mapX(left), target.mapY(blockTop) + target.mapY(top)};
+    if (target.screen())
+        return {target.mapX(blockLeft) + target.mapX(left),
+                target.mapY(blockTop) + target.mapY(top)};
     return {target.posX(blockLeft + left), target.posY(blockTop + top)};
 }
 
@@ -508,7 +544,8 @@ void paintBlock(Canvas& canvas, const TBL& block, const PaintTarget& target, Pai
     }
     const QPoint from(x + t / 2, y + t / 2);
     const QPoint to(x + w - t / 2 - t % 2, y + h - t / 2 - t % 2);
-    canvas.drawRoundedRect(QRect(from.x(), from.y(), to.x() - from.x(), to.y() - from.y()), r, pen, t, fill);
+    canvas.drawRoundedRect(QRect(from.x(), from.y(), to.x() - from.x(), to.y() - from.y()), r, pen,
+                           t, fill);
 }
 
 void paintRectangle(Canvas& canvas, const TSU& rectangle, const PaintTarget& target) {
@@ -531,10 +568,12 @@ void paintRectangle(Canvas& canvas, const TSU& rectangle, const PaintTarget& tar
         canvas.fillRect(QRect(x, y + h - t, w, t), pen);
         return;
     }
-    canvas.drawRoundedRect(QRect(x + t / 2, y + t / 2, w - 2 * (t / 2), h - 2 * (t / 2)), r, pen, t, fill);
+    canvas.drawRoundedRect(QRect(x + t / 2, y + t / 2, w - 2 * (t / 2), h - 2 * (t / 2)), r, pen, t,
+                           fill);
 }
 
-void paintPicture(Canvas& canvas, const TPI& picture, const PaintTarget& target, const PaintState& state) {
+void paintPicture(Canvas& canvas, const TPI& picture, const PaintTarget& target,
+                  const PaintState& state) {
     const PictureProps& p = picture.props();
     if (!picture.Visible || p.PIC == TPicList::pl2DVonalkod) return;
     const bool barcode = p.PIC == TPicList::plVonalKod;
@@ -556,7 +595,8 @@ void paintPicture(Canvas& canvas, const TPI& picture, const PaintTarget& target,
     if (bitmap.isNull()) return;
     const QPoint origin = elementOrigin(picture, target);
     if (!target.printer()) {
-        canvas.drawImage(QRect(origin.x(), origin.y(), target.mapX(designW), target.mapY(designH)), bitmap);
+        canvas.drawImage(QRect(origin.x(), origin.y(), target.mapX(designW), target.mapY(designH)),
+                         bitmap);
         return;
     }
     // The printer takes the ink as one rectangle per vertical run of ink pixels.
@@ -594,14 +634,16 @@ QSize grownBox(Canvas& canvas, const TextProps& p, const QStringList& lines) {
         heights += extent.height();
     }
     const bool across = p.ROT % 2 == 1;
-    return {std::max<int>(p.W, across ? heights : widest), std::max<int>(p.H, across ? widest : heights)};
+    return {std::max<int>(p.W, across ? heights : widest),
+            std::max<int>(p.H, across ? widest : heights)};
 }
 
 // The text's font size on the target before fitting.
 int targetFontSize(const TextProps& p, const PaintTarget& target) {
     int size = p.FSI;
     if (target.screen()) size = p.FSI * target.zoom / 100;
-    if (target.printer()) size = rounded(target.fy * p.FSI * target.printScale / 100.0 / (target.printerDpi / 96.0));
+    if (target.printer())
+        size = rounded(target.fy * p.FSI * target.printScale / 100.0 / (target.printerDpi / 96.0));
     return std::max(1, size);
 }
 
@@ -612,7 +654,8 @@ PaintFont textFont(const TextProps& p, int size, const PaintTarget& target) {
 // The grown box and the size every line fits the mapped box at: each line in turn lowers the
 // size by 1 (down to 1) while it is longer than the box along the writing direction or higher
 // than it across; and the lines' extents at that size.
-TextFitCache::Fit fitText(Canvas& canvas, const TextProps& p, const QStringList& lines, const PaintTarget& target) {
+TextFitCache::Fit fitText(Canvas& canvas, const TextProps& p, const QStringList& lines,
+                          const PaintTarget& target) {
     TextFitCache::Fit fit{grownBox(canvas, p, lines), targetFontSize(p, target), {}};
     const bool across = p.ROT % 2 == 1;
     const int W = target.mapX(fit.box.width()), H = target.mapY(fit.box.height());
@@ -632,7 +675,8 @@ TextFitCache::Fit fitText(Canvas& canvas, const TextProps& p, const QStringList&
 
 }  // namespace
 
-const TextFitCache::Fit* TextFitCache::find(const TTE& text, TargetKind kind, const Inputs& inputs) const {
+const TextFitCache::Fit* TextFitCache::find(const TTE& text, TargetKind kind,
+                                            const Inputs& inputs) const {
     const auto found = entries_.find({&text, kind});
     return found != entries_.end() && found->second.inputs == inputs ? &found->second.fit : nullptr;
 }
@@ -692,10 +736,18 @@ void paintText(Canvas& canvas, const TTE& text, const PaintTarget& target, TextF
         const int x = origin.x(), y = origin.y();
         QPoint at;
         switch (rotation) {
-        case 0: at = {x + a, y + b}; break;
-        case 1: at = {x + W - b, y + a}; break;
-        case 2: at = {x + W - a, y + H - b}; break;
-        default: at = {x + b, y + H - a}; break;
+            case 0:
+                at = {x + a, y + b};
+                break;
+            case 1:
+                at = {x + W - b, y + a};
+                break;
+            case 2:
+                at = {x + W - a, y + H - b};
+                break;
+            default:
+                at = {x + b, y + H - a};
+                break;
         }
         canvas.drawText(at, line, font, colour, clip);
         b += extent.height();
@@ -730,8 +782,8 @@ std::vector<int> cellWidths(const TDE& field, const PaintTarget& target) {
     return widths;
 }
 
-void paintField(Canvas& canvas, const TDE& field, const PaintTarget& target, const PaintState& state,
-                const FieldState& fieldState) {
+void paintField(Canvas& canvas, const TDE& field, const PaintTarget& target,
+                const PaintState& state, const FieldState& fieldState) {
     if (!fieldPainted(field, target)) return;
     const FieldProps& p = field.props();
     const bool focusedOnScreen = fieldState.focused && target.screen();
@@ -739,7 +791,8 @@ void paintField(Canvas& canvas, const TDE& field, const PaintTarget& target, con
     if (!target.printing && !fieldState.reachable && !p.OFF) content = kLockedBackground;
     if (focusedOnScreen) content = kFocusBackground;
     QColor textColour = focusedOnScreen ? kFocusText : qcolour(p.FC);
-    QColor blockBackground = field.block() != nullptr ? qcolour(field.block()->props().FIC) : QColor(Qt::white);
+    QColor blockBackground =
+        field.block() != nullptr ? qcolour(field.block()->props().FIC) : QColor(Qt::white);
     if (target.mono()) {
         textColour = monoColour(textColour);
         blockBackground = state.blockMonoColour;

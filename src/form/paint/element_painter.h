@@ -37,7 +37,7 @@ struct PaintState {
 // mapping). When any of those differs, the text is measured and fitted again. A cache holds one
 // canvas kind's measurements: use one per kind of canvas (the page view keeps its own).
 class TextFitCache {
-public:
+  public:
     struct Inputs {
         QString expanded;  // the text with its placeholders expanded
         std::string fontName;
@@ -50,8 +50,8 @@ public:
         bool operator==(const Inputs&) const = default;
     };
     struct Fit {
-        QSize box;     // design units, grown to the lines
-        int size = 1;  // the font size on the target after fitting
+        QSize box;                       // design units, grown to the lines
+        int size = 1;                    // the font size on the target after fitting
         std::vector<QSize> lineExtents;  // each line's extent on the target at that size
     };
 
@@ -61,7 +61,7 @@ public:
     std::size_t size() const { return entries_.size(); }
     void clear() { entries_.clear(); }
 
-private:
+  private:
     struct Entry {
         Inputs inputs;
         Fit fit;
@@ -74,13 +74,15 @@ QPoint elementOrigin(const TElement& element, const PaintTarget& target);
 
 void paintBlock(Canvas& canvas, const TBL& block, const PaintTarget& target, PaintState& state);
 void paintRectangle(Canvas& canvas, const TSU& rectangle, const PaintTarget& target);
-void paintPicture(Canvas& canvas, const TPI& picture, const PaintTarget& target, const PaintState& state);
+void paintPicture(Canvas& canvas, const TPI& picture, const PaintTarget& target,
+                  const PaintState& state);
 // On the screen the lines are clipped to the text's box (its own window surface there). With a
 // cache, a text whose inputs did not change is not measured and fitted again.
-void paintText(Canvas& canvas, const TTE& text, const PaintTarget& target, TextFitCache* cache = nullptr);
+void paintText(Canvas& canvas, const TTE& text, const PaintTarget& target,
+               TextFitCache* cache = nullptr);
 // On the screen every text of the field is clipped to the field's box.
-void paintField(Canvas& canvas, const TDE& field, const PaintTarget& target, const PaintState& state,
-                const FieldState& fieldState);
+void paintField(Canvas& canvas, const TDE& field, const PaintTarget& target,
+                const PaintState& state, const FieldState& fieldState);
 
 // Whether the field is painted on the target (fill mode, _VIS on the screen, _PRN or _FLP
 // while printing).

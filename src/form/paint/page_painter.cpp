@@ -13,8 +13,8 @@
 
 namespace zeno::form::paint {
 
-void paintPage(Canvas& canvas, const TPG& page, const PaintTarget& target, const FieldStateOf& fieldState,
-               TextFitCache* textFits) {
+void paintPage(Canvas& canvas, const TPG& page, const PaintTarget& target,
+               const FieldStateOf& fieldState, TextFitCache* textFits) {
     // Without an entry session nothing has the focus, and Tab reaches what the entry rules say.
     DynamicPages pages(page.form());
     const FieldEntry entry(page.form(), pages);
@@ -26,21 +26,30 @@ void paintPage(Canvas& canvas, const TPG& page, const PaintTarget& target, const
         const int radius = target.thickness(b.FRS);
         const bool clipped = target.screen() && radius >= 1;
         if (clipped) {
-            canvas.clipRoundedRect(QRect(elementOrigin(*block, target), QSize(target.mapX(b.W), target.mapY(b.H))),
-                                   target.thickness(b.FRT) + radius);
+            canvas.clipRoundedRect(
+                QRect(elementOrigin(*block, target), QSize(target.mapX(b.W), target.mapY(b.H))),
+                target.thickness(b.FRT) + radius);
         }
         for (const auto& child : block->children()) {
             switch (child->kind()) {
-            case ElementKind::Field: {
-                const auto& field = static_cast<const TDE&>(*child);
-                const FieldState shown = fieldState ? fieldState(field) : FieldState{false, entry.reachable(field)};
-                paintField(canvas, field, target, state, shown);
-                break;
-            }
-            case ElementKind::Text: paintText(canvas, static_cast<const TTE&>(*child), target, textFits); break;
-            case ElementKind::Picture: paintPicture(canvas, static_cast<const TPI&>(*child), target, state); break;
-            case ElementKind::Rectangle: paintRectangle(canvas, static_cast<const TSU&>(*child), target); break;
-            default: break;
+                case ElementKind::Field: {
+                    const auto& field = static_cast<const TDE&>(*child);
+                    const FieldState shown =
+                        fieldState ? fieldState(field) : FieldState{false, entry.reachable(field)};
+                    paintField(canvas, field, target, state, shown);
+                    break;
+                }
+                case ElementKind::Text:
+                    paintText(canvas, static_cast<const TTE&>(*child), target, textFits);
+                    break;
+                case ElementKind::Picture:
+                    paintPicture(canvas, static_cast<const TPI&>(*child), target, state);
+                    break;
+                case ElementKind::Rectangle:
+                    paintRectangle(canvas, static_cast<const TSU&>(*child), target);
+                    break;
+                default:
+                    break;
             }
         }
         if (clipped) canvas.clipRoundedRect(std::nullopt, 0);
@@ -57,16 +66,19 @@ QImage renderPage(const TPG& page, const PaintTarget& target, const FieldStateOf
     return image;
 }
 
-bool writePagePdf(const TPG& page, const QString& path, int dpi, bool blackWhite, std::string* error) {
+bool writePagePdf(const TPG& page, const QString& path, int dpi, bool blackWhite,
+                  std::string* error) {
     QPdfWriter writer(path);
     writer.setResolution(dpi);
     const bool a3 = page.props().PS == TPageSizes::psA3;
     const bool landscape = page.props().ORI == TPrinterOrientation::poLandscape;
     writer.setPageLayout(QPageLayout(QPageSize(a3 ? QPageSize::A3 : QPageSize::A4),
-                                     landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF()));
+                                     landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                                     QMarginsF()));
     QPainter painter;
     if (!painter.begin(&writer)) {
-        if (error != nullptr) *error = text::W("A PDF-fájl nem írható: ") + text::fromUtf8(path.toStdString()).bytes;
+        if (error != nullptr)
+            *error = text::W("A PDF-fájl nem írható: ") + text::fromUtf8(path.toStdString()).bytes;
         return false;
     }
     PaintTarget target = printerTarget(page, dpi);

@@ -12,8 +12,8 @@ namespace zeno::form::paint {
 // Paints every block and element of the page; `fieldState` tells focus and reachability (when
 // empty: no focus, and reachable as the entry rules have it); with `textFits`, texts that did not
 // change since the cache's last painting are not fitted again.
-void paintPage(Canvas& canvas, const TPG& page, const PaintTarget& target, const FieldStateOf& fieldState = {},
-               TextFitCache* textFits = nullptr);
+void paintPage(Canvas& canvas, const TPG& page, const PaintTarget& target,
+               const FieldStateOf& fieldState = {}, TextFitCache* textFits = nullptr);
 
 // The page on a white image of pageSize(page, target) pixels (the printer's image at its dpi).
 QImage renderPage(const TPG& page, const PaintTarget& target, const FieldStateOf& fieldState = {},
@@ -21,6 +21,7 @@ QImage renderPage(const TPG& page, const PaintTarget& target, const FieldStateOf
 
 // The page as a one-page PDF on paper of the page's size and orientation, painted for the
 // printer at `dpi`; false (with `error` set, Windows-1250) when the file cannot be written.
-bool writePagePdf(const TPG& page, const QString& path, int dpi, bool blackWhite, std::string* error = nullptr);
+bool writePagePdf(const TPG& page, const QString& path, int dpi, bool blackWhite,
+                  std::string* error = nullptr);
 
 }  // namespace zeno::form::paint

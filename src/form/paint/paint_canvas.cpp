@@ -34,7 +34,8 @@ void QPainterCanvas::fillRect(const QRect& rect, const QColor& colour) {
     if (rect.width() > 0 && rect.height() > 0) painter_.fillRect(rect, colour);
 }
 
-void QPainterCanvas::drawFramedRect(const QRect& rect, const QColor& pen, int penWidth, const QColor& fill) {
+void QPainterCanvas::drawFramedRect(const QRect& rect, const QColor& pen, int penWidth,
+                                    const QColor& fill) {
     painter_.save();
     QPen line(pen, penWidth);
     line.setJoinStyle(Qt::MiterJoin);
@@ -42,12 +43,13 @@ void QPainterCanvas::drawFramedRect(const QRect& rect, const QColor& pen, int pe
     painter_.setBrush(fill);
     // The pen is centred on the edges of the cells from left to right − 1.
     const double half = penWidth % 2 == 1 ? 0.5 : 0.0;
-    painter_.drawRect(QRectF(rect.left() + half, rect.top() + half, rect.width() - 1, rect.height() - 1));
+    painter_.drawRect(
+        QRectF(rect.left() + half, rect.top() + half, rect.width() - 1, rect.height() - 1));
     painter_.restore();
 }
 
-void QPainterCanvas::drawRoundedRect(const QRect& rect, int ellipse, const QColor& pen, int penWidth,
-                                     const QColor& fill) {
+void QPainterCanvas::drawRoundedRect(const QRect& rect, int ellipse, const QColor& pen,
+                                     int penWidth, const QColor& fill) {
     painter_.save();
     painter_.setRenderHint(QPainter::Antialiasing, true);
     if (penWidth > 0) {
@@ -61,7 +63,8 @@ void QPainterCanvas::drawRoundedRect(const QRect& rect, int ellipse, const QColo
     painter_.restore();
 }
 
-void QPainterCanvas::drawLine(const QPoint& from, const QPoint& to, const QColor& colour, int width) {
+void QPainterCanvas::drawLine(const QPoint& from, const QPoint& to, const QColor& colour,
+                              int width) {
     painter_.save();
     painter_.setPen(QPen(colour, width < 1 ? 1 : width, Qt::SolidLine, Qt::FlatCap));
     painter_.drawLine(from, to);
@@ -76,8 +79,8 @@ void QPainterCanvas::fillPolygon(const QPolygon& polygon, const QColor& colour) 
     painter_.restore();
 }
 
-void QPainterCanvas::drawText(const QPoint& at, const QString& text, const PaintFont& font, const QColor& colour,
-                              const std::optional<QRect>& clip) {
+void QPainterCanvas::drawText(const QPoint& at, const QString& text, const PaintFont& font,
+                              const QColor& colour, const std::optional<QRect>& clip) {
     painter_.save();
     if (clip) painter_.setClipRect(*clip, Qt::IntersectClip);
     const CachedFont& qf = cached(font);
@@ -127,17 +130,24 @@ void RecordingCanvas::fillRect(const QRect& rect, const QColor& colour) {
     calls_.push_back({.op = Op::FillRect, .rect = rect, .colour = colour});
 }
 
-void RecordingCanvas::drawFramedRect(const QRect& rect, const QColor& pen, int penWidth, const QColor& fill) {
-    calls_.push_back({.op = Op::FramedRect, .rect = rect, .colour = fill, .pen = pen, .width = penWidth});
-}
-
-void RecordingCanvas::drawRoundedRect(const QRect& rect, int ellipse, const QColor& pen, int penWidth,
-                                      const QColor& fill) {
+void RecordingCanvas::drawFramedRect(const QRect& rect, const QColor& pen, int penWidth,
+                                     const QColor& fill) {
     calls_.push_back(
-        {.op = Op::RoundedRect, .rect = rect, .colour = fill, .pen = pen, .width = penWidth, .extra = ellipse});
+        {.op = Op::FramedRect, .rect = rect, .colour = fill, .pen = pen, .width = penWidth});
 }
 
-void RecordingCanvas::drawLine(const QPoint& from, const QPoint& to, const QColor& colour, int width) {
+void RecordingCanvas::drawRoundedRect(const QRect& rect, int ellipse, const QColor& pen,
+                                      int penWidth, const QColor& fill) {
+    calls_.push_back({.op = Op::RoundedRect,
+                      .rect = rect,
+                      .colour = fill,
+                      .pen = pen,
+                      .width = penWidth,
+                      .extra = ellipse});
+}
+
+void RecordingCanvas::drawLine(const QPoint& from, const QPoint& to, const QColor& colour,
+                               int width) {
     calls_.push_back({.op = Op::Line, .rect = QRect(from, to), .colour = colour, .width = width});
 }
 
@@ -145,9 +155,10 @@ void RecordingCanvas::fillPolygon(const QPolygon& polygon, const QColor& colour)
     calls_.push_back({.op = Op::Polygon, .colour = colour, .polygon = polygon});
 }
 
-void RecordingCanvas::drawText(const QPoint& at, const QString& text, const PaintFont& font, const QColor& colour,
-                               const std::optional<QRect>& clip) {
-    calls_.push_back({.op = Op::Text, .colour = colour, .at = at, .text = text, .font = font, .clip = clip});
+void RecordingCanvas::drawText(const QPoint& at, const QString& text, const PaintFont& font,
+                               const QColor& colour, const std::optional<QRect>& clip) {
+    calls_.push_back(
+        {.op = Op::Text, .colour = colour, .at = at, .text = text, .font = font, .clip = clip});
 }
 
 QSize RecordingCanvas::textSize(const QString& text, const PaintFont& font) {

@@ -15,9 +15,9 @@
 
 #include <cstdint>
 #include <map>
-#include <tuple>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 class QPainter;
@@ -43,22 +43,25 @@ struct PaintFont {
 QFont qfont(const PaintFont& font);
 
 class Canvas {
-public:
+  public:
     virtual ~Canvas() = default;
 
     virtual void fillRect(const QRect& rect, const QColor& colour) = 0;
     // A rectangle drawn with a pen of `penWidth` centred on the edge from (left, top) to
     // (right − 1, bottom − 1), and filled inside.
-    virtual void drawFramedRect(const QRect& rect, const QColor& pen, int penWidth, const QColor& fill) = 0;
+    virtual void drawFramedRect(const QRect& rect, const QColor& pen, int penWidth,
+                                const QColor& fill) = 0;
     // A rounded rectangle with corner ellipses `ellipse` wide; no frame when penWidth < 1.
     virtual void drawRoundedRect(const QRect& rect, int ellipse, const QColor& pen, int penWidth,
                                  const QColor& fill) = 0;
-    virtual void drawLine(const QPoint& from, const QPoint& to, const QColor& colour, int width) = 0;
+    virtual void drawLine(const QPoint& from, const QPoint& to, const QColor& colour,
+                          int width) = 0;
     virtual void fillPolygon(const QPolygon& polygon, const QColor& colour) = 0;
     // Text with a transparent background; `at` is the top-left corner of the text's cell in the
     // writing direction (for a turned font, the corner the text starts from). A clip rectangle
     // cuts what lies outside it.
-    virtual void drawText(const QPoint& at, const QString& text, const PaintFont& font, const QColor& colour,
+    virtual void drawText(const QPoint& at, const QString& text, const PaintFont& font,
+                          const QColor& colour,
                           const std::optional<QRect>& clip = std::nullopt) = 0;
     // Width and height of the text in the font, unturned.
     virtual QSize textSize(const QString& text, const PaintFont& font) = 0;
@@ -71,21 +74,23 @@ public:
 
 // Draws with a QPainter; font metrics come from the platform's font rendering.
 class QPainterCanvas final : public Canvas {
-public:
+  public:
     explicit QPainterCanvas(QPainter& painter) : painter_(painter) {}
 
     void fillRect(const QRect& rect, const QColor& colour) override;
-    void drawFramedRect(const QRect& rect, const QColor& pen, int penWidth, const QColor& fill) override;
-    void drawRoundedRect(const QRect& rect, int ellipse, const QColor& pen, int penWidth, const QColor& fill) override;
+    void drawFramedRect(const QRect& rect, const QColor& pen, int penWidth,
+                        const QColor& fill) override;
+    void drawRoundedRect(const QRect& rect, int ellipse, const QColor& pen, int penWidth,
+                         const QColor& fill) override;
     void drawLine(const QPoint& from, const QPoint& to, const QColor& colour, int width) override;
     void fillPolygon(const QPolygon& polygon, const QColor& colour) override;
-    void drawText(const QPoint& at, const QString& text, const PaintFont& font, const QColor& colour,
-                  const std::optional<QRect>& clip) override;
+    void drawText(const QPoint& at, const QString& text, const PaintFont& font,
+                  const QColor& colour, const std::optional<QRect>& clip) override;
     QSize textSize(const QString& text, const PaintFont& font) override;
     void drawImage(const QRect& rect, const QImage& image) override;
     void clipRoundedRect(const std::optional<QRect>& rect, int ellipse) override;
 
-private:
+  private:
     // Fonts and their metrics by name, pixel size and style: a page asks for the same few
     // fonts many times.
     struct CachedFont {
@@ -101,14 +106,15 @@ private:
 // Keeps every call. Its text metrics are fixed arithmetic (each character 6/10 of the pixel
 // size wide, a line 115/100 of it high), so recorded geometry does not depend on fonts.
 class RecordingCanvas final : public Canvas {
-public:
+  public:
     enum class Op { FillRect, FramedRect, RoundedRect, Line, Polygon, Text, Image, Clip };
     struct Call {
         Op op = Op::FillRect;
-        QRect rect{};        // FillRect, FramedRect, RoundedRect, Image, Clip (empty: lifted); Line: from/to
-        QColor colour{};     // fill, line, polygon or text colour
-        QColor pen{};        // FramedRect, RoundedRect
-        int width = 0;     // pen or line width, corner ellipse for RoundedRect in `extra`
+        QRect rect{};     // FillRect, FramedRect, RoundedRect, Image, Clip (empty: lifted); Line:
+                          // from/to
+        QColor colour{};  // fill, line, polygon or text colour
+        QColor pen{};     // FramedRect, RoundedRect
+        int width = 0;    // pen or line width, corner ellipse for RoundedRect in `extra`
         int extra = 0;
         QPolygon polygon{};  // Polygon
         QPoint at{};         // Text
@@ -118,12 +124,14 @@ public:
     };
 
     void fillRect(const QRect& rect, const QColor& colour) override;
-    void drawFramedRect(const QRect& rect, const QColor& pen, int penWidth, const QColor& fill) override;
-    void drawRoundedRect(const QRect& rect, int ellipse, const QColor& pen, int penWidth, const QColor& fill) override;
+    void drawFramedRect(const QRect& rect, const QColor& pen, int penWidth,
+                        const QColor& fill) override;
+    void drawRoundedRect(const QRect& rect, int ellipse, const QColor& pen, int penWidth,
+                         const QColor& fill) override;
     void drawLine(const QPoint& from, const QPoint& to, const QColor& colour, int width) override;
     void fillPolygon(const QPolygon& polygon, const QColor& colour) override;
-    void drawText(const QPoint& at, const QString& text, const PaintFont& font, const QColor& colour,
-                  const std::optional<QRect>& clip) override;
+    void drawText(const QPoint& at, const QString& text, const PaintFont& font,
+                  const QColor& colour, const std::optional<QRect>& clip) override;
     QSize textSize(const QString& text, const PaintFont& font) override;
     void drawImage(const QRect& rect, const QImage& image) override;
     void clipRoundedRect(const std::optional<QRect>& rect, int ellipse) override;
@@ -132,7 +140,7 @@ public:
     std::vector<Call> callsOf(Op op) const;
     void clear() { calls_.clear(); }
 
-private:
+  private:
     std::vector<Call> calls_;
 };
 

@@ -12,30 +12,42 @@
 namespace zeno::form::paint {
 namespace {
 
-int rounded(double value) { return static_cast<int>(std::lround(value)); }
+int rounded(double value) {
+    return static_cast<int>(std::lround(value));
+}
 
 }  // namespace
 
 int PaintTarget::mapX(int length) const {
     switch (kind) {
-    case TargetKind::Screen: return length * zoom / 100;
-    case TargetKind::Preview: return length;
-    case TargetKind::Printer: return rounded(length * fx);
+        case TargetKind::Screen:
+            return length * zoom / 100;
+        case TargetKind::Preview:
+            return length;
+        case TargetKind::Printer:
+            return rounded(length * fx);
     }
     return length;
 }
 
 int PaintTarget::mapY(int length) const {
     switch (kind) {
-    case TargetKind::Screen: return length * zoom / 100;
-    case TargetKind::Preview: return rounded(length * printScale / 100.0);
-    case TargetKind::Printer: return rounded(length * fy * printScale / 100.0);
+        case TargetKind::Screen:
+            return length * zoom / 100;
+        case TargetKind::Preview:
+            return rounded(length * printScale / 100.0);
+        case TargetKind::Printer:
+            return rounded(length * fy * printScale / 100.0);
     }
     return length;
 }
 
-int PaintTarget::posX(int designX) const { return screen() ? mapX(designX) : mapX(designX - 20); }
-int PaintTarget::posY(int designY) const { return screen() ? mapY(designY) : mapY(designY - 20); }
+int PaintTarget::posX(int designX) const {
+    return screen() ? mapX(designX) : mapX(designX - 20);
+}
+int PaintTarget::posY(int designY) const {
+    return screen() ? mapY(designY) : mapY(designY - 20);
+}
 
 // A frame that has a thickness keeps at least one pixel, so that frames do not vanish below
 // 100 % zoom.

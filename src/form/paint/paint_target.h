@@ -21,9 +21,9 @@ enum class TargetKind { Screen, Preview, Printer };
 
 struct PaintTarget {
     TargetKind kind = TargetKind::Screen;
-    int zoom = 100;           // screen
-    int printScale = 100;     // PrintScale, a percentage (preview and printer)
-    double fx = 1.0;          // printer
+    int zoom = 100;        // screen
+    int printScale = 100;  // PrintScale, a percentage (preview and printer)
+    double fx = 1.0;       // printer
     double fy = 1.0;
     int printerDpi = 300;     // printer font resolution
     bool landscape = false;   // the printed page's orientation (framed rectangle frames)

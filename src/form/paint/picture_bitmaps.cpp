@@ -16,11 +16,11 @@
 namespace zeno::form::paint {
 namespace {
 
-constexpr int kModule = 4;        // pixels per module
-constexpr int kBarLength = 120;   // pixels
+constexpr int kModule = 4;       // pixels per module
+constexpr int kBarLength = 120;  // pixels
 constexpr int kQuietModules = 10;
 constexpr int kModules = 78;
-constexpr int kThickness = 160;   // across the bars, with the digits
+constexpr int kThickness = 160;  // across the bars, with the digits
 constexpr int kCodeLength = (kModules + 2 * kQuietModules) * kModule;
 
 // Black ink on white, drawn without smoothing so that every pixel is one of the two colours.
@@ -57,13 +57,13 @@ QImage coatOfArms() {
     p.drawPath(shield);
     p.setPen(Qt::NoPen);
     p.setBrush(Qt::black);
-    p.drawRect(94, 80, 12, 90);   // the cross
+    p.drawRect(94, 80, 12, 90);  // the cross
     p.drawRect(74, 95, 52, 10);
     p.drawRect(80, 120, 40, 10);
-    p.drawPolygon(QPolygon({QPoint(40, 205), QPoint(70, 170), QPoint(100, 185), QPoint(130, 170),
-                            QPoint(160, 205)}));
-    p.drawPolygon(QPolygon({QPoint(40, 50), QPoint(40, 20), QPoint(70, 38), QPoint(100, 8), QPoint(130, 38),
-                            QPoint(160, 20), QPoint(160, 50)}));
+    p.drawPolygon(QPolygon(
+        {QPoint(40, 205), QPoint(70, 170), QPoint(100, 185), QPoint(130, 170), QPoint(160, 205)}));
+    p.drawPolygon(QPolygon({QPoint(40, 50), QPoint(40, 20), QPoint(70, 38), QPoint(100, 8),
+                            QPoint(130, 38), QPoint(160, 20), QPoint(160, 50)}));
     return image;
 }
 
@@ -162,16 +162,25 @@ bool tenDigits(std::string_view text) {
 
 QImage resourceBitmap(TPicList picture) {
     switch (picture) {
-    case TPicList::plCIMER: return coatOfArms();
-    case TPicList::plTORV: return authorityMark(false);
-    case TPicList::plTORV2: return authorityMark(true);
-    case TPicList::plKSH: return statisticsMark();
-    case TPicList::plEU1: return europeanFlag(false);
-    case TPicList::plEU2: return europeanFlag(true);
-    case TPicList::plEBF1: return fundMark(false);
-    case TPicList::plEBF2: return fundMark(true);
-    case TPicList::plVonalKod:
-    case TPicList::pl2DVonalkod: return {};
+        case TPicList::plCIMER:
+            return coatOfArms();
+        case TPicList::plTORV:
+            return authorityMark(false);
+        case TPicList::plTORV2:
+            return authorityMark(true);
+        case TPicList::plKSH:
+            return statisticsMark();
+        case TPicList::plEU1:
+            return europeanFlag(false);
+        case TPicList::plEU2:
+            return europeanFlag(true);
+        case TPicList::plEBF1:
+            return fundMark(false);
+        case TPicList::plEBF2:
+            return fundMark(true);
+        case TPicList::plVonalKod:
+        case TPicList::pl2DVonalkod:
+            return {};
     }
     return {};
 }
@@ -182,7 +191,8 @@ QImage twoColour(const QImage& blackOnWhite, const QColor& ink, const QColor& ba
     const QRgb backgroundRgb = background.rgb();
     for (int y = 0; y < image.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x) line[x] = qGray(line[x]) < 128 ? inkRgb : backgroundRgb;
+        for (int x = 0; x < image.width(); ++x)
+            line[x] = qGray(line[x]) < 128 ? inkRgb : backgroundRgb;
     }
     return image;
 }
@@ -202,8 +212,8 @@ std::string interleaved2of5(std::string_view digits) {
     return modules;
 }
 
-QImage barcodeBitmap(std::string_view digits, bool vertical, const QColor& ink, const QColor& background,
-                     int width, int height) {
+QImage barcodeBitmap(std::string_view digits, bool vertical, const QColor& ink,
+                     const QColor& background, int width, int height) {
     const std::string modules = interleaved2of5(digits);
     if (modules.empty()) {
         QImage image(std::max(1, width), std::max(1, height), QImage::Format_RGB32);

@@ -38,8 +38,8 @@ std::string interleaved2of5(std::string_view digits);
 // up, the digits beside it turned to read upwards), else wide: bars 4 pixels per module, 120
 // pixels long, with a quiet zone of ten modules at both ends, the digits in the ink colour. For
 // a text that is not ten digits: `width` × `height` pixels of background with a one-pixel frame.
-QImage barcodeBitmap(std::string_view digits, bool vertical, const QColor& ink, const QColor& background,
-                     int width, int height);
+QImage barcodeBitmap(std::string_view digits, bool vertical, const QColor& ink,
+                     const QColor& background, int width, int height);
 
 // The value of the form's "Vonalkód" common item; nullopt when the form has none.
 std::optional<std::string> barcodeValue(const TPI& picture);

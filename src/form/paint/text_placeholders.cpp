@@ -19,21 +19,31 @@ std::string replaceAll(std::string text, std::string_view from, std::string_view
 
 int rowOf(const TElement& element) {
     switch (element.kind()) {
-    case ElementKind::Field: return static_cast<const TDE&>(element).props().ROW;
-    case ElementKind::Text: return static_cast<const TTE&>(element).props().ROW;
-    case ElementKind::Picture: return static_cast<const TPI&>(element).props().ROW;
-    case ElementKind::Rectangle: return static_cast<const TSU&>(element).props().ROW;
-    default: return 0;
+        case ElementKind::Field:
+            return static_cast<const TDE&>(element).props().ROW;
+        case ElementKind::Text:
+            return static_cast<const TTE&>(element).props().ROW;
+        case ElementKind::Picture:
+            return static_cast<const TPI&>(element).props().ROW;
+        case ElementKind::Rectangle:
+            return static_cast<const TSU&>(element).props().ROW;
+        default:
+            return 0;
     }
 }
 
 int columnOf(const TElement& element) {
     switch (element.kind()) {
-    case ElementKind::Field: return static_cast<const TDE&>(element).props().COL;
-    case ElementKind::Text: return static_cast<const TTE&>(element).props().COL;
-    case ElementKind::Picture: return static_cast<const TPI&>(element).props().COL;
-    case ElementKind::Rectangle: return static_cast<const TSU&>(element).props().COL;
-    default: return 0;
+        case ElementKind::Field:
+            return static_cast<const TDE&>(element).props().COL;
+        case ElementKind::Text:
+            return static_cast<const TTE&>(element).props().COL;
+        case ElementKind::Picture:
+            return static_cast<const TPI&>(element).props().COL;
+        case ElementKind::Rectangle:
+            return static_cast<const TSU&>(element).props().COL;
+        default:
+            return 0;
     }
 }
 
@@ -85,8 +95,10 @@ std::string expandPlaceholder(const TTE& text, std::string_view content) {
     if (colon == std::string::npos) {
         const TElement* element = form.elementByName(lower);
         if (element == nullptr) return {};
-        if (element->kind() == ElementKind::Page) return static_cast<const TPG*>(element)->props().PID;
-        if (element->kind() == ElementKind::Block) return static_cast<const TBL*>(element)->props().BID;
+        if (element->kind() == ElementKind::Page)
+            return static_cast<const TPG*>(element)->props().PID;
+        if (element->kind() == ElementKind::Block)
+            return static_cast<const TBL*>(element)->props().BID;
         return {};
     }
     const std::string_view name = std::string_view(lower).substr(0, colon);
@@ -94,16 +106,20 @@ std::string expandPlaceholder(const TTE& text, std::string_view content) {
     const TElement* element = name.empty() ? &text : form.elementByName(name);
     if (element == nullptr || code.empty()) return {};
     switch (code.front()) {
-    case 'n': return form.FormId;
-    case 'l': return pidOf(*element);
-    case 'b': return bidOf(*element);
-    case 'o':
-    case 's': {
-        if (code.size() < 3 || code[2] < '1' || code[2] > '9') return {};
-        const int number = code.front() == 'o' ? columnOf(*element) : rowOf(*element);
-        return numbered(number, code[1], code[2] - '0', offsetOf(code.substr(3)));
-    }
-    default: return {};
+        case 'n':
+            return form.FormId;
+        case 'l':
+            return pidOf(*element);
+        case 'b':
+            return bidOf(*element);
+        case 'o':
+        case 's': {
+            if (code.size() < 3 || code[2] < '1' || code[2] > '9') return {};
+            const int number = code.front() == 'o' ? columnOf(*element) : rowOf(*element);
+            return numbered(number, code[1], code[2] - '0', offsetOf(code.substr(3)));
+        }
+        default:
+            return {};
     }
 }
 
@@ -116,7 +132,8 @@ std::string expandText(const TTE& text) {
         const std::size_t close = result.find('}', from + 1);
         const std::size_t end = close == std::string::npos ? result.size() : close + 1;
         const std::size_t contentEnd = close == std::string::npos ? result.size() : close;
-        const std::string expansion = expandPlaceholder(text, std::string_view(result).substr(from + 1, contentEnd - from - 1));
+        const std::string expansion = expandPlaceholder(
+            text, std::string_view(result).substr(from + 1, contentEnd - from - 1));
         result.replace(from, end - from, expansion);
         from += expansion.size();
     }
@@ -129,7 +146,8 @@ std::string expandText(const TTE& text) {
 bool textUsesMarker(const TTE& text, std::string_view marker) {
     const std::string lower = zeno::text::toLower(text.props().TEX);
     const std::string marked = "{" + std::string(marker);
-    return lower.find(marked + "}") != std::string::npos || lower.find(marked + ":") != std::string::npos;
+    return lower.find(marked + "}") != std::string::npos ||
+           lower.find(marked + ":") != std::string::npos;
 }
 
 std::vector<const TTE*> textsToRepaint(const TPG& page, std::string_view marker) {

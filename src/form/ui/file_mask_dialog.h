@@ -16,7 +16,7 @@ namespace zeno::form {
 
 class TfrmMaszk : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit TfrmMaszk(std::string_view mask, QWidget* parent = nullptr);
 
     // The mask of the right-hand list, e.g. "13" (what OK stores as FileMaszk).
@@ -29,7 +29,7 @@ public:
     QPushButton* upButton() const { return upButton_; }
     QPushButton* downButton() const { return downButton_; }
 
-private:
+  private:
     void choose();
     void unchoose();
     void moveUp();

@@ -14,7 +14,8 @@
 
 namespace zeno::form::ui {
 
-FormView::FormView(TNY& form, DynamicPages& pages, FieldEntry& entry, Interaction& interaction, QWidget* parent)
+FormView::FormView(TNY& form, DynamicPages& pages, FieldEntry& entry, Interaction& interaction,
+                   QWidget* parent)
     : QWidget(parent), form_(form), pages_(pages), entry_(entry), interaction_(interaction) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -59,7 +60,8 @@ void FormView::refresh() {
     for (std::size_t i = 0; i < form_.pages().size() && static_cast<int>(i) < tabs_->count(); ++i) {
         const TPG& page = *form_.pages()[i];
         if (&page == barcodePage) fromBarcodePage = true;
-        tabs_->setTabTextColor(static_cast<int>(i), page.Disabled ? grey : palette().color(QPalette::WindowText));
+        tabs_->setTabTextColor(static_cast<int>(i),
+                               page.Disabled ? grey : palette().color(QPalette::WindowText));
         tabs_->setTabVisible(static_cast<int>(i), !(page.Disabled && fromBarcodePage));
         if (&page == active) tabs_->setCurrentIndex(static_cast<int>(i));
     }
@@ -91,12 +93,14 @@ void FormView::pickTab(int index) {
 }
 
 bool FormView::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != tabs_ || event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
+    if (watched != tabs_ || event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
     // Keys on the page tabs: Tab and Enter go on to the next instance or page, Shift+Tab back;
     // the page's first field then takes the focus.
     const auto* key = static_cast<QKeyEvent*>(event);
-    const bool backward = key->key() == Qt::Key_Backtab ||
-                          (key->key() == Qt::Key_Tab && key->modifiers().testFlag(Qt::ShiftModifier));
+    const bool backward =
+        key->key() == Qt::Key_Backtab ||
+        (key->key() == Qt::Key_Tab && key->modifiers().testFlag(Qt::ShiftModifier));
     const bool forward = !backward && (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Return ||
                                        key->key() == Qt::Key_Enter);
     if (!forward && !backward) return QWidget::eventFilter(watched, event);
@@ -107,7 +111,8 @@ bool FormView::eventFilter(QObject* watched, QEvent* event) {
     }
     refresh();
     TPG* page = form_.activePage();
-    if (page != nullptr && page->FirstField != nullptr && entry_.focus(*page->FirstField)) view_->setFocus();
+    if (page != nullptr && page->FirstField != nullptr && entry_.focus(*page->FirstField))
+        view_->setFocus();
     refresh();
     return true;
 }

@@ -23,8 +23,9 @@ class NavigatorWindow;
 class PageView;
 
 class FormView : public QWidget {
-public:
-    FormView(TNY& form, DynamicPages& pages, FieldEntry& entry, Interaction& interaction, QWidget* parent = nullptr);
+  public:
+    FormView(TNY& form, DynamicPages& pages, FieldEntry& entry, Interaction& interaction,
+             QWidget* parent = nullptr);
 
     // After a template or a data file was loaded: rebuilds the tabs and shows the active page.
     void reload();
@@ -36,11 +37,11 @@ public:
     PageView* pageView() const { return view_; }
     NavigatorWindow* navigator() const { return navigator_; }
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
-private:
+  private:
     void pickTab(int index);
 
     TNY& form_;

@@ -17,7 +17,9 @@
 namespace zeno::form::ui {
 namespace {
 
-QString qtext(std::string_view utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
+QString qtext(std::string_view utf8) {
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
 
 struct ButtonInfo {
     NavigatorButton which;
@@ -26,14 +28,18 @@ struct ButtonInfo {
 };
 
 constexpr ButtonInfo kButtons[] = {
-    {NavigatorButton::First, "|<", "Első"},          {NavigatorButton::Previous10, "<<", "Előző 10."},
-    {NavigatorButton::Previous, "<", "Előző"},       {NavigatorButton::Next, ">", "Következő"},
-    {NavigatorButton::Next10, ">>", "Következő 10."}, {NavigatorButton::Last, ">|", "Utolsó"},
+    {NavigatorButton::First, "|<", "Első"},
+    {NavigatorButton::Previous10, "<<", "Előző 10."},
+    {NavigatorButton::Previous, "<", "Előző"},
+    {NavigatorButton::Next, ">", "Következő"},
+    {NavigatorButton::Next10, ">>", "Következő 10."},
+    {NavigatorButton::Last, ">|", "Utolsó"},
 };
 
 }  // namespace
 
-NavigatorWindow::NavigatorWindow(TNY& form, DynamicPages& pages, Interaction& interaction, QWidget* parent)
+NavigatorWindow::NavigatorWindow(TNY& form, DynamicPages& pages, Interaction& interaction,
+                                 QWidget* parent)
     : QFrame(parent), form_(form), pages_(pages), interaction_(interaction) {
     setFixedSize(204, 56);
     setAutoFillBackground(true);
@@ -109,7 +115,8 @@ NavigatorWindow::NavigatorWindow(TNY& form, DynamicPages& pages, Interaction& in
     });
     connect(remove_, &QPushButton::clicked, this, [this] {
         parentWidget()->setFocus();
-        const std::string question = text::W("A törléssel a lapon szereplő összes adat elveszik!\r\nBiztosan folytatja?");
+        const std::string question =
+            text::W("A törléssel a lapon szereplő összes adat elveszik!\r\nBiztosan folytatja?");
         if (interaction_.question(question) != Answer::Yes) return;
         after(pages_.deleteCurrent());
     });
@@ -134,7 +141,8 @@ void NavigatorWindow::refresh() {
         hide();
         return;
     }
-    const bool enabled[] = {state.first, state.previous10, state.previous, state.next, state.next10, state.last};
+    const bool enabled[] = {state.first, state.previous10, state.previous,
+                            state.next,  state.next10,     state.last};
     for (std::size_t i = 0; i < std::size(kButtons); ++i) buttons_[i]->setEnabled(enabled[i]);
     settingText_ = true;
     number_->setText(QString::number(state.shownNumber));

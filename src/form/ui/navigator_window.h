@@ -22,7 +22,7 @@ class Interaction;
 namespace zeno::form::ui {
 
 class NavigatorWindow : public QFrame {
-public:
+  public:
     NavigatorWindow(TNY& form, DynamicPages& pages, Interaction& interaction, QWidget* parent);
 
     // Shows the state: hidden unless it is visible; placed 30 pixels from the parent's right
@@ -37,11 +37,11 @@ public:
     // After every change of the shown instance or the instance count.
     std::function<void()> OnChanged;
 
-protected:
+  protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
 
-private:
+  private:
     void after(bool changed);
 
     TNY& form_;

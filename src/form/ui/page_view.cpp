@@ -19,9 +19,13 @@
 namespace zeno::form::ui {
 namespace {
 
-QString qtext(std::string_view cp1250) { return QString::fromStdString(text::toUtf8(cp1250)); }
+QString qtext(std::string_view cp1250) {
+    return QString::fromStdString(text::toUtf8(cp1250));
+}
 
-std::string engineText(const QString& text) { return text::fromUtf8(text.toStdString()).bytes; }
+std::string engineText(const QString& text) {
+    return text::fromUtf8(text.toStdString()).bytes;
+}
 
 // How long a hint stays shown: over a line of a value list, and anywhere else.
 constexpr int kValueListHintMs = 10000;
@@ -32,7 +36,7 @@ constexpr int kHintMs = 2500;
 // The selection window of a value list: one line per entry, the field's entry selected; a click
 // or Enter keeps the choice, Escape restores the field.
 class ValueListPopup : public QListWidget {
-public:
+  public:
     ValueListPopup(FieldEntry& entry, std::function<void()> changed, QWidget* parent)
         : QListWidget(parent), entry_(entry), changed_(std::move(changed)) {
         setWindowFlags(Qt::Popup);
@@ -85,7 +89,7 @@ public:
         changed_();
     }
 
-protected:
+  protected:
     // Hovering a line shows its full text for ten seconds (the page's hints stay 2.5 seconds).
     bool viewportEvent(QEvent* event) override {
         if (event->type() != QEvent::ToolTip) return QListWidget::viewportEvent(event);
@@ -116,7 +120,7 @@ protected:
         }
     }
 
-private:
+  private:
     FieldEntry& entry_;
     std::function<void()> changed_;
     bool filling_ = false;
@@ -126,14 +130,19 @@ PageView::PageView(TNY& form, FieldEntry& entry, QWidget* parent)
     : QWidget(parent), form_(form), entry_(entry) {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    popup_ = new ValueListPopup(entry_, [this] { changed(); }, this);
+    popup_ = new ValueListPopup(
+        entry_, [this] { changed(); }, this);
 }
 
 PageView::~PageView() = default;
 
-paint::PaintTarget PageView::target() const { return paint::screenTarget(zoom()); }
+paint::PaintTarget PageView::target() const {
+    return paint::screenTarget(zoom());
+}
 
-int PageView::zoom() const { return page_ != nullptr ? page_->Zoom() : 100; }
+int PageView::zoom() const {
+    return page_ != nullptr ? page_->Zoom() : 100;
+}
 
 void PageView::setPage(TPG* page) {
     if (page != page_) textFits_.clear();  // only the shown page's texts are kept
@@ -169,7 +178,9 @@ TDE* PageView::fieldAt(const QPoint& point) const {
     return found;
 }
 
-QListWidget* PageView::valueListPopup() const { return popup_->isVisible() ? popup_ : nullptr; }
+QListWidget* PageView::valueListPopup() const {
+    return popup_->isVisible() ? popup_ : nullptr;
+}
 
 QPlainTextEdit* PageView::memoOf(const TDE& field) const {
     const auto found = memos_.find(&field);
@@ -194,7 +205,8 @@ void PageView::paintEvent(QPaintEvent*) {
     paint::paintPage(
         canvas, *page_, target(),
         [this](const TDE& field) {
-            return paint::FieldState{.focused = entry_.focused() == &field, .reachable = entry_.reachable(field)};
+            return paint::FieldState{.focused = entry_.focused() == &field,
+                                     .reachable = entry_.reachable(field)};
         },
         &textFits_);
 }
@@ -233,35 +245,60 @@ void PageView::keyPressEvent(QKeyEvent* event) {
     const bool ctrl = event->modifiers().testFlag(Qt::ControlModifier);
     const bool shift = event->modifiers().testFlag(Qt::ShiftModifier);
     switch (event->key()) {
-    case Qt::Key_Tab: entryKey(shift ? EntryKey::BackTab : EntryKey::Tab); return;
-    case Qt::Key_Backtab: entryKey(EntryKey::BackTab); return;
-    case Qt::Key_Return:
-    case Qt::Key_Enter: entryKey(EntryKey::Enter); return;
-    case Qt::Key_Home: entryKey(EntryKey::Home); return;
-    case Qt::Key_End: entryKey(EntryKey::End); return;
-    case Qt::Key_Left: entryKey(EntryKey::Left); return;
-    case Qt::Key_Right: entryKey(EntryKey::Right); return;
-    case Qt::Key_Up: entryKey(EntryKey::Up); return;
-    case Qt::Key_Down:
-        if (ctrl) {
-            if (entry_.openValueList() && entry_.focused() != nullptr) {
-                const QRect box = fieldRect(*entry_.focused());
-                openValueList(mapToGlobal(box.bottomLeft() + QPoint(0, 1)));
-            } else {
-                entryKey(EntryKey::CtrlDown);
-            }
+        case Qt::Key_Tab:
+            entryKey(shift ? EntryKey::BackTab : EntryKey::Tab);
             return;
-        }
-        entryKey(EntryKey::Down);
-        return;
-    case Qt::Key_Backspace: entryKey(EntryKey::Backspace); return;
-    case Qt::Key_Delete: entryKey(EntryKey::Delete); return;
-    case Qt::Key_PageUp: entryKey(EntryKey::PgUp); return;
-    case Qt::Key_PageDown: entryKey(EntryKey::PgDn); return;
-    case Qt::Key_Insert:
-        entry_.settings.OverwriteMode = !entry_.settings.OverwriteMode;
-        return;
-    default: break;
+        case Qt::Key_Backtab:
+            entryKey(EntryKey::BackTab);
+            return;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            entryKey(EntryKey::Enter);
+            return;
+        case Qt::Key_Home:
+            entryKey(EntryKey::Home);
+            return;
+        case Qt::Key_End:
+            entryKey(EntryKey::End);
+            return;
+        case Qt::Key_Left:
+            entryKey(EntryKey::Left);
+            return;
+        case Qt::Key_Right:
+            entryKey(EntryKey::Right);
+            return;
+        case Qt::Key_Up:
+            entryKey(EntryKey::Up);
+            return;
+        case Qt::Key_Down:
+            if (ctrl) {
+                if (entry_.openValueList() && entry_.focused() != nullptr) {
+                    const QRect box = fieldRect(*entry_.focused());
+                    openValueList(mapToGlobal(box.bottomLeft() + QPoint(0, 1)));
+                } else {
+                    entryKey(EntryKey::CtrlDown);
+                }
+                return;
+            }
+            entryKey(EntryKey::Down);
+            return;
+        case Qt::Key_Backspace:
+            entryKey(EntryKey::Backspace);
+            return;
+        case Qt::Key_Delete:
+            entryKey(EntryKey::Delete);
+            return;
+        case Qt::Key_PageUp:
+            entryKey(EntryKey::PgUp);
+            return;
+        case Qt::Key_PageDown:
+            entryKey(EntryKey::PgDn);
+            return;
+        case Qt::Key_Insert:
+            entry_.settings.OverwriteMode = !entry_.settings.OverwriteMode;
+            return;
+        default:
+            break;
     }
     if (ctrl) {
         if (event->key() == Qt::Key_C) entry_.copy();
@@ -286,7 +323,8 @@ bool PageView::event(QEvent* event) {
         auto* help = static_cast<QHelpEvent*>(event);
         const TDE* field = fieldAt(help->pos());
         if (field != nullptr && !field->props().HNT.empty()) {
-            QToolTip::showText(help->globalPos(), qtext(field->props().HNT), this, fieldRect(*field), kHintMs);
+            QToolTip::showText(help->globalPos(), qtext(field->props().HNT), this,
+                               fieldRect(*field), kHintMs);
         } else {
             QToolTip::hideText();
             event->ignore();
@@ -297,7 +335,9 @@ bool PageView::event(QEvent* event) {
 }
 
 // Tab and Shift+Tab move between fields, not between widgets.
-bool PageView::focusNextPrevChild(bool) { return false; }
+bool PageView::focusNextPrevChild(bool) {
+    return false;
+}
 
 void PageView::rebuildMemos() {
     for (auto& [field, memo] : memos_) delete memo;
@@ -313,7 +353,8 @@ void PageView::rebuildMemos() {
         memo->setFrameShape(QFrame::NoFrame);
         memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         memo->setTabChangesFocus(false);
-        memo->setFont(paint::qfont(paint::PaintFont{p.FN, std::max(1, p.FSI * t.zoom / 100), 96, p.FST, 0}));
+        memo->setFont(
+            paint::qfont(paint::PaintFont{p.FN, std::max(1, p.FSI * t.zoom / 100), 96, p.FST, 0}));
         memo->installEventFilter(this);
         connect(memo, &QPlainTextEdit::textChanged, this, [this, field, memo] {
             if (syncing_) return;
@@ -341,7 +382,8 @@ void PageView::syncMemos() {
         if (memo->toPlainText() != text) memo->setPlainText(text);
         const bool focused = entry_.focused() == field;
         QPalette palette = memo->palette();
-        palette.setColor(QPalette::Base, focused ? QColor(255, 255, 0) : paint::qcolour(field->props().FIC));
+        palette.setColor(QPalette::Base,
+                         focused ? QColor(255, 255, 0) : paint::qcolour(field->props().FIC));
         palette.setColor(QPalette::Text, paint::qcolour(field->props().FC));
         memo->setPalette(palette);
     }
@@ -359,8 +401,10 @@ bool PageView::eventFilter(QObject* watched, QEvent* event) {
             auto* key = static_cast<QKeyEvent*>(event);
             if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
                 setFocus();
-                entryKey(key->key() == Qt::Key_Backtab || key->modifiers().testFlag(Qt::ShiftModifier) ? EntryKey::BackTab
-                                                                                                        : EntryKey::Tab);
+                entryKey(key->key() == Qt::Key_Backtab ||
+                                 key->modifiers().testFlag(Qt::ShiftModifier)
+                             ? EntryKey::BackTab
+                             : EntryKey::Tab);
                 return true;
             }
         }

@@ -24,7 +24,7 @@ namespace zeno::form::ui {
 class ValueListPopup;
 
 class PageView : public QWidget {
-public:
+  public:
     PageView(TNY& form, FieldEntry& entry, QWidget* parent = nullptr);
     ~PageView() override;
 
@@ -53,7 +53,7 @@ public:
     // Tab left the page's last field: the page tabs take the focus.
     std::function<void()> OnTabsFocused;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -62,7 +62,7 @@ protected:
     bool focusNextPrevChild(bool next) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     paint::PaintTarget target() const;
     void changed();
     void rebuildMemos();

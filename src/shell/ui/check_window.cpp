@@ -24,7 +24,9 @@ namespace zeno::shell {
 
 namespace {
 
-QString qs(const std::string& cp1250) { return QString::fromStdString(dialog::displayText(cp1250)); }
+QString qs(const std::string& cp1250) {
+    return QString::fromStdString(dialog::displayText(cp1250));
+}
 
 // The list's icon of an item kind: a coloured disc with a sign.
 QIcon kindIcon(CheckItemKind kind) {
@@ -69,8 +71,12 @@ std::optional<CheckWindowPlacement>& TfrmEllenorzes::rememberedPlacement() {
     return placement;
 }
 
-TfrmEllenorzes::TfrmEllenorzes(calc::CheckEngine& engine, Interaction& ui, Hooks hooks, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint), engine_(engine), ui_(ui), hooks_(std::move(hooks)) {
+TfrmEllenorzes::TfrmEllenorzes(calc::CheckEngine& engine, Interaction& ui, Hooks hooks,
+                               QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint),
+      engine_(engine),
+      ui_(ui),
+      hooks_(std::move(hooks)) {
     setObjectName(QStringLiteral("TfrmEllenorzes"));
     setWindowTitle(qs(text::W("A nyomtatvány ellenőrzése")));
     setWindowModality(Qt::NonModal);
@@ -90,7 +96,10 @@ TfrmEllenorzes::TfrmEllenorzes(calc::CheckEngine& engine, Interaction& ui, Hooks
     top->addWidget(warnings_);
     top->addStretch();
     layout->addLayout(top);
-    auto* hint = new QLabel(qs(text::W("A hibasorra (kivéve [Nyomtatvány]) duplán rákattintva a hibás  mezőre ugrik !!!")), this);
+    auto* hint = new QLabel(
+        qs(text::W(
+            "A hibasorra (kivéve [Nyomtatvány]) duplán rákattintva a hibás  mezőre ugrik !!!")),
+        this);
     hint->setObjectName(QStringLiteral("hint"));
     layout->addWidget(hint);
 
@@ -115,10 +124,11 @@ TfrmEllenorzes::TfrmEllenorzes(calc::CheckEngine& engine, Interaction& ui, Hooks
     const QRect screen = QGuiApplication::primaryScreen() != nullptr
                              ? QGuiApplication::primaryScreen()->availableGeometry()
                              : QRect(0, 0, 1024, 768);
-    const CheckWindowPlacement place =
-        PlaceCheckWindow(rememberedPlacement(), {screen.x(), screen.y(), screen.width(), screen.height()});
+    const CheckWindowPlacement place = PlaceCheckWindow(
+        rememberedPlacement(), {screen.x(), screen.y(), screen.width(), screen.height()});
     setGeometry(place.left, place.top, place.width, place.height);
-    if (place.listHeight > 0) splitter_->setSizes({place.listHeight, std::max(place.height - place.listHeight, 1)});
+    if (place.listHeight > 0)
+        splitter_->setSizes({place.listHeight, std::max(place.height - place.listHeight, 1)});
 
     connect(check, &QPushButton::clicked, this, [this] { runCheck(); });
     connect(close, &QPushButton::clicked, this, [this] {
@@ -127,7 +137,8 @@ TfrmEllenorzes::TfrmEllenorzes(calc::CheckEngine& engine, Interaction& ui, Hooks
     });
     connect(warnings_, &QCheckBox::clicked, this, [this] { runCheck(); });
     connect(list_, &QListWidget::currentRowChanged, this, [this] { showPane(); });
-    connect(list_, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) { openItem(list_->row(item)); });
+    connect(list_, &QListWidget::itemDoubleClicked, this,
+            [this](QListWidgetItem* item) { openItem(list_->row(item)); });
     connect(save_, &QAction::triggered, this, [this] { saveList(); });
     fillList();
 }
@@ -162,23 +173,27 @@ void TfrmEllenorzes::fillList() {
 
 void TfrmEllenorzes::showPane() {
     const int current = list_->currentRow();
-    const std::optional<std::size_t> row =
-        PaneRow(current >= 0 ? std::optional<std::size_t>(static_cast<std::size_t>(current)) : std::nullopt, listed_.size());
+    const std::optional<std::size_t> row = PaneRow(
+        current >= 0 ? std::optional<std::size_t>(static_cast<std::size_t>(current)) : std::nullopt,
+        listed_.size());
     pane_->setPlainText(row ? qs(ItemPaneText(engine_.Items()[listed_[*row]].text)) : QString());
 }
 
 void TfrmEllenorzes::openItem(int row) {
     if (row < 0 || static_cast<std::size_t>(row) >= listed_.size()) return;
-    const std::optional<CheckTarget> target = ItemTarget(engine_.Items()[listed_[static_cast<std::size_t>(row)]]);
+    const std::optional<CheckTarget> target =
+        ItemTarget(engine_.Items()[listed_[static_cast<std::size_t>(row)]]);
     if (target && hooks_.navigate) hooks_.navigate(target->field, target->instance);
 }
 
 void TfrmEllenorzes::saveList() {
     if (listed_.empty()) return;
-    const std::optional<std::string> chosen = ui_.chooseSaveFile(SaveListTitle(), SaveListDefaultName(), SaveListFilters());
+    const std::optional<std::string> chosen =
+        ui_.chooseSaveFile(SaveListTitle(), SaveListDefaultName(), SaveListFilters());
     if (!chosen || chosen->empty()) return;
     std::string message;
-    if (!WriteCheckList(SavePathWithExtension(*chosen), SavedListText(engine_.Items(), listed_), message)) {
+    if (!WriteCheckList(SavePathWithExtension(*chosen), SavedListText(engine_.Items(), listed_),
+                        message)) {
         ui_.error(message);
     }
 }
@@ -196,8 +211,8 @@ void TfrmEllenorzes::hideEvent(QHideEvent* event) {
     if (event->spontaneous()) return;
     const QRect frame = geometry();
     const QList<int> sizes = splitter_->sizes();
-    rememberedPlacement() =
-        CheckWindowPlacement{frame.x(), frame.y(), frame.width(), frame.height(), sizes.isEmpty() ? 0 : sizes.front()};
+    rememberedPlacement() = CheckWindowPlacement{
+        frame.x(), frame.y(), frame.width(), frame.height(), sizes.isEmpty() ? 0 : sizes.front()};
     engine_.checkWindowVisible = false;
     if (hooks_.setCheckCommandEnabled) hooks_.setCheckCommandEnabled(true);
 }

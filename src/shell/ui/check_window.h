@@ -40,7 +40,8 @@ class TfrmEllenorzes : public QWidget {
         std::function<void(bool locked)> pairingLock;
     };
 
-    TfrmEllenorzes(calc::CheckEngine& engine, Interaction& ui, Hooks hooks, QWidget* parent = nullptr);
+    TfrmEllenorzes(calc::CheckEngine& engine, Interaction& ui, Hooks hooks,
+                   QWidget* parent = nullptr);
 
     // Runs the full check and lists its items ("&Ellenőrzés").
     void runCheck();

@@ -14,11 +14,14 @@ namespace zeno::shell {
 
 namespace {
 
-QString qs(const std::string& cp1250) { return QString::fromStdString(dialog::displayText(cp1250)); }
+QString qs(const std::string& cp1250) {
+    return QString::fromStdString(dialog::displayText(cp1250));
+}
 
 }  // namespace
 
-TfrmHibauzenet::TfrmHibauzenet(const calc::CheckEngine::ExitFailure& failure, QWidget* parent) : QDialog(parent) {
+TfrmHibauzenet::TfrmHibauzenet(const calc::CheckEngine::ExitFailure& failure, QWidget* parent)
+    : QDialog(parent) {
     setObjectName(QStringLiteral("TfrmHibauzenet"));
     setModal(true);
     setWindowTitle(qs(failure.caption));
@@ -32,8 +35,9 @@ TfrmHibauzenet::TfrmHibauzenet(const calc::CheckEngine::ExitFailure& failure, QW
     big.setBold(true);
     title->setFont(big);
     QPalette palette = title->palette();
-    palette.setColor(QPalette::WindowText,
-                     ExitFailureKind(failure) == CheckItemKind::Error ? QColor(Qt::red) : QColor(0, 0, 128));
+    palette.setColor(QPalette::WindowText, ExitFailureKind(failure) == CheckItemKind::Error
+                                               ? QColor(Qt::red)
+                                               : QColor(0, 0, 128));
     title->setPalette(palette);
     layout->addWidget(title, 0, Qt::AlignHCenter);
 

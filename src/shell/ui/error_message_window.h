@@ -15,7 +15,8 @@ class TfrmHibauzenet : public QDialog {
     // "&Javít" ends the dialog with this result; "&Tovább" and closing with 0.
     static constexpr int kFix = 1;
 
-    explicit TfrmHibauzenet(const calc::CheckEngine::ExitFailure& failure, QWidget* parent = nullptr);
+    explicit TfrmHibauzenet(const calc::CheckEngine::ExitFailure& failure,
+                            QWidget* parent = nullptr);
 };
 
 // Shows the dialog; true when the user chose "&Javít" (the focus goes back to the field).

@@ -24,18 +24,18 @@
 #include <algorithm>
 #include <span>
 
+#include "form/ui/form_view.h"
+#include "form/ui/page_view.h"
 #include "platform/files.h"
 #include "platform/interaction_rules.h"
 #include "platform/text_codec.h"
 #include "shell/diagnostic_reports.h"
 #include "shell/diagnostic_runs.h"
 #include "shell/field_definition_csv.h"
-#include "shell/random_fill.h"
 #include "shell/main_window_tools.h"
-#include "shell/save_guard.h"
-#include "form/ui/form_view.h"
-#include "form/ui/page_view.h"
 #include "shell/message_box.h"
+#include "shell/random_fill.h"
+#include "shell/save_guard.h"
 #include "shell/ui/about_box.h"
 #include "shell/ui/check_window.h"
 #include "shell/ui/comment_dialog.h"
@@ -67,12 +67,33 @@ bool isToolbarButton(Command c) {
 
 // The commands this window carries out itself; the others wait for their subsystems.
 constexpr Command kCarriedOut[] = {
-    C::NewForm,        C::OpenForm,     C::OpenForView,   C::CloseForm,    C::FieldCodeHints,
-    C::EncryptionHelp, C::Help,         C::About,         C::Exit,         C::InstalledFormsList,
-    C::NewButton,      C::OpenButton,   C::ZoomOutButton, C::ZoomInButton, C::CalculatorButton,
-    C::ExitButton,     C::SaveForm,     C::SaveButton,    C::ClearData,    C::ClearButton,
-    C::Recalculate,    C::Check,        C::CheckButton,
-    C::Comment,        C::CommentButton, C::FieldDefinitionCsv, C::HelpDeskButton,
+    C::NewForm,
+    C::OpenForm,
+    C::OpenForView,
+    C::CloseForm,
+    C::FieldCodeHints,
+    C::EncryptionHelp,
+    C::Help,
+    C::About,
+    C::Exit,
+    C::InstalledFormsList,
+    C::NewButton,
+    C::OpenButton,
+    C::ZoomOutButton,
+    C::ZoomInButton,
+    C::CalculatorButton,
+    C::ExitButton,
+    C::SaveForm,
+    C::SaveButton,
+    C::ClearData,
+    C::ClearButton,
+    C::Recalculate,
+    C::Check,
+    C::CheckButton,
+    C::Comment,
+    C::CommentButton,
+    C::FieldDefinitionCsv,
+    C::HelpDeskButton,
     C::RandomFill,
 };
 
@@ -457,12 +478,15 @@ void TfrmMain::connectSession() {
     layout->addWidget(formView_);
 
     TfrmEllenorzes::Hooks checkHooks;
-    checkHooks.navigate = [this](calc::FieldIndex field, int instance) { goToField(field, instance); };
+    checkHooks.navigate = [this](calc::FieldIndex field, int instance) {
+        goToField(field, instance);
+    };
     checkHooks.setCheckCommandEnabled = [this](bool enabled) {
         checkWindowShown_ = !enabled;
         refreshCommands();
     };
-    checkWindow_ = new TfrmEllenorzes(session_->checks(), services_.ui, std::move(checkHooks), this);
+    checkWindow_ =
+        new TfrmEllenorzes(session_->checks(), services_.ui, std::move(checkHooks), this);
 
     session_->onStatus = [this](int panel, const std::string& text) { setStatusText(panel, text); };
     session_->onReload = [this] {
@@ -746,18 +770,20 @@ void TfrmMain::showEvent(QShowEvent* event) {
         request.startTemplate = logic_.commandLine().file;
     setCatalogue(buildCatalogue(request));
     if (!logic_.commandLine().isUnattendedRun()) warnWhenEmpty(catalogue_, services_.ui);
-    if (isDiagnosticRun(logic_.commandLine().kind)) QTimer::singleShot(0, this, [this] { runCommandLineRun(); });
+    if (isDiagnosticRun(logic_.commandLine().kind))
+        QTimer::singleShot(0, this, [this] { runCommandLineRun(); });
 }
 
 void TfrmMain::runCommandLineRun() {
-    DiagnosticRunContext run{*session_,
-                             logic_.folders().templates,
-                             logic_.folders().data,
-                             BatchLog(kBatchLogName),
-                             services_.system,
-                             services_.ui,
-                             [this](const std::string& caption) { setWindowTitle(q(caption)); },
-                             [this](int panel, const std::string& text) { setStatusText(panel, text); }};
+    DiagnosticRunContext run{
+        *session_,
+        logic_.folders().templates,
+        logic_.folders().data,
+        BatchLog(kBatchLogName),
+        services_.system,
+        services_.ui,
+        [this](const std::string& caption) { setWindowTitle(q(caption)); },
+        [this](int panel, const std::string& text) { setStatusText(panel, text); }};
     runDiagnostic(run, logic_.commandLine());
     close();
 }

@@ -34,12 +34,11 @@ void takeScreenshot(zeno::shell::TfrmMain& window, const QString& file) {
         window.hooks.newForm(request);
     }
     shell::FormSession& session = *window.session();
-    const char* const values[][2] = {{"nev", "Minta Katalin"}, {"adoszam", "12345678112"},
-                                     {"adoazonosito", "8123456789"}, {"irsz", "1051"},
-                                     {"telepules", "Budapest"}, {"kozterulet", "Nádor"},
-                                     {"jelleg", "utca"}, {"hazszam", "11"},
-                                     {"tol", "20260101"}, {"ig", "20261231"},
-                                     {"bevetel", "1800000"}, {"korrekcio", "200000"}};
+    const char* const values[][2] = {
+        {"nev", "Minta Katalin"}, {"adoszam", "12345678112"}, {"adoazonosito", "8123456789"},
+        {"irsz", "1051"},         {"telepules", "Budapest"},  {"kozterulet", "Nádor"},
+        {"jelleg", "utca"},       {"hazszam", "11"},          {"tol", "20260101"},
+        {"ig", "20261231"},       {"bevetel", "1800000"},     {"korrekcio", "200000"}};
     for (const auto& [vid, value] : values) {
         if (form::TDE* field = session.form().fieldByVid(vid))
             session.form().setFieldValue(*field, text::W(value));
@@ -61,8 +60,9 @@ int main(int argc, char** argv) {
     // The batch and test runs write their messages to "aut.log" in the current directory.
     const bool diagnosticRun = argc > 1 && shell::isDiagnosticOption(argv[1]);
     // A run that shows nothing needs no display.
-    if ((unattended || exitAtOnce || diagnosticRun) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
-        qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+    if ((unattended || exitAtOnce || diagnosticRun) &&
+        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication app(argc, argv);
@@ -82,7 +82,8 @@ int main(int argc, char** argv) {
     std::unique_ptr<Interaction> logging;
     Interaction* ui = base.get();
     if (diagnosticRun) {
-        logging = std::make_unique<shell::LoggingInteraction>(shell::BatchLog(shell::kBatchLogName), *base);
+        logging = std::make_unique<shell::LoggingInteraction>(shell::BatchLog(shell::kBatchLogName),
+                                                              *base);
         ui = logging.get();
     }
     RealSystemContext system;

@@ -10,7 +10,9 @@ void urlapFv(const char*, char* result, int32_t capacity, int32_t* code) {
     *code = 1;
 }
 
-int32_t urlapB(const char*) { return 0; }
+int32_t urlapB(const char*) {
+    return 0;
+}
 
 const ZenoFunctionEntry urlapEntry{urlapFv, "urlap_fv", "()", "", 9};
 const ZenoFunctionEntry* const functionEntries[] = {&urlapEntry};
@@ -22,9 +24,15 @@ const ZenoBFunctionList bList{1, bEntries};
 }  // namespace
 
 extern "C" {
-int32_t ZenoExtensionAbiVersion() { return ZENO_EXTENSION_ABI_VERSION; }
-const ZenoFunctionList* GetFuncPoint() { return &functionList; }
+int32_t ZenoExtensionAbiVersion() {
+    return ZENO_EXTENSION_ABI_VERSION;
+}
+const ZenoFunctionList* GetFuncPoint() {
+    return &functionList;
+}
 void FreeFuncTypeArray() {}
-const ZenoBFunctionList* RBGetFuncPoint() { return &bList; }
+const ZenoBFunctionList* RBGetFuncPoint() {
+    return &bList;
+}
 void RBFreeFuncTypeArray() {}
 }

@@ -16,7 +16,8 @@ void copy(const char* text, char* result, int32_t capacity) {
 
 // duplaz(x): twice the number.
 void duplaz(const char* arguments, char* result, int32_t capacity, int32_t* code) {
-    std::snprintf(result, static_cast<std::size_t>(capacity), "%g", 2 * std::strtod(arguments, nullptr));
+    std::snprintf(result, static_cast<std::size_t>(capacity), "%g",
+                  2 * std::strtod(arguments, nullptr));
     *code = 2;
 }
 
@@ -47,9 +48,13 @@ int32_t negyven(const char* cid) {
     return 0;
 }
 
-int32_t hibas(const char*) { return 7; }
+int32_t hibas(const char*) {
+    return 7;
+}
 
-int32_t rendben(const char*) { return 0; }
+int32_t rendben(const char*) {
+    return 0;
+}
 
 // szolgaltatasok: reports what the services answer, one message each.
 int32_t szolgaltatasok(const char*) {
@@ -57,7 +62,8 @@ int32_t szolgaltatasok(const char*) {
     const int32_t found = host->variableValue("alap", small, sizeof small);
     host->addMessage("alap", found == 0 ? "van" : "nincs", small, "");
     char value[64];
-    host->addMessage("nincs", host->variableValue("nincs", value, sizeof value) == 0 ? "van" : "nincs", "", "");
+    host->addMessage(
+        "nincs", host->variableValue("nincs", value, sizeof value) == 0 ? "van" : "nincs", "", "");
     char code[8];
     std::snprintf(code, sizeof code, "%d", host->reserved7("a", "b", "c"));
     host->addMessage("7", code, "", "");
@@ -78,18 +84,28 @@ const ZenoBFunctionEntry hibasEntry{hibas, "hibas"};
 const ZenoBFunctionEntry rendbenEntry{rendben, "rendben"};
 const ZenoBFunctionEntry szolgaltatasokEntry{szolgaltatasok, "szolgaltatasok"};
 const ZenoBFunctionEntry mezoEntry{mezo, "mezo"};
-const ZenoBFunctionEntry* const bEntries[] = {&negyvenEntry, &hibasEntry, &rendbenEntry, &szolgaltatasokEntry,
-                                              &mezoEntry};
+const ZenoBFunctionEntry* const bEntries[] = {&negyvenEntry, &hibasEntry, &rendbenEntry,
+                                              &szolgaltatasokEntry, &mezoEntry};
 const ZenoBFunctionList bList{5, bEntries};
 
 }  // namespace
 
 extern "C" {
-int32_t ZenoExtensionAbiVersion() { return ZENO_EXTENSION_ABI_VERSION; }
-const ZenoFunctionList* GetFuncPoint() { return &functionList; }
+int32_t ZenoExtensionAbiVersion() {
+    return ZENO_EXTENSION_ABI_VERSION;
+}
+const ZenoFunctionList* GetFuncPoint() {
+    return &functionList;
+}
 void FreeFuncTypeArray() {}
-const char* GetDLLVersion() { return "1.2.3"; }
-void DLLinit(const ZenoHostServices* services) { host = services; }
-const ZenoBFunctionList* RBGetFuncPoint() { return &bList; }
+const char* GetDLLVersion() {
+    return "1.2.3";
+}
+void DLLinit(const ZenoHostServices* services) {
+    host = services;
+}
+const ZenoBFunctionList* RBGetFuncPoint() {
+    return &bList;
+}
 void RBFreeFuncTypeArray() {}
 }
