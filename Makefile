@@ -6,12 +6,12 @@ ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 GENERATOR  := -G Ninja
 
-.PHONY: run test deps build build-asan test-main test-asan format tidy clean
+.PHONY: run test deps build build-asan test-main test-asan format format-check tidy clean
 
 run: deps build
 	$(BUILD)/prog/zeno
 
-test: deps test-main test-asan
+test: deps format-check test-main test-asan
 
 deps:
 	@scripts/install-deps
@@ -32,8 +32,14 @@ test-main: build
 test-asan: build-asan
 	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS) -L 'engine|fuzz'
 
+FORMATTED = find src tests fuzz bench \( -name '*.cpp' -o -name '*.h' \) -print0
+
 format:
-	find src tests fuzz bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i
+	$(FORMATTED) | xargs -0 clang-format -i
+
+# The tree stays as 'make format' leaves it: an unformatted file fails 'make test'.
+format-check:
+	$(FORMATTED) | xargs -0 clang-format --dry-run -Werror
 
 tidy: build
 	find src -name '*.cpp' | xargs clang-tidy -p $(BUILD) --quiet
