@@ -76,9 +76,9 @@ struct DataFolder {
         fs::create_directories(data);
         catalogue = shell::buildCatalogue({programFolder / "bev", false, "TORV", std::nullopt});
         form::TNY model;
-        std::string error;
-        if (!form::loadTemplateFile(model, programFolder / "bev" / "Z0101.bev", &error))
-            bench::failSetUp("the demo return: " + error);
+        const form::TemplateReadResult read =
+            form::loadTemplateFile(model, programFolder / "bev" / "Z0101.bev");
+        if (!read.isTemplate()) bench::failSetUp("the demo return: " + read.message);
         static const char* const kNames[] = {"Kovács Éva", "Szabó Gergő", "Tóth Ödön", "Nagy Ilona",
                                              "Horváth Áron"};
         for (int i = 0; i < kFiles; ++i) {

@@ -92,9 +92,8 @@ std::string largeTemplate() {
                   "\nF=###########!Ft\nDT=DTMONEY\nRO=" + (calculated ? "TRUE" : "FALSE") + "\n";
     }
     form::TNY model;
-    std::string error;
-    if (!form::readTemplateSource(model, source, &error))
-        bench::failSetUp("generated template: " + error);
+    if (const ReadResult read = form::readTemplateSource(model, source); !read.ok)
+        bench::failSetUp("generated template: " + read.message);
     return form::writeTemplate(model, LocalDateTime{{2025, 1, 1}, {0, 0, 0}});
 }
 
@@ -211,8 +210,8 @@ bool calculateNewFormStep(shell::FormSession& session) {
     const fs::path& templatePath = session.templatePath();
     calc::FormModelAccess& access = session.access();
     const shell::CalcCacheKey key = shell::calcCacheKey(templatePath, session.form().FormId);
-    if (const auto cached = shell::readCalcCache(templatePath, key)) {
-        for (const shell::CalcCacheEntry& entry : *cached) {
+    if (const shell::CalcCacheRead cached = shell::readCalcCache(templatePath, key); cached.ok) {
+        for (const shell::CalcCacheEntry& entry : cached.value) {
             const auto index = access.FindFieldById(entry.fieldId);
             if (!index) continue;
             const form::FieldProps& props = access.Field(*index).props();
@@ -329,11 +328,11 @@ void CacheSteps(benchmark::State& state) {
         const auto cached = shell::readCalcCache(
             templatePath, shell::calcCacheKey(templatePath, s.session.form().FormId));
         const auto t1 = Clock::now();
-        if (!cached) {
+        if (!cached.ok) {
             state.SkipWithError("no cache");
             break;
         }
-        for (const shell::CalcCacheEntry& entry : *cached) {
+        for (const shell::CalcCacheEntry& entry : cached.value) {
             if (const auto index = access.FindFieldById(entry.fieldId))
                 access.WriteFieldValue(*index, entry.value);
         }

@@ -62,9 +62,8 @@ std::string generatedTemplate(int fields) {
                   "\nHNT=" + (i % 3 == 0 ? "Kitöltése kötelező" : "") + "\n";
     }
     form::TNY form;
-    std::string error;
-    if (!form::readTemplateSource(form, source, &error)) {
-        std::fprintf(stderr, "generated source: %s\n", error.c_str());
+    if (const ReadResult read = form::readTemplateSource(form, source); !read.ok) {
+        std::fprintf(stderr, "generated source: %s\n", read.message.c_str());
         std::exit(1);
     }
     return form::writeTemplate(form, LocalDateTime{{2025, 1, 1}, {0, 0, 0}});
@@ -98,7 +97,7 @@ void LoadTemplate(benchmark::State& state) {
     const std::string& bytes = largeTemplate();
     for (auto _ : state) {
         form::TNY form;
-        if (!form::loadTemplate(form, bytes)) state.SkipWithError("load failed");
+        if (!form::loadTemplate(form, bytes).isTemplate()) state.SkipWithError("load failed");
         benchmark::DoNotOptimize(form.FieldsById().data());
     }
     state.counters["fields"] = kFields;
@@ -143,7 +142,7 @@ void LoadScaled(benchmark::State& state) {
     const std::string bytes = generatedTemplate(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         form::TNY form;
-        if (!form::loadTemplate(form, bytes)) state.SkipWithError("load failed");
+        if (!form::loadTemplate(form, bytes).isTemplate()) state.SkipWithError("load failed");
         benchmark::DoNotOptimize(form.FieldsById().data());
     }
     state.SetComplexityN(state.range(0));
@@ -159,7 +158,7 @@ BENCHMARK(LoadScaled)
 
 void Indexing(benchmark::State& state) {
     form::TNY form;
-    form::loadTemplate(form, largeTemplate());
+    (void)form::loadTemplate(form, largeTemplate());
     form.Loading = true;
     for (auto _ : state) {
         form.indexAfterLoad();

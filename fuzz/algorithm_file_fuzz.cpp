@@ -19,18 +19,17 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace zeno::calc;
     const std::string_view input(reinterpret_cast<const char*>(data), size);
-    AlgorithmFile content;
-    std::string message;
-    if (!ReadAlgorithmFile(input, {}, "fuzz.alg", content, message)) return 0;
+    const zeno::ReadValue<AlgorithmFile> read = ReadAlgorithmFile(input, {}, "fuzz.alg");
+    if (!read.ok) return 0;
+    const AlgorithmFile& content = read.value;
     std::string bytes;
+    std::string message;
     if (WriteAlgorithmFile(content, bytes, message)) {
-        AlgorithmFile again;
-        if (!ReadAlgorithmFile(bytes, content.formId, "fuzz.alg", again, message) ||
-            !(again == content))
-            std::abort();
+        const zeno::ReadValue<AlgorithmFile> again =
+            ReadAlgorithmFile(bytes, content.formId, "fuzz.alg");
+        if (!again.ok || !(again.value == content)) std::abort();
     }
-    AlgorithmFile fromSource;
-    (void)ReadAlgorithmSource(WriteAlgorithmSource(content), fromSource, message);
+    (void)ReadAlgorithmSource(WriteAlgorithmSource(content));
 
     MemoryForm form;
     form.AddPage({"01", "01", false, 1, 0, -1});

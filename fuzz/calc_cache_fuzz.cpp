@@ -47,25 +47,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     CalcCacheKey other = key;
     other.formId += "X";
-    check(!parseCalcCache(bytes, other));
+    check(!parseCalcCache(bytes, other).ok);
     other = key;
     other.algorithmStamp += "1";
-    check(!parseCalcCache(bytes, other));
+    check(!parseCalcCache(bytes, other).ok);
 
-    const std::optional<std::vector<CalcCacheEntry>> entries = parseCalcCache(bytes, key);
-    if (!entries) return 0;
-    for (const CalcCacheEntry& entry : *entries) {
+    const CalcCacheRead read = parseCalcCache(bytes, key);
+    if (!read.ok) return 0;
+    const std::vector<CalcCacheEntry>& entries = read.value;
+    for (const CalcCacheEntry& entry : entries) {
         check(entry.fieldId >= -99999 && entry.fieldId <= 999999);
     }
 
     std::vector<CalcCacheEntry> kept;
-    for (const CalcCacheEntry& entry : *entries) {
+    for (const CalcCacheEntry& entry : entries) {
         if (writable(entry)) kept.push_back(entry);
     }
-    const std::string written = serializeCalcCache(key, *entries);
-    const std::optional<std::vector<CalcCacheEntry>> again = parseCalcCache(written, key);
-    check(again.has_value());
-    check(*again == kept);
-    check(serializeCalcCache(key, *again) == written);
+    const std::string written = serializeCalcCache(key, entries);
+    const CalcCacheRead again = parseCalcCache(written, key);
+    check(again.ok);
+    check(again.value == kept);
+    check(serializeCalcCache(key, again.value) == written);
     return 0;
 }

@@ -61,11 +61,11 @@ void buildForm(MemoryForm& form) {
 }
 
 void checkResult(const TKif& kif) {
-    const int code = kif.ResultCode();
-    check(code == -1 || code == 1 || code == 2 || code == 3);
-    if (code == -1) check(kif.Value().empty());
-    if (code == 2) check(kif.Value().empty() || IsNumberText(kif.Value()));
-    if (code == 3) check(kif.Value() == "true" || kif.Value() == "false");
+    const ResultType code = kif.ResultCode();
+    check(code == ResultType::Error || holdsValue(code));
+    if (code == ResultType::Error) check(kif.Value().empty());
+    if (code == ResultType::Number) check(kif.Value().empty() || IsNumberText(kif.Value()));
+    if (code == ResultType::Logical) check(kif.Value() == "true" || kif.Value() == "false");
 }
 
 }  // namespace

@@ -11,8 +11,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
     zeno::form::TNY form;
-    std::string error;
-    zeno::form::loadTemplate(form, input, &error);
+    (void)zeno::form::loadTemplate(form, input);
     if (!form.Empty()) {
         (void)form.fieldByVidIgnoreCase("a");
         (void)form.elementByName("a");

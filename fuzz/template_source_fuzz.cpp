@@ -11,8 +11,6 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
     zeno::form::TNY form;
-    std::string error;
-    if (zeno::form::readTemplateSource(form, input, &error))
-        (void)zeno::form::writeTemplateSource(form);
+    if (zeno::form::readTemplateSource(form, input).ok) (void)zeno::form::writeTemplateSource(form);
     return 0;
 }

@@ -1,10 +1,12 @@
-// Small helpers shared by the test suites: a temporary folder and whole-file reads and writes.
+// Small helpers shared by the test suites: a temporary folder, whole-file reads and writes, and
+// the names of table rows.
 #pragma once
 
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -83,6 +85,57 @@ inline pid_t holdInChild(const std::function<bool()>& take) {
         ::waitpid(child, nullptr, 0);
     }
     return -1;
+}
+
+// A GoogleTest name for a row of a table of cases: its number, then its text in words a filter
+// can match. Letters and digits stay (Hungarian accented letters lose their accents), the
+// operator characters become words ("plus", "minus", "times", "div", "lt", "gt", "eq", "not",
+// "and", "or") and every other run of characters one "_"; at most 48 characters of text. The
+// number keeps the names of a table unique.
+inline std::string caseName(std::size_t number, std::string_view text) {
+    static constexpr std::string_view kAccented[][2] = {
+        {"\xC3\xA1", "a"}, {"\xC3\xA9", "e"}, {"\xC3\xAD", "i"}, {"\xC3\xB3", "o"},
+        {"\xC3\xB6", "o"}, {"\xC5\x91", "o"}, {"\xC3\xBA", "u"}, {"\xC3\xBC", "u"},
+        {"\xC5\xB1", "u"}, {"\xC3\x81", "A"}, {"\xC3\x89", "E"}, {"\xC3\x8D", "I"},
+        {"\xC3\x93", "O"}, {"\xC3\x96", "O"}, {"\xC5\x90", "O"}, {"\xC3\x9A", "U"},
+        {"\xC3\x9C", "U"}, {"\xC5\xB0", "U"}};
+    static constexpr std::string_view kOperators = "+-*/<>=!&|";
+    static constexpr std::string_view kOperatorWords[] = {"plus", "minus", "times", "div", "lt",
+                                                          "gt",   "eq",    "not",   "and", "or"};
+    std::string words;
+    bool gap = false;
+    bool afterWord = false;
+    for (std::size_t i = 0; i < text.size() && words.size() < 48;) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        std::string_view piece;
+        std::size_t width = 1;
+        bool isWord = false;
+        if (c < 0x80 && std::isalnum(c)) {
+            piece = text.substr(i, 1);
+        } else if (const std::size_t op = kOperators.find(text[i]); op != std::string_view::npos) {
+            piece = kOperatorWords[op];
+            isWord = true;
+        } else {
+            for (const auto& [utf8, plain] : kAccented) {
+                if (text.substr(i).starts_with(utf8)) {
+                    piece = plain;
+                    width = utf8.size();
+                }
+            }
+        }
+        i += width;
+        if (piece.empty()) {
+            gap = true;
+            continue;
+        }
+        if (!words.empty() && (gap || isWord || afterWord)) words += '_';
+        words += piece;
+        gap = false;
+        afterWord = isWord;
+    }
+    std::string name = (number < 10 ? "0" : "") + std::to_string(number);
+    if (!words.empty()) name += "_" + words;
+    return name;
 }
 
 }  // namespace zeno::test

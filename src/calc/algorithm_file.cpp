@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 #include "platform/checksum.h"
 #include "platform/num_text.h"
@@ -203,14 +204,11 @@ std::string RecordHeader(const AlgorithmRecord& record) {
     return "bev$";
 }
 
-bool ReadAlgorithmFile(std::string_view bytes, std::string_view expectedFormId,
-                       std::string_view fileName, AlgorithmFile& content, std::string& message) {
-    content = AlgorithmFile{};
-    const auto refuse = [&](std::string text) {
-        content = AlgorithmFile{};
-        message = std::move(text);
-        return false;
-    };
+ReadValue<AlgorithmFile> ReadAlgorithmFile(std::string_view bytes, std::string_view expectedFormId,
+                                           std::string_view fileName) {
+    using Result = ReadValue<AlgorithmFile>;
+    const auto refuse = [](std::string text) { return Result::failure(std::move(text)); };
+    AlgorithmFile content;
     if (bytes.size() < 2 || bytes[0] != 'M' || bytes[1] < '2' || bytes[1] > '4') {
         return refuse(DamagedFileMessage(fileName));
     }
@@ -233,13 +231,13 @@ bool ReadAlgorithmFile(std::string_view bytes, std::string_view expectedFormId,
     content.formId = *formId;
     if (*payloadLength == 0) {
         content.hasSpecialMatrix = content.version == '3';  // an empty special matrix
-        return true;
+        return Result::success(std::move(content));
     }
     const std::string_view payload = in.rest();
     if (checksum::crc32(payload) != *crc) return refuse(DamagedFileMessage(fileName));
     switch (parsePayload(payload, content)) {
         case ParseResult::Ok:
-            return true;
+            return Result::success(std::move(content));
         case ParseResult::NewerProgram:
             return refuse(NewerProgramMessage());
         case ParseResult::Damaged:

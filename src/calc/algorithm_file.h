@@ -27,6 +27,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/read_result.h"
+
 namespace zeno::calc {
 
 struct AlgorithmRecord {
@@ -66,11 +68,11 @@ struct AlgorithmFile {
 // The record header of a record: "mc$215", "vv$ado", "bev$".
 std::string RecordHeader(const AlgorithmRecord& record);
 
-// Reads the bytes of an algorithm file. `expectedFormId` empty accepts any form. `fileName`
-// names the file in the damage message. On refusal returns false, sets `message` to what the
-// user is shown ("Hiba !!!") and leaves `content` empty.
-bool ReadAlgorithmFile(std::string_view bytes, std::string_view expectedFormId,
-                       std::string_view fileName, AlgorithmFile& content, std::string& message);
+// Reads the bytes of an algorithm file into its content. `expectedFormId` empty accepts any
+// form. `fileName` names the file in the damage message. A refusal's message is what the user
+// is shown ("Hiba !!!").
+ReadValue<AlgorithmFile> ReadAlgorithmFile(std::string_view bytes, std::string_view expectedFormId,
+                                           std::string_view fileName);
 
 // Writes the content as an algorithm file of its version. A line break inside a text would
 // change the file's structure: such content is refused (false with `problem`).

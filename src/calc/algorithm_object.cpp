@@ -99,13 +99,12 @@ bool TAlgoritmus::LoadAlgorithm(const std::filesystem::path& templatePath,
 bool TAlgoritmus::LoadAlgorithmBytes(std::string_view bytes, std::string_view formId,
                                      std::string_view fileName) {
     ClearAlgorithm();
-    AlgorithmFile content;
-    std::string message;
-    if (!ReadAlgorithmFile(bytes, formId, fileName, content, message)) {
-        showError(message);
+    const ReadValue<AlgorithmFile> read = ReadAlgorithmFile(bytes, formId, fileName);
+    if (!read.ok) {
+        showError(read.message);
         return false;
     }
-    LoadContent(content);
+    LoadContent(read.value);
     return true;
 }
 

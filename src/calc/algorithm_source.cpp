@@ -147,26 +147,22 @@ class SourceReader {
 
 }  // namespace
 
-bool ReadAlgorithmSource(std::string_view utf8, AlgorithmFile& content, std::string& problem) {
-    content = AlgorithmFile{};
+ReadValue<AlgorithmFile> ReadAlgorithmSource(std::string_view utf8) {
+    using Result = ReadValue<AlgorithmFile>;
+    AlgorithmFile content;
     SourceReader reader(content);
+    std::string problem;
     int number = 0;
     while (!utf8.empty()) {
         const std::size_t end = utf8.find('\n');
         std::string_view line = utf8.substr(0, end);
         if (line.ends_with('\r')) line.remove_suffix(1);
-        if (!reader.line(++number, line, problem)) {
-            content = AlgorithmFile{};
-            return false;
-        }
+        if (!reader.line(++number, line, problem)) return Result::failure(std::move(problem));
         if (end == std::string_view::npos) break;
         utf8.remove_prefix(end + 1);
     }
-    if (!reader.finish(number, problem)) {
-        content = AlgorithmFile{};
-        return false;
-    }
-    return true;
+    if (!reader.finish(number, problem)) return Result::failure(std::move(problem));
+    return Result::success(std::move(content));
 }
 
 std::string WriteAlgorithmSource(const AlgorithmFile& content) {

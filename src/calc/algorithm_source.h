@@ -32,9 +32,9 @@
 
 namespace zeno::calc {
 
-// Reads a source (UTF-8) into a content (Windows-1250). On a problem returns false with
-// `problem` (Windows-1250) naming the line.
-bool ReadAlgorithmSource(std::string_view utf8, AlgorithmFile& content, std::string& problem);
+// Reads a source (UTF-8) into a content (Windows-1250); refused with a message (Windows-1250)
+// naming the line.
+ReadValue<AlgorithmFile> ReadAlgorithmSource(std::string_view utf8);
 
 // The source of a content, in UTF-8.
 std::string WriteAlgorithmSource(const AlgorithmFile& content);

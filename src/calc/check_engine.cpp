@@ -117,7 +117,7 @@ std::optional<CheckEngine::ExitFailure> CheckEngine::CheckFieldOnExit(FieldIndex
         TKif* kif = rules->expressions[i].get();
         if (kif == nullptr) continue;
         kif->Evaluate(context_);
-        if (kif->ResultCode() <= result_code::kUnknown) {
+        if (!holdsValue(kif->ResultCode())) {
             if (messages_ != nullptr)
                 messages_->error(W("Hibás képlet ! ") + formula + "\r" + kif->Error());
             continue;
@@ -277,7 +277,7 @@ void CheckEngine::checkFieldRules(FieldIndex field, const std::string& suffix,
             }
         } else if (TKif* kif = rules->expressions[i].get()) {
             kif->Evaluate(context_);
-            if (kif->ResultCode() <= result_code::kUnknown) {
+            if (!holdsValue(kif->ResultCode())) {
                 if (messages_ != nullptr) {
                     std::string box =
                         W("Hibás képlet ! ") + brokenTag + " " + formula + "\r" + message;
@@ -364,7 +364,7 @@ void CheckEngine::checkFormChecks() {
         TKif* kif = check.expressions.front().get();
         if (kif == nullptr) continue;
         kif->Evaluate(context_);
-        if (kif->ResultCode() <= result_code::kUnknown) {
+        if (!holdsValue(kif->ResultCode())) {
             if (messages_ != nullptr)
                 messages_->error(W("Hibás képlet ! (3) ") + "\r" + formula + "\r" + kif->Error());
             add(formPrefix + W("Hibás képlet ! ") + formula, std::nullopt, -1);

@@ -13,16 +13,16 @@ namespace {
 
 using text::W;
 
-int passThrough(std::string_view value, std::string& result) {
+ResultType passThrough(std::string_view value, std::string& result) {
     result = value;
     return ResultCodeOfText(result);
 }
 
-int ha(EvalContext& /*context*/, const FunctionCall& call, std::string& result) {
+ResultType ha(EvalContext& /*context*/, const FunctionCall& call, std::string& result) {
     return passThrough(call.Truth(1) ? call.Text(2) : call.Text(3), result);
 }
 
-int haN(EvalContext& /*context*/, const FunctionCall& call, std::string& result) {
+ResultType haN(EvalContext& /*context*/, const FunctionCall& call, std::string& result) {
     const std::size_t count = call.Count();
     for (std::size_t i = 1;; i += 2) {
         if (i + 2 > count) return passThrough(call.Text(count), result);

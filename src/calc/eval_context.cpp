@@ -120,7 +120,7 @@ bool EvalContext::IsFunctionName(std::string_view name) const {
     return functions_.IsFunctionName(name);
 }
 
-int EvalContext::ResolveVariable(const TKifVariable& variable, std::string& text) {
+ResultType EvalContext::ResolveVariable(const TKifVariable& variable, std::string& text) {
     const std::string_view name = variable.name;
     // A field reference needs no look-up among the named variables unless one looks like it.
     const bool mayBeNamed = variable.fieldNumber < 0 || namedVariableLikeField_;
@@ -131,69 +131,70 @@ int EvalContext::ResolveVariable(const TKifVariable& variable, std::string& text
         if (isSpecialVariable(name)) {
             const auto& values = named->second.record.values;
             text = values.empty() ? std::string() : values.front();
-            return result_code::kNumber;
+            return ResultType::Number;
         }
         return EvaluateNamedVariable(name, named->second, text);
     }
     if (name.empty() || (name.front() != 'm' && name.front() != 'M')) {
         text.clear();
-        return result_code::kUnknown;
+        return ResultType::Unknown;
     }
     const std::optional<int> id = fieldIdOf(variable);
     if (!id) {
         text = msg::BadVariable();
-        return result_code::kError;
+        return ResultType::Error;
     }
     const std::optional<FieldIndex> field = FindFieldById(*id);
     if (!field) {
         text.clear();
-        return result_code::kUnknown;
+        return ResultType::Unknown;
     }
     return FieldValue(*field, text);
 }
 
-int EvalContext::EvaluateNamedVariable(std::string_view name, NamedVariable& variable,
-                                       std::string& text) {
+ResultType EvalContext::EvaluateNamedVariable(std::string_view name, NamedVariable& variable,
+                                              std::string& text) {
     TKif* kif =
         variable.record.expressions.empty() ? nullptr : variable.record.expressions.front().get();
     if (kif == nullptr) {
         text.clear();
-        return result_code::kError;
+        return ResultType::Error;
     }
     if (variable.evaluating) {
         text = msg::SelfReference(name);
-        return result_code::kError;
+        return ResultType::Error;
     }
     // Every hop through a variable costs a few stack frames besides its tree.
     const int cost = kif->Depth() + 4;
     if (evaluationDepth_ + cost > kMaxEvaluationDepth) {
         text = msg::TooDeep();
-        return result_code::kError;
+        return ResultType::Error;
     }
     // The count starts again at every reference from outside variables and instance walks.
     if (evaluationDepth_ == 0 && combinationProduct_ == 1) namedEvaluations_ = 0;
     if (++namedEvaluations_ > limits.namedVariableEvaluations) {
         text = msg::TooMuchWork();
-        return result_code::kError;
+        return ResultType::Error;
     }
     variable.evaluating = true;
     evaluationDepth_ += cost;
     kif->Evaluate(*this);
     evaluationDepth_ -= cost;
     variable.evaluating = false;
-    const int code = kif->ResultCode();
+    const ResultType code = kif->ResultCode();
     // A failing variable passes its own error text on.
-    text = code == result_code::kError ? kif->Error() : kif->Value();
+    text = code == ResultType::Error ? kif->Error() : kif->Value();
     return code;
 }
 
-int EvalContext::CallFunction(const TKifFunction& function,
-                              std::span<const std::string_view> arguments, std::string& result) {
+ResultType EvalContext::CallFunction(const TKifFunction& function,
+                                     std::span<const std::string_view> arguments,
+                                     std::string& result) {
     const FunctionCall call{function.name, arguments, &function};
     return functions_.Call(*this, call, result);
 }
 
-int EvalContext::FieldValue(FieldIndex field, std::string& text) const {
+ResultType EvalContext::FieldValue(FieldIndex field, std::string& text) const {
     text = form_->ReadFieldValue(field);
     const TDataType type = form_->FieldDataType(field);
     if (IsNumericType(type) || type == TDataType::dtDate) {
@@ -205,14 +206,14 @@ int EvalContext::FieldValue(FieldIndex field, std::string& text) const {
         } else if (text == "0" && form_->FieldNZ(field)) {
             text = "0.0000000";  // the filled-zero marker: an entered zero
         }
-        return result_code::kNumber;
+        return ResultType::Number;
     }
     if (type == TDataType::dtLogical) {
         text = text == "X" ? kTrue : kFalse;
-        return result_code::kLogical;
+        return ResultType::Logical;
     }
     text.insert(text.begin(), kTextMarker);
-    return result_code::kText;
+    return ResultType::Text;
 }
 
 std::optional<FieldIndex> EvalContext::FindFieldById(int id) const {
@@ -240,7 +241,7 @@ void EvalContext::SetCurrentTarget(std::optional<FieldIndex> field) {
         field && form_ != nullptr ? "m" + num::formatInt(form_->FieldId(*field)) : "m-";
 }
 
-int EvalContext::CountTrueCombinations(TKifAtom& condition, std::string& result) {
+ResultType EvalContext::CountTrueCombinations(TKifAtom& condition, std::string& result) {
     std::vector<PageIndex> pages;
     std::vector<int> counts;
     if (form_ != nullptr) {
@@ -265,7 +266,7 @@ int EvalContext::CountTrueCombinations(TKifAtom& condition, std::string& result)
         counts.push_back(std::max(form_->InstanceCount(page), 1));
         if (combinations > limits.instanceCombinations / counts.back()) {
             result = W("Túl sok lap-példány kombináció (din_lap_kapcsol) !");
-            return result_code::kError;
+            return ResultType::Error;
         }
         combinations *= counts.back();
     }
@@ -294,7 +295,7 @@ int EvalContext::CountTrueCombinations(TKifAtom& condition, std::string& result)
         combinationProduct_ = enclosing;
     }
     result = num::formatInt(trueCount);
-    return result_code::kNumber;
+    return ResultType::Number;
 }
 
 }  // namespace zeno::calc

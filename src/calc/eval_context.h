@@ -88,14 +88,15 @@ class EvalContext : public KifHooks {
     // ---- hooks ----
     bool IsVariableName(std::string_view token) const override;
     bool IsFunctionName(std::string_view name) const override;
-    int ResolveVariable(const TKifVariable& variable, std::string& text) override;
-    int CallFunction(const TKifFunction& function, std::span<const std::string_view> arguments,
-                     std::string& result) override;
+    ResultType ResolveVariable(const TKifVariable& variable, std::string& text) override;
+    ResultType CallFunction(const TKifFunction& function,
+                            std::span<const std::string_view> arguments,
+                            std::string& result) override;
 
     // ---- services ----
 
     // A field's value as a variable reads it: the result type code and the value text.
-    int FieldValue(FieldIndex field, std::string& text) const;
+    ResultType FieldValue(FieldIndex field, std::string& text) const;
     std::optional<FieldIndex> FindFieldById(int id) const;
     std::optional<FieldIndex> FindFieldByVid(std::string_view vid) const;
     GroupResult ResolveGroup(std::string_view name, GroupKind kind,
@@ -133,7 +134,7 @@ class EvalContext : public KifHooks {
     // out; the first page found varies slowest) and counts the combinations that give "true".
     // Every page's `EvalInstance` is restored afterwards. Returns the result type code with the
     // count (or the message) in `result`.
-    int CountTrueCombinations(TKifAtom& condition, std::string& result);
+    ResultType CountTrueCombinations(TKifAtom& condition, std::string& result);
 
   private:
     struct NamedVariable {
@@ -141,7 +142,8 @@ class EvalContext : public KifHooks {
         bool evaluating = false;  // re-entry guard
     };
 
-    int EvaluateNamedVariable(std::string_view name, NamedVariable& variable, std::string& text);
+    ResultType EvaluateNamedVariable(std::string_view name, NamedVariable& variable,
+                                     std::string& text);
 
     FormAccess* form_;
     FunctionDispatcher& functions_;

@@ -26,7 +26,7 @@ std::string EscapedField(std::string_view cp1250) {
 }
 
 std::string EvalLine(const TKif& kif) {
-    std::string line = std::to_string(kif.ResultCode());
+    std::string line = std::to_string(static_cast<int>(kif.ResultCode()));
     line += '\t';
     line += EscapedField(kif.Value());
     line += '\t';

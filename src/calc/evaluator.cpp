@@ -354,21 +354,21 @@ const std::string& TKifVariable::Evaluate(KifHooks& hooks) {
     warning.clear();
     value.clear();
     numberKnown = false;
-    const int code = hooks.ResolveVariable(*this, value);
+    const ResultType code = hooks.ResolveVariable(*this, value);
     switch (code) {
-        case result_code::kText:
+        case ResultType::Text:
             type = ValueType::Text;
             empty = IsEmptyValue(type, value);
             break;
-        case result_code::kNumber:
+        case ResultType::Number:
             if (!TakeNumberText()) Fail(msg::NotNumeric(value));
             break;
-        case result_code::kLogical:
+        case ResultType::Logical:
             if (value != kTrue) value = kFalse;
             type = ValueType::Logical;
             empty = value == kFalse;
             break;
-        case result_code::kError: {
+        case ResultType::Error: {
             const std::string message = std::move(value);
             Fail(message);
             break;
@@ -480,18 +480,18 @@ void TKifFunction::EvaluateCall(KifHooks& hooks) {
         }
     }
     result_.clear();
-    const int code = hooks.CallFunction(*this, argumentTexts_, result_);
+    const ResultType code = hooks.CallFunction(*this, argumentTexts_, result_);
     switch (code) {
-        case result_code::kText:
+        case ResultType::Text:
             value.swap(result_);
             type = ValueType::Text;
             empty = IsEmptyValue(type, value);
             break;
-        case result_code::kNumber:
+        case ResultType::Number:
             value.swap(result_);
             if (!TakeNumberText()) Fail(msg::NotNumberResult(name));
             break;
-        case result_code::kLogical:
+        case ResultType::Logical:
             // Logical values are exactly "true" or "false".
             value = result_ == kTrue ? kTrue : kFalse;
             type = ValueType::Logical;
@@ -508,7 +508,7 @@ void TKifFunction::EvaluateCall(KifHooks& hooks) {
 const std::string& TKif::Evaluate(KifHooks& hooks) {
     error_.clear();
     warning_.clear();
-    resultCode_ = result_code::kError;
+    resultCode_ = ResultType::Error;
     root_->Evaluate(hooks);
     value_ = root_->value;
     empty_ = root_->empty;
@@ -516,13 +516,13 @@ const std::string& TKif::Evaluate(KifHooks& hooks) {
     warning_ = root_->warning;
     switch (root_->type) {
         case ValueType::Text:
-            resultCode_ = result_code::kText;
+            resultCode_ = ResultType::Text;
             break;
         case ValueType::Number:
-            resultCode_ = result_code::kNumber;
+            resultCode_ = ResultType::Number;
             break;
         case ValueType::Logical:
-            resultCode_ = result_code::kLogical;
+            resultCode_ = ResultType::Logical;
             break;
         case ValueType::Unusable:
         case ValueType::NotEvaluated:
@@ -545,15 +545,16 @@ bool KifHooks::IsFunctionName(std::string_view /*name*/) const {
     return false;
 }
 
-int KifHooks::ResolveVariable(const TKifVariable& /*variable*/, std::string& text) {
+ResultType KifHooks::ResolveVariable(const TKifVariable& /*variable*/, std::string& text) {
     text = msg::UnknownVariableDefault();
-    return result_code::kUnknown;
+    return ResultType::Unknown;
 }
 
-int KifHooks::CallFunction(const TKifFunction& /*function*/,
-                           std::span<const std::string_view> /*arguments*/, std::string& result) {
+ResultType KifHooks::CallFunction(const TKifFunction& /*function*/,
+                                  std::span<const std::string_view> /*arguments*/,
+                                  std::string& result) {
     result.clear();
-    return result_code::kError;
+    return ResultType::Error;
 }
 
 }  // namespace zeno::calc

@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "calc/expression_value.h"
+
 namespace zeno::calc {
 
 class TKifVariable;
@@ -29,15 +31,16 @@ class KifHooks {
     virtual bool IsVariableName(std::string_view token) const;
     virtual bool IsFunctionName(std::string_view name) const;
 
-    // The value of a variable: returns the result type code (see result_code) and sets `text` to
+    // The value of a variable: returns the result type code (see ResultType) and sets `text` to
     // the value text (the message for 0 and -1).
-    virtual int ResolveVariable(const TKifVariable& variable, std::string& text);
+    virtual ResultType ResolveVariable(const TKifVariable& variable, std::string& text);
 
     // Calls a function with the value texts of its arguments (for functions that take their
     // argument unevaluated, empty texts; the function reaches the argument nodes through
     // `function`). Returns the result type code and sets `result` to the value text or message.
-    virtual int CallFunction(const TKifFunction& function,
-                             std::span<const std::string_view> arguments, std::string& result);
+    virtual ResultType CallFunction(const TKifFunction& function,
+                                    std::span<const std::string_view> arguments,
+                                    std::string& result);
 
     // Short-circuit evaluation of "||", "&&" and "=>": on until a formula parsed with these hooks
     // leaves an error on its root, then off until ResetShortCircuit.

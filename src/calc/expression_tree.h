@@ -165,7 +165,7 @@ class TKifFunction final : public TKifOperandus {
     void EvaluateHa(KifHooks& hooks);
     void EvaluateHaN(KifHooks& hooks);
     void EvaluateCall(KifHooks& hooks);
-    void TakeResult(int code, KifHooks& hooks);
+    void TakeResult(ResultType code, KifHooks& hooks);
 
     std::vector<std::string_view> argumentTexts_;  // reused by every call
     std::string result_;
@@ -187,7 +187,7 @@ class TKif {
     const std::string& Normalised() const { return *normalised_; }
     bool Empty() const { return empty_; }
     const std::string& Value() const { return value_; }
-    int ResultCode() const { return resultCode_; }
+    ResultType ResultCode() const { return resultCode_; }
     const std::string& Error() const { return error_; }
     const std::string& Warning() const { return warning_; }
     TKifAtom& Root() { return *root_; }
@@ -200,7 +200,7 @@ class TKif {
     std::unique_ptr<std::string> normalised_;  // nodes' source texts point into it
     bool empty_ = true;
     std::string value_;
-    int resultCode_ = result_code::kError;
+    ResultType resultCode_ = ResultType::Error;
     std::string error_;
     std::string warning_;
     std::unique_ptr<TKifAtom> root_;

@@ -289,10 +289,10 @@ bool IsExactWholeNumber(long double value) {
     return std::fabs(value) < 1e15L && roundToNearest(value) == value;
 }
 
-int ResultCodeOfText(std::string_view text) {
-    if (text == kTrue || text == kFalse) return result_code::kLogical;
-    if (!text.empty() && text.front() == kTextMarker) return result_code::kText;
-    return result_code::kNumber;
+ResultType ResultCodeOfText(std::string_view text) {
+    if (text == kTrue || text == kFalse) return ResultType::Logical;
+    if (!text.empty() && text.front() == kTextMarker) return ResultType::Text;
+    return ResultType::Number;
 }
 
 bool IsEmptyValue(ValueType type, std::string_view text) {

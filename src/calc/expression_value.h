@@ -24,14 +24,20 @@ enum class ValueType : unsigned char {
     NotEvaluated = 4,  // initial state
 };
 
-// Result type codes of the hooks, of functions and of a whole expression.
-namespace result_code {
-inline constexpr int kError = -1;   // the text is the error message
-inline constexpr int kUnknown = 0;  // unknown name / no result
-inline constexpr int kText = 1;
-inline constexpr int kNumber = 2;
-inline constexpr int kLogical = 3;
-}  // namespace result_code
+// The result type of the hooks, of functions and of a whole expression. The numbers are the
+// codes the evaluation line prints; they carry no order.
+enum class ResultType : int {
+    Error = -1,   // the text is the error message
+    Unknown = 0,  // unknown name / no result
+    Text = 1,
+    Number = 2,
+    Logical = 3,
+};
+
+// Whether a result holds a value (a text, a number or a logical): not an error, not unknown.
+constexpr bool holdsValue(ResultType type) {
+    return type == ResultType::Text || type == ResultType::Number || type == ResultType::Logical;
+}
 
 inline constexpr std::string_view kTrue = "true";
 inline constexpr std::string_view kFalse = "false";
@@ -61,7 +67,7 @@ bool IsExactWholeNumber(long double value);
 
 // The type a value text tells by itself: "true"/"false" logical, a leading "§" text, anything
 // else number. Used where a function passes one of its arguments through.
-int ResultCodeOfText(std::string_view text);
+ResultType ResultCodeOfText(std::string_view text);
 
 // The empty flag of a value of the given type: a text is empty when it is the marker alone, a
 // number when its text is empty, a logical when it is "false"; anything else counts as empty.

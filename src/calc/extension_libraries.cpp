@@ -90,6 +90,23 @@ int32_t reserved10(const char*, const char*, const char*, const char*, const cha
     return 200;
 }
 
+// The result type an extension function answers with its code; a code outside the known ones
+// counts as an error whose text is the message, as the evaluator has always taken it.
+ResultType resultTypeOfCode(int32_t code) {
+    switch (code) {
+        case static_cast<int32_t>(ResultType::Unknown):
+            return ResultType::Unknown;
+        case static_cast<int32_t>(ResultType::Text):
+            return ResultType::Text;
+        case static_cast<int32_t>(ResultType::Number):
+            return ResultType::Number;
+        case static_cast<int32_t>(ResultType::Logical):
+            return ResultType::Logical;
+        default:
+            return ResultType::Error;
+    }
+}
+
 // The registered callback of an extension function: the arguments joined by code 2.
 FunctionCallback extensionCallback(ZenoFunction function,
                                    std::shared_ptr<const DynamicLibrary> library) {
@@ -104,7 +121,7 @@ FunctionCallback extensionCallback(ZenoFunction function,
         function(joined.c_str(), area.data(), kExtensionResultCapacity, &code);
         area[area.size() - 1] = '\0';
         result.assign(area.c_str());
-        return static_cast<int>(code);
+        return resultTypeOfCode(code);
     };
 }
 

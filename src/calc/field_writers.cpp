@@ -40,16 +40,16 @@ std::optional<FieldIndex> findTarget(const EvalContext& context, std::string_vie
     return context.FindFieldByVid(target);
 }
 
-int conditionalValue(EvalContext& context, const FunctionCall& call, std::string& result,
-                     bool bareValue) {
+ResultType conditionalValue(EvalContext& context, const FunctionCall& call, std::string& result,
+                            bool bareValue) {
     result = kTrue;
-    if (!call.Truth(1) || context.checkRunInProgress) return result_code::kLogical;
+    if (!call.Truth(1) || context.checkRunInProgress) return ResultType::Logical;
     const std::string_view target = call.Bare(3);
     const std::optional<FieldIndex> field = findTarget(context, target);
     if (!field) {
         result = W("A(z) ") + std::string(target) +
                  W(bareValue ? " mező NEM létezik !!!" : " mezö NEM létezik !!!");
-        return result_code::kError;
+        return ResultType::Error;
     }
     FormAccess& form = *context.Form();
     context.fieldToRecompute = field;
@@ -60,7 +60,7 @@ int conditionalValue(EvalContext& context, const FunctionCall& call, std::string
     if (old != value && !message.empty() && context.Messages() != nullptr) {
         context.Messages()->information(W("Figyelmeztetés"), DecodeOemEscapes(message));
     }
-    return result_code::kLogical;
+    return ResultType::Logical;
 }
 
 }  // namespace
@@ -88,20 +88,21 @@ std::string DecodeOemEscapes(std::string_view text) {
     return out;
 }
 
-int FeltetelesErtek(EvalContext& context, const FunctionCall& call, std::string& result) {
+ResultType FeltetelesErtek(EvalContext& context, const FunctionCall& call, std::string& result) {
     return conditionalValue(context, call, result, false);
 }
 
-int FeltetelesErtek2(EvalContext& context, const FunctionCall& call, std::string& result) {
+ResultType FeltetelesErtek2(EvalContext& context, const FunctionCall& call, std::string& result) {
     return conditionalValue(context, call, result, true);
 }
 
-int FeltetelesErtekadas(EvalContext& context, const FunctionCall& call, std::string& result) {
+ResultType FeltetelesErtekadas(EvalContext& context, const FunctionCall& call,
+                               std::string& result) {
     const std::optional<FieldIndex> field = context.FieldBeingComputed();
     if (!field || context.Form() == nullptr) {
         result = W("Hiba a feltételes értékadás visszakeresésénél !!!");
         if (context.Messages() != nullptr) context.Messages()->error(result);
-        return result_code::kError;
+        return ResultType::Error;
     }
     FormAccess& form = *context.Form();
     if (call.Truth(1)) {
@@ -116,26 +117,26 @@ int FeltetelesErtekadas(EvalContext& context, const FunctionCall& call, std::str
     const TDataType type = form.FieldDataType(*field);
     if (type == TDataType::dtLogical) {
         result = current.empty() ? kFalse : kTrue;
-        return result_code::kLogical;
+        return ResultType::Logical;
     }
     if (IsTextType(type)) {
         result.assign(1, kTextMarker);
         result += current;
-        return result_code::kText;
+        return ResultType::Text;
     }
     result = current.empty() ? "0.00000" : current;
-    return result_code::kNumber;
+    return ResultType::Number;
 }
 
-int TiltesTorol(EvalContext& context, const FunctionCall& call, std::string& result) {
+ResultType TiltesTorol(EvalContext& context, const FunctionCall& call, std::string& result) {
     if (call.Count() != 2) {
         result = msg::WrongArgumentCount(call.name);
-        return result_code::kError;
+        return ResultType::Error;
     }
     const std::optional<FieldIndex> field = context.FindFieldByVid(call.Bare(2));
     if (!field) {
         result = kFalse;
-        return result_code::kLogical;
+        return ResultType::Logical;
     }
     FormAccess& form = *context.Form();
     const bool disable = call.Truth(1);
@@ -151,25 +152,25 @@ int TiltesTorol(EvalContext& context, const FunctionCall& call, std::string& res
         }
     }
     result = kTrue;
-    return result_code::kLogical;
+    return ResultType::Logical;
 }
 
-int ElsoDlap(EvalContext& context, const FunctionCall& call, std::string& result) {
+ResultType ElsoDlap(EvalContext& context, const FunctionCall& call, std::string& result) {
     const std::string_view target = call.Bare(3);
     const std::optional<FieldIndex> field = context.FindFieldByVid(target);
     if (!field) {
         result = W("Nincs ilyen ") + std::string(target) + W(" azónosítójú mezö !!!");
-        return result_code::kError;
+        return ResultType::Error;
     }
     context.Form()->WriteFieldInstance(0, *field, call.Raw(1));
     result = call.Whole(2) == 1 ? std::string(call.Raw(1)) : std::string("0");
-    return result_code::kNumber;
+    return ResultType::Number;
 }
 
-int DinLapKapcsol(EvalContext& context, const FunctionCall& call, std::string& result) {
+ResultType DinLapKapcsol(EvalContext& context, const FunctionCall& call, std::string& result) {
     if (call.node == nullptr || call.node->arguments.size() != 1) {
         result = msg::WrongArgumentCount(call.name);
-        return result_code::kError;
+        return ResultType::Error;
     }
     return context.CountTrueCombinations(*call.node->arguments.front(), result);
 }

@@ -19,12 +19,12 @@ namespace zeno::calc {
 
 class EvalContext;
 
-int FeltetelesErtek(EvalContext& context, const FunctionCall& call, std::string& result);
-int FeltetelesErtek2(EvalContext& context, const FunctionCall& call, std::string& result);
-int FeltetelesErtekadas(EvalContext& context, const FunctionCall& call, std::string& result);
-int TiltesTorol(EvalContext& context, const FunctionCall& call, std::string& result);
-int ElsoDlap(EvalContext& context, const FunctionCall& call, std::string& result);
-int DinLapKapcsol(EvalContext& context, const FunctionCall& call, std::string& result);
+ResultType FeltetelesErtek(EvalContext& context, const FunctionCall& call, std::string& result);
+ResultType FeltetelesErtek2(EvalContext& context, const FunctionCall& call, std::string& result);
+ResultType FeltetelesErtekadas(EvalContext& context, const FunctionCall& call, std::string& result);
+ResultType TiltesTorol(EvalContext& context, const FunctionCall& call, std::string& result);
+ResultType ElsoDlap(EvalContext& context, const FunctionCall& call, std::string& result);
+ResultType DinLapKapcsol(EvalContext& context, const FunctionCall& call, std::string& result);
 
 // Decodes every "#" followed by three decimal digits into the character of that code in the OEM
 // code page 852, in Windows-1250. A code beyond 255, or a character Windows-1250 cannot hold,

@@ -126,12 +126,12 @@ const TFunctionRecord* FunctionDispatcher::Resolve(const FunctionCall& call) con
     return binding.record;
 }
 
-int FunctionDispatcher::Call(EvalContext& context, const FunctionCall& call,
-                             std::string& result) const {
+ResultType FunctionDispatcher::Call(EvalContext& context, const FunctionCall& call,
+                                    std::string& result) const {
     const TFunctionRecord* record = Resolve(call);
     if (record == nullptr || !record->callback) {
         result = text::W("A(z) ") + std::string(call.name) + text::W(" nem ismert függvény!");
-        return result_code::kUnknown;
+        return ResultType::Unknown;
     }
     static constexpr std::string_view kOneEmptyArgument[1] = {std::string_view()};
     FunctionCall effective = call;

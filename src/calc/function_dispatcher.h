@@ -17,6 +17,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "calc/expression_value.h"
+
 namespace zeno {
 class Interaction;
 }
@@ -58,7 +60,7 @@ struct FunctionCall {
 };
 
 using FunctionCallback =
-    std::function<int(EvalContext& context, const FunctionCall& call, std::string& result)>;
+    std::function<ResultType(EvalContext& context, const FunctionCall& call, std::string& result)>;
 
 // One registered function.
 struct TFunctionRecord {
@@ -118,7 +120,7 @@ class FunctionDispatcher {
     // függvény!". A call without arguments hands the function one empty argument, as a call
     // whose joined argument text is empty always did. A call from a formula node looks the
     // name up once and keeps the record on the node while the registrations stay unchanged.
-    int Call(EvalContext& context, const FunctionCall& call, std::string& result) const;
+    ResultType Call(EvalContext& context, const FunctionCall& call, std::string& result) const;
 
   private:
     void RebuildIndex();

@@ -21,29 +21,29 @@ bool IsFilledArgument(std::string_view text) {
     return ParseNumberText(text).value_or(0.0L) != 0.0L;
 }
 
-int NumberResult(long double value, std::string& result) {
+ResultType NumberResult(long double value, std::string& result) {
     result = std::isfinite(value) ? FormatNumberText(value) : std::string("0");
-    return result_code::kNumber;
+    return ResultType::Number;
 }
 
-int NumberTextResult(std::string_view digits, std::string& result) {
+ResultType NumberTextResult(std::string_view digits, std::string& result) {
     result = digits.substr(0, kMaxResultLength);
-    return result_code::kNumber;
+    return ResultType::Number;
 }
 
-int TextResult(std::string_view value, std::string& result) {
+ResultType TextResult(std::string_view value, std::string& result) {
     result = value.substr(0, kMaxResultLength);
-    return result_code::kText;
+    return ResultType::Text;
 }
 
-int LogicalResult(bool value, std::string& result) {
+ResultType LogicalResult(bool value, std::string& result) {
     result = value ? kTrue : kFalse;
-    return result_code::kLogical;
+    return ResultType::Logical;
 }
 
-int FailureResult(std::string_view message, std::string& result) {
+ResultType FailureResult(std::string_view message, std::string& result) {
     result = message;
-    return result_code::kError;
+    return ResultType::Error;
 }
 
 }  // namespace zeno::calc

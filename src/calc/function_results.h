@@ -1,11 +1,13 @@
 // What every built-in function shares: the emptiness test of an argument and the writers of its
-// result (number, text, logical, failure), each returning the result type code.
+// result (number, text, logical, failure), each returning the result type.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "calc/expression_value.h"
 
 namespace zeno::calc {
 
@@ -22,13 +24,13 @@ bool IsFilledArgument(std::string_view text);
 std::string_view CopyOf(std::string_view text, int64_t from, int64_t count);
 
 // The number by the number-text rule (a non-finite value gives "0").
-int NumberResult(long double value, std::string& result);
+ResultType NumberResult(long double value, std::string& result);
 // A number result that is already a number text (digits the function built itself).
-int NumberTextResult(std::string_view digits, std::string& result);
+ResultType NumberTextResult(std::string_view digits, std::string& result);
 // A text result exactly as given (the function adds the "§" marker where it belongs).
-int TextResult(std::string_view value, std::string& result);
-int LogicalResult(bool value, std::string& result);
+ResultType TextResult(std::string_view value, std::string& result);
+ResultType LogicalResult(bool value, std::string& result);
 // A failure with its message.
-int FailureResult(std::string_view message, std::string& result);
+ResultType FailureResult(std::string_view message, std::string& result);
 
 }  // namespace zeno::calc

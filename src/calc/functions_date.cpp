@@ -20,23 +20,23 @@ using text::W;
 // Day offsets beyond this many days leave the calendar's years 1..9999 in any case.
 constexpr int64_t kMaxDayOffset = 4000000;
 
-int digitsOrZero(std::string_view digits, std::string& result) {
+ResultType digitsOrZero(std::string_view digits, std::string& result) {
     return NumberTextResult(digits.empty() ? std::string_view("0") : digits, result);
 }
 
-int datumev(EvalContext&, const FunctionCall& call, std::string& result) {
+ResultType datumev(EvalContext&, const FunctionCall& call, std::string& result) {
     return digitsOrZero(CopyOf(call.Raw(1), 1, 4), result);
 }
 
-int datumho(EvalContext&, const FunctionCall& call, std::string& result) {
+ResultType datumho(EvalContext&, const FunctionCall& call, std::string& result) {
     return digitsOrZero(CopyOf(call.Raw(1), 5, 2), result);
 }
 
-int datumnap(EvalContext&, const FunctionCall& call, std::string& result) {
+ResultType datumnap(EvalContext&, const FunctionCall& call, std::string& result) {
     return digitsOrZero(CopyOf(call.Raw(1), 7, 2), result);
 }
 
-int datumnev(EvalContext&, const FunctionCall& call, std::string& result) {
+ResultType datumnev(EvalContext&, const FunctionCall& call, std::string& result) {
     const std::string_view month = CopyOf(call.Raw(1), 5, 2);
     if (month.empty()) return NumberTextResult("0", result);
     const long double value = ParseNumberText(month).value_or(0.0L);
@@ -47,7 +47,7 @@ int datumnev(EvalContext&, const FunctionCall& call, std::string& result) {
     return NumberResult(quarter, result);
 }
 
-int datumokKulonbsege(EvalContext&, const FunctionCall& call, std::string& result) {
+ResultType datumokKulonbsege(EvalContext&, const FunctionCall& call, std::string& result) {
     const auto from = ParseCompactDate(call.Raw(1));
     const auto to = ParseCompactDate(call.Raw(2));
     if (!from || !to) return NumberResult(0, result);
@@ -55,7 +55,7 @@ int datumokKulonbsege(EvalContext&, const FunctionCall& call, std::string& resul
 }
 
 // A result date outside years 1..9999 gives "0", as an invalid start date does.
-int datumplusznap(EvalContext&, const FunctionCall& call, std::string& result) {
+ResultType datumplusznap(EvalContext&, const FunctionCall& call, std::string& result) {
     const auto from = ParseCompactDate(call.Raw(1));
     const int64_t offset = call.Whole(2);
     if (!from || offset > kMaxDayOffset || offset < -kMaxDayOffset) return NumberResult(0, result);
@@ -72,7 +72,8 @@ std::optional<int64_t> wholeNumberOf(std::string_view raw) {
     return static_cast<int64_t>(*number);
 }
 
-int lastDayOfMonth(std::optional<int64_t> year, std::optional<int64_t> month, std::string& result) {
+ResultType lastDayOfMonth(std::optional<int64_t> year, std::optional<int64_t> month,
+                          std::string& result) {
     if (!year || !month) return NumberResult(0, result);
     for (int day = 31; day >= 25; --day) {
         const num::Date date{static_cast<int>(*year), static_cast<int>(*month), day};
@@ -81,17 +82,17 @@ int lastDayOfMonth(std::optional<int64_t> year, std::optional<int64_t> month, st
     return NumberResult(0, result);
 }
 
-int honapUtolsoNapja(EvalContext&, const FunctionCall& call, std::string& result) {
+ResultType honapUtolsoNapja(EvalContext&, const FunctionCall& call, std::string& result) {
     return lastDayOfMonth(wholeNumberOf(call.Raw(1)), wholeNumberOf(call.Raw(2)), result);
 }
 
-int negyedevUtolsoNapja(EvalContext&, const FunctionCall& call, std::string& result) {
+ResultType negyedevUtolsoNapja(EvalContext&, const FunctionCall& call, std::string& result) {
     const auto quarter = wholeNumberOf(call.Raw(2));
     if (!quarter || *quarter < 1 || *quarter > 4) return NumberResult(0, result);
     return lastDayOfMonth(wholeNumberOf(call.Raw(1)), *quarter * 3, result);
 }
 
-int mainap(EvalContext&, const FunctionCall&, std::string& result) {
+ResultType mainap(EvalContext&, const FunctionCall&, std::string& result) {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
@@ -99,11 +100,11 @@ int mainap(EvalContext&, const FunctionCall&, std::string& result) {
         FormatCompactDate({local.tm_year + 1900, local.tm_mon + 1, local.tm_mday}), result);
 }
 
-int munkanap(EvalContext&, const FunctionCall& call, std::string& result) {
+ResultType munkanap(EvalContext&, const FunctionCall& call, std::string& result) {
     return LogicalResult(IsWorkingDay(call.Raw(1)), result);
 }
 
-int jodatum(EvalContext&, const FunctionCall& call, std::string& result) {
+ResultType jodatum(EvalContext&, const FunctionCall& call, std::string& result) {
     const std::string_view text = call.Bare(1);
     return LogicalResult(text.empty() || ParseCompactDate(text).has_value(), result);
 }

@@ -91,7 +91,7 @@ std::string filledPattern(const FormAccess& form, const GroupResult& group) {
     return pattern;
 }
 
-int lapokszama(EvalContext& context, const FunctionCall& call, std::string& result) {
+ResultType lapokszama(EvalContext& context, const FunctionCall& call, std::string& result) {
     const FormAccess* form = context.Form();
     const std::string wanted = text::toLower(call.Bare(1));
     const auto page = findPage(form, wanted, [form](PageIndex p) {
@@ -111,7 +111,7 @@ int lapokszama(EvalContext& context, const FunctionCall& call, std::string& resu
     return NumberResult(instances, result);
 }
 
-int utolsoLap(EvalContext& context, const FunctionCall& call, std::string& result) {
+ResultType utolsoLap(EvalContext& context, const FunctionCall& call, std::string& result) {
     const FormAccess* form = context.Form();
     const auto key = [](std::string_view pid) {
         return text::toLower(withoutCharacters(pid, "/.-"));
@@ -126,8 +126,8 @@ int utolsoLap(EvalContext& context, const FunctionCall& call, std::string& resul
 }
 
 // The key of the first (or last) member with a value, of a row or column group.
-int firstOrLastFilled(EvalContext& context, const FunctionCall& call, bool last,
-                      std::string& result) {
+ResultType firstOrLastFilled(EvalContext& context, const FunctionCall& call, bool last,
+                             std::string& result) {
     const std::string_view name = call.Bare(1);
     GroupResult group;
     if (name.starts_with("[")) {
@@ -148,15 +148,16 @@ int firstOrLastFilled(EvalContext& context, const FunctionCall& call, bool last,
     return NumberResult(key, result);
 }
 
-int elsoKitoltott(EvalContext& context, const FunctionCall& call, std::string& result) {
+ResultType elsoKitoltott(EvalContext& context, const FunctionCall& call, std::string& result) {
     return firstOrLastFilled(context, call, false, result);
 }
 
-int utolsoKitoltott(EvalContext& context, const FunctionCall& call, std::string& result) {
+ResultType utolsoKitoltott(EvalContext& context, const FunctionCall& call, std::string& result) {
     return firstOrLastFilled(context, call, true, result);
 }
 
-int rowOrColumn(EvalContext& context, const FunctionCall& call, bool column, std::string& result) {
+ResultType rowOrColumn(EvalContext& context, const FunctionCall& call, bool column,
+                       std::string& result) {
     const std::string name = text::toLower(call.Bare(1));
     if (name == "self") return NumberResult(1, result);
     const auto field = context.FindFieldByVid(name);
@@ -165,15 +166,15 @@ int rowOrColumn(EvalContext& context, const FunctionCall& call, bool column, std
         column ? context.Form()->FieldColumn(*field) : context.Form()->FieldRow(*field), result);
 }
 
-int sor(EvalContext& context, const FunctionCall& call, std::string& result) {
+ResultType sor(EvalContext& context, const FunctionCall& call, std::string& result) {
     return rowOrColumn(context, call, false, result);
 }
 
-int oszlop(EvalContext& context, const FunctionCall& call, std::string& result) {
+ResultType oszlop(EvalContext& context, const FunctionCall& call, std::string& result) {
     return rowOrColumn(context, call, true, result);
 }
 
-int dKitoltottekSzama(EvalContext& context, const FunctionCall& call, std::string& result) {
+ResultType dKitoltottekSzama(EvalContext& context, const FunctionCall& call, std::string& result) {
     const Column column = columnGroup(context, call.Bare(1), {});
     if (!column.failure.empty()) return FailureResult(column.failure, result);
     if (column.group.members.empty()) return NumberResult(0, result);
@@ -182,7 +183,7 @@ int dKitoltottekSzama(EvalContext& context, const FunctionCall& call, std::strin
                         result);
 }
 
-int oszlopUnique(EvalContext& context, const FunctionCall& call, std::string& result) {
+ResultType oszlopUnique(EvalContext& context, const FunctionCall& call, std::string& result) {
     const Column column = columnGroup(context, call.Bare(1), W("A nincs ilyen oszlop !!!"), true);
     if (!column.failure.empty()) return FailureResult(column.failure, result);
     const int64_t allowed = call.Count() == 2 ? call.Whole(2) : 1;
@@ -196,7 +197,7 @@ int oszlopUnique(EvalContext& context, const FunctionCall& call, std::string& re
     return LogicalResult(true, result);
 }
 
-int oszlopFolytonos(EvalContext& context, const FunctionCall& call, std::string& result) {
+ResultType oszlopFolytonos(EvalContext& context, const FunctionCall& call, std::string& result) {
     const Column column = columnGroup(context, call.Bare(1), W("A nincs ilyen oszlop !!!"));
     if (!column.failure.empty()) return FailureResult(column.failure, result);
     const std::string pattern = filledPattern(*context.Form(), column.group);
@@ -204,7 +205,7 @@ int oszlopFolytonos(EvalContext& context, const FunctionCall& call, std::string&
     return LogicalResult(lastFilled == std::string::npos || pattern.find('0') > lastFilled, result);
 }
 
-int oszlopSziget(EvalContext& context, const FunctionCall& call, std::string& result) {
+ResultType oszlopSziget(EvalContext& context, const FunctionCall& call, std::string& result) {
     const Column column = columnGroup(context, call.Bare(1), {});
     if (!column.failure.empty()) return FailureResult(column.failure, result);
     std::string pattern;
@@ -234,7 +235,7 @@ std::optional<std::vector<std::string>> instanceValues(EvalContext& context,
     return values;
 }
 
-int dErtekAzonos(EvalContext& context, const FunctionCall& call, std::string& result) {
+ResultType dErtekAzonos(EvalContext& context, const FunctionCall& call, std::string& result) {
     const auto values = instanceValues(context, call);
     if (!values) return LogicalResult(true, result);
     return LogicalResult(
@@ -242,7 +243,7 @@ int dErtekAzonos(EvalContext& context, const FunctionCall& call, std::string& re
         result);
 }
 
-int dErtekKulonbozo(EvalContext& context, const FunctionCall& call, std::string& result) {
+ResultType dErtekKulonbozo(EvalContext& context, const FunctionCall& call, std::string& result) {
     auto values = instanceValues(context, call);
     if (!values) return LogicalResult(true, result);
     std::sort(values->begin(), values->end());
@@ -251,7 +252,7 @@ int dErtekKulonbozo(EvalContext& context, const FunctionCall& call, std::string&
 }
 
 // The totals of paired sub-forms arrive with pairing; until a form has them every `_ID` has none.
-int globsum(EvalContext&, const FunctionCall&, std::string& result) {
+ResultType globsum(EvalContext&, const FunctionCall&, std::string& result) {
     return NumberResult(0, result);
 }
 

@@ -69,7 +69,7 @@ std::optional<char> kindLetter(const FunctionCall& call) {
     return std::nullopt;
 }
 
-int specFgv1(EvalContext&, const FunctionCall& call, std::string& result) {
+ResultType specFgv1(EvalContext&, const FunctionCall& call, std::string& result) {
     const auto letter = kindLetter(call);
     if (call.Whole(1) <= 1995 || !letter) return LogicalResult(false, result);
     const std::string prefix = std::string(call.Raw(1)) + *letter;
@@ -85,7 +85,7 @@ int specFgv1(EvalContext&, const FunctionCall& call, std::string& result) {
     return LogicalResult(false, result);
 }
 
-int specFgv2(EvalContext&, const FunctionCall& call, std::string& result) {
+ResultType specFgv2(EvalContext&, const FunctionCall& call, std::string& result) {
     const auto letter = kindLetter(call);
     if (!(call.Raw(1) > std::string_view("1995")) || !letter) return LogicalResult(false, result);
     const std::string wanted = std::string(call.Raw(1)) + *letter + "," + std::string(call.Raw(4)) +
@@ -94,7 +94,7 @@ int specFgv2(EvalContext&, const FunctionCall& call, std::string& result) {
     return LogicalResult(std::find(lines.begin(), lines.end(), wanted) != lines.end(), result);
 }
 
-int specFgv3(EvalContext&, const FunctionCall& call, std::string& result) {
+ResultType specFgv3(EvalContext&, const FunctionCall& call, std::string& result) {
     std::string digits;
     for (std::size_t i = 1; i <= call.Count(); ++i) digits += call.Raw(i);
     std::erase(digits, '0');
@@ -104,13 +104,13 @@ int specFgv3(EvalContext&, const FunctionCall& call, std::string& result) {
     return NumberResult(every("14") ? 1 : every("24") ? 2 : every("3") ? 3 : 4, result);
 }
 
-int specFgv4(EvalContext&, const FunctionCall& call, std::string& result) {
+ResultType specFgv4(EvalContext&, const FunctionCall& call, std::string& result) {
     const int64_t a = integerOf(call.Raw(1));
     const int64_t b = integerOf(call.Raw(2));
     return NumberResult(a == b || a == 2 * b || a == 3 * b ? 20 : 25, result);
 }
 
-int specFgv5(EvalContext& context, const FunctionCall& call, std::string& result) {
+ResultType specFgv5(EvalContext& context, const FunctionCall& call, std::string& result) {
     const FormAccess* form = context.Form();
     std::optional<PageIndex> page;
     for (PageIndex p = 0; form != nullptr && p < form->PageCount() && !page; ++p) {
@@ -128,7 +128,7 @@ int specFgv5(EvalContext& context, const FunctionCall& call, std::string& result
     return NumberResult(static_cast<long double>(sum), result);
 }
 
-int specFgv6(EvalContext& context, const FunctionCall&, std::string& result) {
+ResultType specFgv6(EvalContext& context, const FunctionCall&, std::string& result) {
     const auto page = pageWithPid(context.Form(), "02170");
     const ColumnRows first = columnRows(context.Form(), page, 1);
     const ColumnRows fifth = columnRows(context.Form(), page, 5);
@@ -166,15 +166,15 @@ bool codedRowsValid(const FormAccess* form, std::string_view pid, int valueColum
     return true;
 }
 
-int specFgv7(EvalContext& context, const FunctionCall&, std::string& result) {
+ResultType specFgv7(EvalContext& context, const FunctionCall&, std::string& result) {
     return LogicalResult(codedRowsValid(context.Form(), "0211-01", 5), result);
 }
 
-int specFgv8(EvalContext& context, const FunctionCall&, std::string& result) {
+ResultType specFgv8(EvalContext& context, const FunctionCall&, std::string& result) {
     return LogicalResult(codedRowsValid(context.Form(), "02110-01", 3), result);
 }
 
-int specFgv9(EvalContext& context, const FunctionCall&, std::string& result) {
+ResultType specFgv9(EvalContext& context, const FunctionCall&, std::string& result) {
     const auto page = pageWithPid(context.Form(), "02170");
     const ColumnRows first = columnRows(context.Form(), page, 1);
     const ColumnRows eighth = columnRows(context.Form(), page, 8);
@@ -186,7 +186,7 @@ int specFgv9(EvalContext& context, const FunctionCall&, std::string& result) {
     return LogicalResult(true, result);
 }
 
-int specFgv10(EvalContext& context, const FunctionCall& call, std::string& result) {
+ResultType specFgv10(EvalContext& context, const FunctionCall& call, std::string& result) {
     const ColumnRows first = columnRows(context.Form(), pageWithPid(context.Form(), "02170"), 1);
     for (const auto& [row, value] : first) {
         if (value == call.Bare(1)) return LogicalResult(true, result);

@@ -154,64 +154,64 @@ bool glnValid(std::string_view number) {
            (10 - remainder10(weightedSum(number, 1, 12, {1, 3}))) % 10 == digit(number, 13);
 }
 
-int joadoazonosito(EvalContext&, const FunctionCall& call, std::string& result) {
+ResultType joadoazonosito(EvalContext&, const FunctionCall& call, std::string& result) {
     return LogicalResult(passesAsEmpty(call) || taxIdentifierValid(call.Bare(1)), result);
 }
 
-int joadoszam(EvalContext&, const FunctionCall& call, std::string& result) {
+ResultType joadoszam(EvalContext&, const FunctionCall& call, std::string& result) {
     return LogicalResult(passesAsEmpty(call) || taxNumberValid(call.Bare(1), "1234"), result);
 }
 
-int jocsoportazonosito(EvalContext&, const FunctionCall& call, std::string& result) {
+ResultType jocsoportazonosito(EvalContext&, const FunctionCall& call, std::string& result) {
     return LogicalResult(passesAsEmpty(call) || taxNumberValid(call.Bare(1), "5"), result);
 }
 
-int joszamlaszam(EvalContext&, const FunctionCall& call, std::string& result) {
+ResultType joszamlaszam(EvalContext&, const FunctionCall& call, std::string& result) {
     const std::string_view number = call.Bare(1);
     return LogicalResult(passesAsEmpty(call) || (number.size() == 8 && accountValid(number)),
                          result);
 }
 
-int joalszamlaszam(EvalContext&, const FunctionCall& call, std::string& result) {
+ResultType joalszamlaszam(EvalContext&, const FunctionCall& call, std::string& result) {
     const std::string_view number = call.Bare(1);
     return LogicalResult(passesAsEmpty(call) ||
                              ((number.size() == 8 || number.size() == 16) && accountValid(number)),
                          result);
 }
 
-int johatarozatszam(EvalContext&, const FunctionCall&, std::string& result) {
+ResultType johatarozatszam(EvalContext&, const FunctionCall&, std::string& result) {
     return LogicalResult(true, result);
 }
 
-int jovpopszam(EvalContext&, const FunctionCall& call, std::string& result) {
+ResultType jovpopszam(EvalContext&, const FunctionCall& call, std::string& result) {
     return LogicalResult(call.Bare(1).empty() || vpopValid(call.Bare(1)), result);
 }
 
-int ujVpopszam(EvalContext&, const FunctionCall& call, std::string& result) {
+ResultType ujVpopszam(EvalContext&, const FunctionCall& call, std::string& result) {
     return LogicalResult(newVpopValid(text::toUpper(call.Bare(1))), result);
 }
 
-int jobarkod(EvalContext&, const FunctionCall& call, std::string& result) {
+ResultType jobarkod(EvalContext&, const FunctionCall& call, std::string& result) {
     return LogicalResult(barcodeValid(call.Bare(1)), result);
 }
 
-int jotajszam(EvalContext&, const FunctionCall& call, std::string& result) {
+ResultType jotajszam(EvalContext&, const FunctionCall& call, std::string& result) {
     return LogicalResult(tajValid(call.Bare(1)), result);
 }
 
-int joostermelo(EvalContext&, const FunctionCall& call, std::string& result) {
+ResultType joostermelo(EvalContext&, const FunctionCall& call, std::string& result) {
     return LogicalResult(nineMinusValid(call.Bare(1)), result);
 }
 
-int jovpid(EvalContext&, const FunctionCall& call, std::string& result) {
+ResultType jovpid(EvalContext&, const FunctionCall& call, std::string& result) {
     return LogicalResult(vpidValid(text::toUpper(call.Bare(1))), result);
 }
 
-int joregszam(EvalContext&, const FunctionCall& call, std::string& result) {
+ResultType joregszam(EvalContext&, const FunctionCall& call, std::string& result) {
     return LogicalResult(nineMinusValid(numberDigits(call)), result);
 }
 
-int jogln(EvalContext&, const FunctionCall& call, std::string& result) {
+ResultType jogln(EvalContext&, const FunctionCall& call, std::string& result) {
     return LogicalResult(glnValid(numberDigits(call)), result);
 }
 

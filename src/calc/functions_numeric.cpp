@@ -30,68 +30,68 @@ std::size_t filledCount(const FunctionCall& call, std::size_t from) {
     return count;
 }
 
-int absFn(EvalContext&, const FunctionCall& call, std::string& result) {
+ResultType absFn(EvalContext&, const FunctionCall& call, std::string& result) {
     return NumberResult(std::fabs(call.Number(1)), result);
 }
 
-int avrg(EvalContext&, const FunctionCall& call, std::string& result) {
+ResultType avrg(EvalContext&, const FunctionCall& call, std::string& result) {
     const long double sum =
         foldNumbers(call, 0.0L, [](long double a, long double b) { return a + b; });
     return NumberResult(sum / static_cast<long double>(call.Count()), result);
 }
 
-int maxFn(EvalContext&, const FunctionCall& call, std::string& result) {
+ResultType maxFn(EvalContext&, const FunctionCall& call, std::string& result) {
     return NumberResult(foldNumbers(call, call.Number(1),
                                     [](long double a, long double b) { return std::max(a, b); }),
                         result);
 }
 
-int minFn(EvalContext&, const FunctionCall& call, std::string& result) {
+ResultType minFn(EvalContext&, const FunctionCall& call, std::string& result) {
     return NumberResult(foldNumbers(call, call.Number(1),
                                     [](long double a, long double b) { return std::min(a, b); }),
                         result);
 }
 
-int sum(EvalContext&, const FunctionCall& call, std::string& result) {
+ResultType sum(EvalContext&, const FunctionCall& call, std::string& result) {
     return NumberResult(foldNumbers(call, 0.0L, [](long double a, long double b) { return a + b; }),
                         result);
 }
 
-int sumneg(EvalContext&, const FunctionCall& call, std::string& result) {
+ResultType sumneg(EvalContext&, const FunctionCall& call, std::string& result) {
     return NumberResult(
         foldNumbers(call, 0.0L, [](long double a, long double b) { return b < 0 ? a + b : a; }),
         result);
 }
 
-int sumpos(EvalContext&, const FunctionCall& call, std::string& result) {
+ResultType sumpos(EvalContext&, const FunctionCall& call, std::string& result) {
     return NumberResult(
         foldNumbers(call, 0.0L, [](long double a, long double b) { return b > 0 ? a + b : a; }),
         result);
 }
 
-int roundFn(EvalContext&, const FunctionCall& call, std::string& result) {
+ResultType roundFn(EvalContext&, const FunctionCall& call, std::string& result) {
     return NumberResult(std::round(call.Number(1)), result);
 }
 
-int modulo(EvalContext&, const FunctionCall& call, std::string& result) {
+ResultType modulo(EvalContext&, const FunctionCall& call, std::string& result) {
     const long double a = std::round(call.Number(1));
     const long double b = std::round(call.Number(2));
     if (b == 0) return NumberResult(0, result);
     return NumberResult(std::fmod(a, b), result);
 }
 
-int kornyezet(EvalContext&, const FunctionCall& call, std::string& result) {
+ResultType kornyezet(EvalContext&, const FunctionCall& call, std::string& result) {
     return LogicalResult(call.Number(2) >= std::fabs(call.Number(1)), result);
 }
 
-int szam(EvalContext&, const FunctionCall& call, std::string& result) {
+ResultType szam(EvalContext&, const FunctionCall& call, std::string& result) {
     std::string_view raw = call.Raw(1);
     if (!raw.empty()) raw.remove_prefix(1);
     const auto number = ParseNumberText(raw);
     return NumberResult(number ? *number : static_cast<long double>(call.Whole(2)), result);
 }
 
-int szamjegy(EvalContext&, const FunctionCall& call, std::string& result) {
+ResultType szamjegy(EvalContext&, const FunctionCall& call, std::string& result) {
     const std::string_view raw = call.Raw(1);
     const std::string_view digits = CopyOf(raw, call.Whole(2), call.Whole(3));
     return NumberTextResult(digits.empty() ? std::string_view("0") : digits, result);
@@ -99,25 +99,25 @@ int szamjegy(EvalContext&, const FunctionCall& call, std::string& result) {
 
 // One digit per argument, kept as written: leading zeros stay, and no precision is lost however
 // many arguments there are.
-int flag(EvalContext&, const FunctionCall& call, std::string& result) {
+ResultType flag(EvalContext&, const FunctionCall& call, std::string& result) {
     std::string digits;
     for (std::size_t i = 1; i <= call.Count(); ++i) digits += call.Truth(i) ? '1' : '0';
     return NumberTextResult(digits, result);
 }
 
-int filln(EvalContext&, const FunctionCall& call, std::string& result) {
+ResultType filln(EvalContext&, const FunctionCall& call, std::string& result) {
     return LogicalResult(static_cast<int64_t>(filledCount(call, 2)) == call.Whole(1), result);
 }
 
-int kitoltottdarab(EvalContext&, const FunctionCall& call, std::string& result) {
+ResultType kitoltottdarab(EvalContext&, const FunctionCall& call, std::string& result) {
     return NumberResult(static_cast<long double>(filledCount(call, 1)), result);
 }
 
-int kitoltott(EvalContext&, const FunctionCall& call, std::string& result) {
+ResultType kitoltott(EvalContext&, const FunctionCall& call, std::string& result) {
     return LogicalResult(filledCount(call, 1) == call.Count(), result);
 }
 
-int egyuttesenKitoltendo(EvalContext&, const FunctionCall& call, std::string& result) {
+ResultType egyuttesenKitoltendo(EvalContext&, const FunctionCall& call, std::string& result) {
     const bool first = IsFilledArgument(call.Text(1));
     for (std::size_t i = 2; i <= call.Count(); ++i) {
         if (IsFilledArgument(call.Text(i)) != first) return LogicalResult(false, result);
@@ -125,7 +125,7 @@ int egyuttesenKitoltendo(EvalContext&, const FunctionCall& call, std::string& re
     return LogicalResult(true, result);
 }
 
-int folytonos(EvalContext&, const FunctionCall& call, std::string& result) {
+ResultType folytonos(EvalContext&, const FunctionCall& call, std::string& result) {
     bool gap = false;
     for (std::size_t i = 1; i <= call.Count(); ++i) {
         const bool filled = IsFilledArgument(call.Text(i));
@@ -135,7 +135,7 @@ int folytonos(EvalContext&, const FunctionCall& call, std::string& result) {
     return LogicalResult(true, result);
 }
 
-int unique(EvalContext&, const FunctionCall& call, std::string& result) {
+ResultType unique(EvalContext&, const FunctionCall& call, std::string& result) {
     for (std::size_t i = 1; i <= call.Count(); ++i) {
         if (!IsFilledArgument(call.Text(i))) continue;
         for (std::size_t j = i + 1; j <= call.Count(); ++j) {
@@ -146,14 +146,14 @@ int unique(EvalContext&, const FunctionCall& call, std::string& result) {
     return LogicalResult(true, result);
 }
 
-int in(EvalContext&, const FunctionCall& call, std::string& result) {
+ResultType in(EvalContext&, const FunctionCall& call, std::string& result) {
     for (std::size_t i = 2; i <= call.Count(); ++i) {
         if (call.Raw(i) == call.Raw(1)) return LogicalResult(true, result);
     }
     return LogicalResult(false, result);
 }
 
-int notFn(EvalContext&, const FunctionCall& call, std::string& result) {
+ResultType notFn(EvalContext&, const FunctionCall& call, std::string& result) {
     return LogicalResult(call.Raw(1) == kFalse, result);
 }
 

@@ -23,7 +23,7 @@ std::string marked(std::string_view value) {
     return text;
 }
 
-int csakszamjegy(EvalContext&, const FunctionCall& call, std::string& result) {
+ResultType csakszamjegy(EvalContext&, const FunctionCall& call, std::string& result) {
     std::string kept;
     for (const char c : call.Raw(1)) {
         if ((c >= '0' && c <= '9') || c == kTextMarker) kept += c;
@@ -31,29 +31,29 @@ int csakszamjegy(EvalContext&, const FunctionCall& call, std::string& result) {
     return TextResult(kept, result);
 }
 
-int kisbetus(EvalContext&, const FunctionCall& call, std::string& result) {
+ResultType kisbetus(EvalContext&, const FunctionCall& call, std::string& result) {
     return TextResult(text::toLower(call.Raw(1)), result);
 }
 
-int nagybetus(EvalContext&, const FunctionCall& call, std::string& result) {
+ResultType nagybetus(EvalContext&, const FunctionCall& call, std::string& result) {
     return TextResult(text::toUpper(call.Raw(1)), result);
 }
 
-int len(EvalContext&, const FunctionCall& call, std::string& result) {
+ResultType len(EvalContext&, const FunctionCall& call, std::string& result) {
     const std::string_view raw = call.Raw(1);
     const std::size_t length =
         !raw.empty() && raw.front() == kTextMarker ? raw.size() - 1 : raw.size();
     return NumberResult(static_cast<long double>(length), result);
 }
 
-int pos(EvalContext&, const FunctionCall& call, std::string& result) {
+ResultType pos(EvalContext&, const FunctionCall& call, std::string& result) {
     const std::string_view needle = call.Bare(1);
     const std::size_t found = needle.empty() ? std::string_view::npos : call.Bare(2).find(needle);
     return NumberResult(found == std::string_view::npos ? 0 : static_cast<long double>(found + 1),
                         result);
 }
 
-int rightstr(EvalContext&, const FunctionCall& call, std::string& result) {
+ResultType rightstr(EvalContext&, const FunctionCall& call, std::string& result) {
     const std::string_view raw = call.Raw(1);
     const int64_t count = call.Whole(2);
     std::string_view tail;
@@ -63,23 +63,23 @@ int rightstr(EvalContext&, const FunctionCall& call, std::string& result) {
     return TextResult(marked(tail), result);
 }
 
-int substr(EvalContext&, const FunctionCall& call, std::string& result) {
+ResultType substr(EvalContext&, const FunctionCall& call, std::string& result) {
     const int64_t from = call.Whole(2);
     const int64_t start = from == INT64_MAX ? from : from + 1;
     return TextResult(marked(CopyOf(call.Raw(1), start, call.Whole(3))), result);
 }
 
-int string(EvalContext&, const FunctionCall& call, std::string& result) {
+ResultType string(EvalContext&, const FunctionCall& call, std::string& result) {
     return TextResult(marked(call.Raw(1)), result);
 }
 
 // The words of the whole number the argument holds (a fraction is dropped before the words are
 // formed, so 12.7 reads "tizenkettő").
-int num2str(EvalContext&, const FunctionCall& call, std::string& result) {
+ResultType num2str(EvalContext&, const FunctionCall& call, std::string& result) {
     return TextResult(marked(NumberInWords(call.Whole(1))), result);
 }
 
-int szamString(EvalContext&, const FunctionCall& call, std::string& result) {
+ResultType szamString(EvalContext&, const FunctionCall& call, std::string& result) {
     const auto number = ParseNumberText(call.Raw(1));
     return LogicalResult(number && std::trunc(*number) == *number, result);
 }

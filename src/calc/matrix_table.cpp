@@ -164,14 +164,15 @@ long MatrixTable::IndexedRow(const Matrix& matrix, const Index& index, const Fun
     return -1;
 }
 
-int MatrixTable::Lookup(Variant variant, const FunctionCall& call, std::string& result) const {
+ResultType MatrixTable::Lookup(Variant variant, const FunctionCall& call,
+                               std::string& result) const {
     const std::string_view name = bare(call.Text(1));
     const Matrix* matrix = FindMatrix(name);
     if (matrix == nullptr) {
         result = W(variant == Variant::Plain ? "A(z) alg file nem tartalmazz a(z) "
                                              : "A(z) alg file nem tartalmazza a(z) ") +
                  std::string(name) + W(" mátrixadatot !");
-        return result_code::kError;
+        return ResultType::Error;
     }
     const bool caseSensitive = call.Text(2) == kTrue;
     const long double column = std::trunc(ParseNumberText(bare(call.Text(3))).value_or(0.0L));
@@ -203,22 +204,22 @@ int MatrixTable::Lookup(Variant variant, const FunctionCall& call, std::string& 
     if (!defaultValue.empty() && defaultValue.front() == kTextMarker) {
         if (value.empty() || value.front() != kTextMarker) value.insert(value.begin(), kTextMarker);
         result = std::move(value);
-        return result_code::kText;
+        return ResultType::Text;
     }
     if (defaultValue == kTrue || defaultValue == kFalse) {
         if (value != kTrue && value != kFalse) {
             result = W("A kivalasztott oszlop nem logikai !!!");
-            return result_code::kError;
+            return ResultType::Error;
         }
         result = std::move(value);
-        return result_code::kLogical;
+        return ResultType::Logical;
     }
     if (!num::parseInt(value)) {
         result = W("A kivalasztott oszlop nem numerikus !!!");
-        return result_code::kError;
+        return ResultType::Error;
     }
     result = std::move(value);
-    return result_code::kNumber;
+    return ResultType::Number;
 }
 
 void MatrixTable::PrepareFastIndexes(std::span<TKif* const> trees) {

@@ -43,7 +43,7 @@ class MatrixTable {
     const std::vector<std::string>* Find(std::string_view name) const;
 
     // Runs a lookup on the arguments of a call; returns the result type code.
-    int Lookup(Variant variant, const FunctionCall& call, std::string& result) const;
+    ResultType Lookup(Variant variant, const FunctionCall& call, std::string& result) const;
 
     // Prepares the indexes of the fast lookup for every call of keresés_mátrixban2_gyors in the
     // trees. Nothing is prepared when some call names its matrix, case flag or separator with a

@@ -148,8 +148,8 @@ bool TAlgoritmus::computeVariable(std::string_view name, TKepletAdatok& record) 
 
     const TKifVariable reference(name, std::string(name));
     std::string value;
-    const int code = context_.ResolveVariable(reference, value);
-    if (code <= result_code::kUnknown) {
+    const ResultType code = context_.ResolveVariable(reference, value);
+    if (!holdsValue(code)) {
         showError(value);
         return false;
     }
@@ -172,7 +172,7 @@ bool TAlgoritmus::pageCountValue(std::string_view name, std::string& value) {
         const std::array<std::string_view, 2> arguments{texts[0], texts[1]};
         const std::string function = W("lapokszáma");
         const FunctionCall call{function, arguments};
-        return context_.Functions().Call(context_, call, value) > result_code::kUnknown;
+        return holdsValue(context_.Functions().Call(context_, call, value));
     }
     // "$osz_" + page + "@" + field: numbers the instances into the field, gives the shown one's.
     const std::string_view rest = name.substr(5);
@@ -206,7 +206,7 @@ bool TAlgoritmus::computePageRules(std::string_view name, TKepletAdatok& record)
         std::string value;
         if (kif != nullptr) {
             kif->Evaluate(context_);
-            if (kif->ResultCode() <= result_code::kUnknown) showError(kif->Error());
+            if (!holdsValue(kif->ResultCode())) showError(kif->Error());
             value = kif->Value();
         }
         changed = changed || value != record.values[i];
@@ -237,7 +237,7 @@ std::optional<std::string> TAlgoritmus::convertedValue(CalculatedField& calculat
     TKif* kif = calculated.record.expressions.front().get();
     if (kif == nullptr) return std::nullopt;
     kif->Evaluate(context_);
-    if (kif->ResultCode() <= result_code::kUnknown) {
+    if (!holdsValue(kif->ResultCode())) {
         showError((checking ? W("A(z) ") : W("[mc$] A(z) ")) + calculated.record.formulas.front() +
                   W(" képlet hibás !!!") + "\r" + kif->Error());
         return std::nullopt;

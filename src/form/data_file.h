@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "platform/num_text.h"
+#include "platform/read_result.h"
 
 namespace zeno::form {
 
@@ -87,10 +88,8 @@ DataImage serializeDataFile(const TNY& form, const DataFileExtras& extras,
 // The message shown for values left out of an image: the fixed text, then one line per field.
 std::string skippedValuesMessage(const std::vector<std::string>& skipped);
 
-struct DataLoadResult {
-    bool ok = false;
-    std::string message;  // why it failed (Windows-1250); empty on success
-};
+// The answer of the data-file readers: the shared reader result (ok, message).
+using DataLoadResult = ReadResult;
 
 // Reads an image into the form, which must already hold the form's template. Refused, with the
 // form unchanged: a marker other than "D3"/"D4" (the older "D2"/"D1" included), an image cut

@@ -77,9 +77,7 @@ PackageResult checkPackage(const fs::path& file) {
 PackageResult readPackageImage(TNY& form, std::string_view bytes, DataFileExtras* extras) {
     PackageParts parts;
     if (PackageResult split = splitPackage(bytes, parts); !split.ok) return split;
-    std::string error;
-    loadTemplate(form, parts.templateBytes, &error);
-    bool loaded = error.empty() && !form.pages().empty();
+    bool loaded = loadTemplate(form, parts.templateBytes).ok && !form.pages().empty();
     if (loaded) {
         form.Editable = false;
         loaded = loadDataImage(form, parts.data, extras).ok;

@@ -23,10 +23,8 @@ struct PackageParts {
     std::string_view templateBytes;
 };
 
-struct PackageResult {
-    bool ok = false;
-    std::string message;  // Windows-1250; empty on success
-};
+// The answer of the package readers: the shared reader result (ok, message).
+using PackageResult = ReadResult;
 
 // Splits package bytes by the trailer: "Helytelen file formátum!" when it does not add up.
 PackageResult splitPackage(std::string_view bytes, PackageParts& parts);

@@ -5,6 +5,7 @@
 
 #include "platform/checksum.h"
 #include "platform/files.h"
+#include "platform/text_codec.h"
 
 namespace zeno::form {
 namespace {
@@ -21,13 +22,9 @@ std::optional<TemplateHeader> parse(std::string_view bytes) {
     }
 }
 
-// The header of a file; nullopt when the file is missing, empty or its header is cut off.
-std::optional<TemplateHeader> headerOfFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string prefix(kHeaderPrefix, '\0');
-    in.read(prefix.data(), static_cast<std::streamsize>(prefix.size()));
-    prefix.resize(static_cast<std::size_t>(in.gcount()));
+// The header of a file whose first bytes are `prefix`; nullopt when it is empty or cut off.
+std::optional<TemplateHeader> headerOfFile(const std::filesystem::path& file,
+                                           std::string_view prefix) {
     if (prefix.empty()) return std::nullopt;
     if (auto header = parse(prefix)) return header;
     if (prefix.size() < kHeaderPrefix) return std::nullopt;
@@ -87,18 +84,25 @@ void storeTemplateChecksum(std::string& file, std::size_t checksumOffset) {
         file[checksumOffset + static_cast<std::size_t>(i)] = static_cast<char>(crc >> (24 - 8 * i));
 }
 
-bool readTemplateHeaderForListing(const std::filesystem::path& file, TNYRec& record) {
-    const std::optional<TemplateHeader> header = headerOfFile(file);
-    if (!header || !header->marker) return false;
-    record = header->record;
-    return true;
-}
-
-bool readTemplateHeaderForLookup(const std::filesystem::path& file, TNYRec& record) {
-    const std::optional<TemplateHeader> header = headerOfFile(file);
-    if (!header) return false;
-    record = header->record;
-    return header->marker;
+TemplateHeaderRead readTemplateHeaderFile(const std::filesystem::path& file) {
+    TemplateHeaderRead read;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        read.message = text::W("A file nem található!");
+        return read;
+    }
+    std::string prefix(kHeaderPrefix, '\0');
+    in.read(prefix.data(), static_cast<std::streamsize>(prefix.size()));
+    prefix.resize(static_cast<std::size_t>(in.gcount()));
+    const std::optional<TemplateHeader> header = headerOfFile(file, prefix);
+    if (!header) {
+        read.message = truncatedTemplateMessage();
+        return read;
+    }
+    read.ok = true;
+    read.value = header->record;
+    read.beganWithN = header->marker;
+    return read;
 }
 
 }  // namespace zeno::form

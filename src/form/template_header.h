@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "form/template_bytes.h"
+#include "platform/read_result.h"
 
 namespace zeno::form {
 
@@ -53,11 +54,16 @@ std::uint32_t templateChecksum(std::string_view file, std::size_t checksumOffset
 // Puts the checksum of the file into it, big-endian.
 void storeTemplateChecksum(std::string& file, std::size_t checksumOffset);
 
-// For lists of installed forms: true, with the record filled, only when the file exists, is not
-// empty, begins with "N" and holds a whole header.
-bool readTemplateHeaderForListing(const std::filesystem::path& file, TNYRec& record);
-// For finding the template of a form identifier: fills the record from any file that holds a
-// whole header and answers whether it began with "N"; false for a missing, empty or cut file.
-bool readTemplateHeaderForLookup(const std::filesystem::path& file, TNYRec& record);
+// The header of a template file, read without the body. `ok`: the file holds a whole header (a
+// missing file is refused with "A file nem található!", an empty or cut one with the message of a
+// template that ends early). `beganWithN`: the file began with "N"; the lists of installed forms
+// and the lookup of a form identifier take only such files.
+struct TemplateHeaderRead : ReadValue<TNYRec> {
+    bool beganWithN = false;
+
+    // Read, and marked as a template.
+    bool isTemplate() const { return ok && beganWithN; }
+};
+TemplateHeaderRead readTemplateHeaderFile(const std::filesystem::path& file);
 
 }  // namespace zeno::form

@@ -272,10 +272,12 @@ void TemplateLoader::readTextBody(std::string_view text) {
 
 // --- Loading ---
 
-bool loadTemplate(TNY& form, std::string_view bytes, std::string* error) {
+TemplateReadResult loadTemplate(TNY& form, std::string_view bytes) {
     LoadingScope loading(form);
     if (!form.Empty() || !form.pages().empty() || !form.CommonItems().empty()) form.Clear();
-    if (bytes.empty()) return false;
+    TemplateReadResult result;
+    result.ok = true;
+    if (bytes.empty()) return result;
     try {
         ByteReader in(bytes);
         const TemplateHeader header = readTemplateHeader(in);
@@ -291,35 +293,37 @@ bool loadTemplate(TNY& form, std::string_view bytes, std::string* error) {
             loader.readRecordBody(in);
         }
         loader.finish();
-        return header.marker;
+        result.beganWithN = header.marker;
+        return result;
     } catch (const TemplateError& e) {
         form.Clear();
-        if (error != nullptr) *error = e.what();
-        return false;
+        result.ok = false;
+        result.message = e.what();
+        return result;
     }
 }
 
-bool loadTemplateFile(TNY& form, const std::filesystem::path& file, std::string* error) {
+TemplateReadResult loadTemplateFile(TNY& form, const std::filesystem::path& file) {
     LoadingScope loading(form);
-    bool loaded = false;
-    std::string loadError;
+    TemplateReadResult result;
     std::error_code ec;
     if (std::filesystem::is_regular_file(file, ec)) {
+        std::string loadError;
         if (const auto bytes = files::readFile(file, 256u * 1024 * 1024, &loadError)) {
-            loaded = loadTemplate(form, *bytes, &loadError);
-            if (loadError.empty()) {
+            result = loadTemplate(form, *bytes);
+            if (result.ok) {
                 form.TemplatePath =
                     files::textFromPath(std::filesystem::path(file).replace_extension());
             }
         } else {
             form.Clear();
+            result.message = loadError;
         }
     } else if (!form.Empty()) {
         form.Clear();
     }
-    if (error != nullptr) *error = loadError;
     if (form.OnLoadFromFile) form.OnLoadFromFile(form);
-    return loaded;
+    return result;
 }
 
 }  // namespace zeno::form

@@ -7,22 +7,32 @@
 #include <string_view>
 
 #include "form/form_model.h"
+#include "platform/read_result.h"
 
 namespace zeno::form {
 
 // The largest text body a template may unpack to.
 inline constexpr std::size_t kMaxTemplateBody = 64u * 1024 * 1024;
 
-// Clears the form (unless it is empty) and reads the template into it, with Loading set.
-// Answers whether the template began with "N"; one that does not is read all the same. An
-// empty template leaves the form empty and answers false. A damaged one (cut short, a text body
-// that does not unpack, beyond the loader's limits) leaves the form empty, answers false and
-// puts the message into `error`: "error %d" with the bzip2 library's code for a body that does
-// not unpack.
-bool loadTemplate(TNY& form, std::string_view bytes, std::string* error = nullptr);
+// `ok`: the template was read (the form holds it). `beganWithN`: it began with the marker "N",
+// which the callers take as "this is a template"; one without it is read all the same.
+struct TemplateReadResult : ReadResult {
+    bool beganWithN = false;
 
-// Reads the file whole and loads it; TemplatePath becomes the path without its extension.
-// OnLoadFromFile is raised in any case; a missing file loads nothing and answers false.
-bool loadTemplateFile(TNY& form, const std::filesystem::path& file, std::string* error = nullptr);
+    // Read, and marked as a template.
+    bool isTemplate() const { return ok && beganWithN; }
+};
+
+// Clears the form (unless it is empty) and reads the template into it, with Loading set. An
+// empty template is read as an empty form: ok, without "N", no message. A damaged one (cut
+// short, a text body that does not unpack, beyond the loader's limits) leaves the form empty and
+// is not ok, with the message: "error %d" with the bzip2 library's code for a body that does not
+// unpack.
+TemplateReadResult loadTemplate(TNY& form, std::string_view bytes);
+
+// Reads the file whole and loads it; once read, TemplatePath becomes the path without its
+// extension. OnLoadFromFile is raised in any case. A missing file loads nothing and is not ok,
+// with no message: the caller says what a missing form means to it.
+TemplateReadResult loadTemplateFile(TNY& form, const std::filesystem::path& file);
 
 }  // namespace zeno::form

@@ -1,5 +1,6 @@
 #include "form/template_source.h"
 
+#include <utility>
 #include <vector>
 
 #include "form/common_items.h"
@@ -156,8 +157,10 @@ class SourceReader {
 
 }  // namespace
 
-bool readTemplateSource(TNY& form, std::string_view utf8, std::string* error) {
-    return SourceReader(form).read(utf8, error);
+ReadResult readTemplateSource(TNY& form, std::string_view utf8) {
+    std::string error;
+    if (!SourceReader(form).read(utf8, &error)) return ReadResult::failure(std::move(error));
+    return ReadResult::success();
 }
 
 std::string writeTemplateSource(TNY& form, std::string_view createdAt) {

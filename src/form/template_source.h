@@ -23,12 +23,13 @@
 #include <string_view>
 
 #include "form/form_model.h"
+#include "platform/read_result.h"
 
 namespace zeno::form {
 
-// Builds the form from a source; false with a Windows-1250 message in `error` (the form is
-// left empty then).
-bool readTemplateSource(TNY& form, std::string_view utf8, std::string* error);
+// Builds the form from a source; refused with a Windows-1250 message naming the line, the form
+// left empty then.
+ReadResult readTemplateSource(TNY& form, std::string_view utf8);
 
 // The source of a loaded form.
 std::string writeTemplateSource(TNY& form, std::string_view createdAt = {});

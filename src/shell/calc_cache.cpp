@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <utility>
 
 #include <sys/stat.h>
 
@@ -76,19 +77,18 @@ std::string serializeCalcCache(const CalcCacheKey& key,
     return out;
 }
 
-std::optional<std::vector<CalcCacheEntry>> parseCalcCache(std::string_view bytes,
-                                                          const CalcCacheKey& key) {
+CalcCacheRead parseCalcCache(std::string_view bytes, const CalcCacheKey& key) {
     std::vector<std::string_view> all = lines(bytes);
     if (all.size() < 3 || all[0] != key.formId || all[1] != key.templateStamp ||
         all[2] != key.algorithmStamp) {
-        return std::nullopt;
+        return CalcCacheRead::failure("the cache is of another form or other files");
     }
     std::vector<CalcCacheEntry> entries;
     for (std::size_t i = 3; i < all.size(); ++i) {
         std::string_view line = all[i];
         entries.push_back({fieldIdOf(line), std::string(line.size() > 7 ? line.substr(7) : "")});
     }
-    return entries;
+    return CalcCacheRead::success(std::move(entries));
 }
 
 std::optional<fs::path> calcCacheWritePath(const fs::path& templateDir, std::string_view formId) {
@@ -99,9 +99,8 @@ std::optional<fs::path> calcCacheWritePath(const fs::path& templateDir, std::str
     return templateDir / files::pathFromText(name);
 }
 
-std::optional<std::vector<CalcCacheEntry>> readCalcCache(const fs::path& templatePath,
-                                                         const CalcCacheKey& key) {
-    if (!usesCalcCache(key.formId)) return std::nullopt;
+CalcCacheRead readCalcCache(const fs::path& templatePath, const CalcCacheKey& key) {
+    if (!usesCalcCache(key.formId)) return CalcCacheRead::failure("the form keeps no cache");
     std::optional<fs::path> candidates[] = {
         companionFile(templatePath, ".chc"),
         calcCacheWritePath(templatePath.parent_path(), key.formId)};
@@ -109,9 +108,9 @@ std::optional<std::vector<CalcCacheEntry>> readCalcCache(const fs::path& templat
         if (!file) continue;
         std::optional<std::string> bytes = files::readFile(*file);
         if (!bytes) continue;
-        if (auto entries = parseCalcCache(*bytes, key)) return entries;
+        if (CalcCacheRead read = parseCalcCache(*bytes, key); read.ok) return read;
     }
-    return std::nullopt;
+    return CalcCacheRead::failure("no cache matches the form and its files");
 }
 
 bool writeCalcCache(const fs::path& templatePath, const CalcCacheKey& key,

@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/read_result.h"
+
 namespace zeno::shell {
 
 struct CalcCacheEntry {
@@ -21,6 +23,10 @@ struct CalcCacheEntry {
     std::string value;  // Windows-1250
     friend bool operator==(const CalcCacheEntry&, const CalcCacheEntry&) = default;
 };
+
+// The entries of a cache that was read and matches. A cache that is missing or stale is not ok;
+// its message is for the log, never shown: the form is then simply calculated.
+using CalcCacheRead = ReadValue<std::vector<CalcCacheEntry>>;
 
 // What a cache must match to be used: the form and the files it was calculated from.
 struct CalcCacheKey {
@@ -42,21 +48,19 @@ bool usesCalcCache(std::string_view formId);
 // back as one value.
 std::string serializeCalcCache(const CalcCacheKey& key, const std::vector<CalcCacheEntry>& entries);
 
-// The entries of a cache text when its first three lines equal the key; nullopt otherwise. The
+// The entries of a cache text when its first three lines equal the key; not ok otherwise. The
 // field identifier is the first six characters as a number (0 when they are not one); the value
 // is the text from the eighth character.
-std::optional<std::vector<CalcCacheEntry>> parseCalcCache(std::string_view bytes,
-                                                          const CalcCacheKey& key);
+CalcCacheRead parseCalcCache(std::string_view bytes, const CalcCacheKey& key);
 
 // Where the cache is written: the template folder, the form identifier without "/" and "\",
 // ".chc". nullopt when that leaves no plain file name.
 std::optional<std::filesystem::path> calcCacheWritePath(const std::filesystem::path& templateDir,
                                                         std::string_view formId);
 
-// Restores from the template's base name + ".chc", else from the written name; nullopt when
+// Restores from the template's base name + ".chc", else from the written name; not ok when
 // neither holds a cache that matches, and for a form that keeps no cache.
-std::optional<std::vector<CalcCacheEntry>> readCalcCache(const std::filesystem::path& templatePath,
-                                                         const CalcCacheKey& key);
+CalcCacheRead readCalcCache(const std::filesystem::path& templatePath, const CalcCacheKey& key);
 
 // Writes the cache beside the template (atomically); a form that keeps no cache writes nothing.
 // False with `error` when it cannot be written or the identifier gives no file name.

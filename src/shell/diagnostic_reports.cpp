@@ -57,7 +57,7 @@ class ReportEvaluation {
 };
 
 bool broken(const TKif& kif) {
-    return kif.ResultCode() <= calc::result_code::kUnknown;
+    return !calc::holdsValue(kif.ResultCode());
 }
 
 // One line per variable the formula names (each once, in order of appearance) with its value now.

@@ -220,11 +220,9 @@ void runCalcList(DiagnosticRunContext& run) {
         std::filesystem::path algorithmPath = path;
         algorithmPath.replace_extension(".alg");
         if (const auto bytes = files::readFile(algorithmPath, kMaxAlgorithmFile)) {
-            std::string message;
-            if (!calc::ReadAlgorithmFile(*bytes, session.form().FormId,
-                                         pathText(algorithmPath.filename()), content, message)) {
-                content = calc::AlgorithmFile{};
-            }
+            content = calc::ReadAlgorithmFile(*bytes, session.form().FormId,
+                                              pathText(algorithmPath.filename()))
+                          .value;
         }
         list += CalcListBlock(session.algorithm(), content, session.access(),
                               pathText(path.filename()));

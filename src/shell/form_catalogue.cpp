@@ -54,8 +54,9 @@ bool leftOut(std::string_view prefix, const CatalogueRequest& request) {
 
 InstalledForms startTemplateCatalogue(const fs::path& file) {
     InstalledForms forms;
-    form::TNYRec header;
-    if (!form::readTemplateHeaderForLookup(file, header)) return forms;
+    const form::TemplateHeaderRead read = form::readTemplateHeaderFile(file);
+    if (!read.isTemplate()) return forms;
+    const form::TNYRec& header = read.value;
     forms.formIds.push_back(header.FormId);
     forms.organisations.push_back(header.FormId + "=");
     forms.paths.push_back(header.FormId + "$" + files::textFromPath(file));
@@ -88,11 +89,12 @@ InstalledForms buildCatalogue(const CatalogueRequest& request) {
 
     InstalledForms forms;
     for (const fs::path& file : templateFiles(request.templateDir)) {
-        form::TNYRec header;
         std::optional<std::string> pathText = files::textFromPathExact(file);
-        if (!pathText || !form::readTemplateHeaderForListing(file, header)) continue;
-        std::optional<TNyKInfo> description = readCompanionDescription(file, request.generalMode);
-        const std::string prefix = description ? description->Prefix : std::string();
+        if (!pathText) continue;
+        const form::TemplateHeaderRead read = form::readTemplateHeaderFile(file);
+        if (!read.isTemplate()) continue;
+        const form::TNYRec& header = read.value;
+        const std::string prefix = readCompanionDescription(file, request.generalMode).value.Prefix;
         if (!prefix.empty()) forms.prefixed.push_back(header.FormId + "=" + prefix);
         if (leftOut(prefix, request)) continue;
         forms.formIds.push_back(header.FormId);

@@ -170,19 +170,20 @@ bool FormSession::openTemplate(const std::filesystem::path& templatePath, bool w
     packageRefused_ = false;
     packageUnverified_ = false;
     unload();
-    std::string error;
-    if (!form::loadTemplateFile(form_, templatePath, &error) || form_.Empty()) {
+    const form::TemplateReadResult read = form::loadTemplateFile(form_, templatePath);
+    if (!read.isTemplate() || form_.Empty()) {
         form_.Clear();
         access_.Reindex();
         status(4, "");
-        if (!error.empty()) ui_.error(error);
+        if (!read.message.empty()) ui_.error(read.message);
         reload();
         return false;
     }
     access_.Reindex();
     templatePath_ = templatePath;
-    description_ =
-        readCompanionDescription(templatePath, settings_.generalMode).value_or(TNyKInfo{});
+    const CompanionDescription companion =
+        readCompanionDescription(templatePath, settings_.generalMode);
+    description_ = companion.value;
 
     const LegacyFormIds legacy = LegacyFormIds::load(settings_.programFolder / kLegacyFormIdsFile);
     PackageGateRequest request;
@@ -196,8 +197,7 @@ bool FormSession::openTemplate(const std::filesystem::path& templatePath, bool w
         settings_.startTemplate &&
         std::filesystem::equivalent(*settings_.startTemplate, templatePath, sameError);
     request.ViewMode = viewMode_;
-    const GateDecision gate =
-        checkPackage(request, readCompanionDescription(templatePath, settings_.generalMode));
+    const GateDecision gate = checkPackage(request, companion.ifFound());
     packageUnverified_ = gate.PackageUnverified;
     if (gate.PackageRefused) {
         packageRefused_ = true;
@@ -270,8 +270,8 @@ void FormSession::showFilingNotice() {
 void FormSession::calculateNewForm() {
     restoredFromCache_ = false;
     const CalcCacheKey key = calcCacheKey(templatePath_, form_.FormId);
-    if (const auto cached = readCalcCache(templatePath_, key)) {
-        for (const CalcCacheEntry& entry : *cached) {
+    if (const CalcCacheRead cached = readCalcCache(templatePath_, key); cached.ok) {
+        for (const CalcCacheEntry& entry : cached.value) {
             const auto index = access_.FindFieldById(entry.fieldId);
             if (!index) continue;
             const form::FieldProps& props = access_.Field(*index).props();

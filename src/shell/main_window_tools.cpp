@@ -51,8 +51,9 @@ std::vector<InstalledFormRow> installedFormRows(const std::filesystem::path& tem
     std::sort(templates.begin(), templates.end());
     std::vector<InstalledFormRow> rows;
     for (const std::filesystem::path& file : templates) {
-        form::TNYRec header;
-        if (!form::readTemplateHeaderForListing(file, header)) continue;
+        const form::TemplateHeaderRead read = form::readTemplateHeaderFile(file);
+        if (!read.isTemplate()) continue;
+        const form::TNYRec& header = read.value;
         char version[16];
         std::snprintf(version, sizeof version, "%d.%d", header.FormVersion / 256,
                       header.FormVersion % 256);

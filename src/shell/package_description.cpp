@@ -82,10 +82,14 @@ std::optional<fs::path> companionFile(const fs::path& templatePath, std::string_
     return found;
 }
 
-std::optional<TNyKInfo> readCompanionDescription(const fs::path& templatePath, bool generalMode) {
+CompanionDescription readCompanionDescription(const fs::path& templatePath, bool generalMode) {
+    CompanionDescription read;
+    read.ok = true;
     std::optional<fs::path> nyk = companionFile(templatePath, ".nyk");
-    if (!nyk) return std::nullopt;
-    return readPackageDescription(IniFile::load(*nyk), generalMode);
+    if (!nyk) return read;
+    read.found = true;
+    read.value = readPackageDescription(IniFile::load(*nyk), generalMode);
+    return read;
 }
 
 std::string hashedText(std::string_view key, std::string_view fileBytes) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/ini_file.h"
+#include "platform/read_result.h"
 
 namespace zeno::shell {
 
@@ -51,9 +52,18 @@ TNyKInfo readPackageDescription(const IniFile& nyk, bool generalMode);
 std::optional<std::filesystem::path> companionFile(const std::filesystem::path& templatePath,
                                                    std::string_view extension);
 
-// The description beside a template, nullopt when there is none.
-std::optional<TNyKInfo> readCompanionDescription(const std::filesystem::path& templatePath,
-                                                 bool generalMode);
+// The description beside a template. `found`: the template has a .nyk companion; a template
+// without one reads ok with an empty description, since not every package brings one.
+struct CompanionDescription : ReadValue<TNyKInfo> {
+    bool found = false;
+
+    // The description when there is one: what the package gate takes.
+    std::optional<TNyKInfo> ifFound() const {
+        return found ? std::optional<TNyKInfo>(value) : std::nullopt;
+    }
+};
+CompanionDescription readCompanionDescription(const std::filesystem::path& templatePath,
+                                              bool generalMode);
 
 // The bytes a [HASH] key covers, taken from the file's bytes: for BEV the text up to its first
 // zero byte; for NYK the description without its [HASH] section (every line from a [HASH]

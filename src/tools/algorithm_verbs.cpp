@@ -166,16 +166,17 @@ int algcVerb(const Args& args) {
                    ")");
         return 1;
     }
-    calc::AlgorithmFile content;
-    if (!calc::ReadAlgorithmSource(*source, content, error)) {
-        printError(files::textFromPath(*sourceFile) + ": " + error);
+    const ReadValue<calc::AlgorithmFile> read = calc::ReadAlgorithmSource(*source);
+    if (!read.ok) {
+        printError(files::textFromPath(*sourceFile) + ": " + read.message);
         return 1;
     }
+    const calc::AlgorithmFile& content = read.value;
     if (templateFile) {
         form::TNY form;
-        if (!form::loadTemplateFile(form, *templateFile, &error)) {
-            printError(files::textFromPath(*templateFile) + ": " +
-                       (error.empty() ? W("nem nyomtatványsablon") : error));
+        if (const form::TemplateReadResult loaded = form::loadTemplateFile(form, *templateFile);
+            !loaded.isTemplate()) {
+            printError(templateRefusal(*templateFile, loaded));
             return 1;
         }
         const std::vector<std::string> problems = checkAgainstTemplate(content, form);
@@ -209,13 +210,13 @@ int algdumpVerb(const Args& args) {
                    error + ")");
         return 1;
     }
-    calc::AlgorithmFile content;
-    if (!calc::ReadAlgorithmFile(*bytes, {}, files::textFromPath(file.filename()), content,
-                                 error)) {
-        printError(error);
+    const ReadValue<calc::AlgorithmFile> read =
+        calc::ReadAlgorithmFile(*bytes, {}, files::textFromPath(file.filename()));
+    if (!read.ok) {
+        printError(read.message);
         return 1;
     }
-    std::cout << calc::WriteAlgorithmSource(content);
+    std::cout << calc::WriteAlgorithmSource(read.value);
     return std::cout.good() ? 0 : 1;
 }
 

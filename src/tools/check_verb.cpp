@@ -63,10 +63,9 @@ int checkVerb(const Args& args) {
 
     ScriptedInteraction messages;
     form::TNY model;
-    std::string error;
-    if (!form::loadTemplateFile(model, *templateFile, &error)) {
-        printError(files::textFromPath(*templateFile) + ": " +
-                   (error.empty() ? W("nem nyomtatványsablon") : error));
+    if (const form::TemplateReadResult read = form::loadTemplateFile(model, *templateFile);
+        !read.isTemplate()) {
+        printError(templateRefusal(*templateFile, read));
         return 1;
     }
     form::DataFileExtras extras;

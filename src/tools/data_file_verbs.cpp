@@ -108,10 +108,9 @@ int showVerb(const Args& args) {
         return 1;
     }
     form::TNY form;
-    std::string error;
-    if (!form::loadTemplateFile(form, *templateFile, &error) || form.pages().empty()) {
-        printError(files::textFromPath(*templateFile) + ": " +
-                   (error.empty() ? text::W("nem nyomtatványsablon") : error));
+    if (const form::TemplateReadResult read = form::loadTemplateFile(form, *templateFile);
+        !read.isTemplate() || form.pages().empty()) {
+        printError(templateRefusal(*templateFile, read));
         return 1;
     }
     const form::DataLoadResult loaded = form::loadDataFile(form, dataFile);

@@ -77,9 +77,9 @@ int evalVerb(const Args& args) {
     ScriptedInteraction messages;
     form::TNY model;
     if (templateFile) {
-        std::string error;
-        if (!form::loadTemplateFile(model, *templateFile, &error)) {
-            printError(text::toUtf8(error));
+        if (const form::TemplateReadResult read = form::loadTemplateFile(model, *templateFile);
+            !read.isTemplate()) {
+            printError(text::toUtf8(read.message));
             return 1;
         }
     }

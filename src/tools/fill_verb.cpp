@@ -402,9 +402,9 @@ int fillVerb(const Args& args) {
         return 1;
     }
     form::TNY form;
-    if (!form::loadTemplateFile(form, templateFile, &error) || form.activePage() == nullptr) {
-        printError(files::textFromPath(templateFile) + ": " +
-                   (error.empty() ? text::W("nem nyomtatványsablon") : error));
+    if (const form::TemplateReadResult read = form::loadTemplateFile(form, templateFile);
+        !read.isTemplate() || form.activePage() == nullptr) {
+        printError(templateRefusal(templateFile, read));
         return 1;
     }
     FillSession session(form);

@@ -144,10 +144,9 @@ std::optional<std::string> loadForm(form::TNY& form, const RenderOptions& option
             return text::W("A(z) ") + header->FormId + text::W(" nem található !");
         }
     }
-    std::string error;
-    if (!form::loadTemplateFile(form, templateFile, &error) || form.pages().empty()) {
-        return files::textFromPath(templateFile) + ": " +
-               (error.empty() ? text::W("nem nyomtatványsablon") : error);
+    if (const form::TemplateReadResult read = form::loadTemplateFile(form, templateFile);
+        !read.isTemplate() || form.pages().empty()) {
+        return templateRefusal(templateFile, read);
     }
     if (header) {
         const form::DataLoadResult loaded = form::loadDataFile(form, options.input);

@@ -18,6 +18,13 @@
 #include "tools/verbs.h"
 
 namespace zeno::tool {
+
+std::string templateRefusal(const std::filesystem::path& file,
+                            const form::TemplateReadResult& read) {
+    return files::textFromPath(file) + ": " +
+           (read.message.empty() ? text::W("nem nyomtatványsablon") : read.message);
+}
+
 namespace {
 
 void printError(const std::string& cp1250) {
@@ -40,8 +47,8 @@ int packVerb(const Args& args) {
         return 1;
     }
     form::TNY form;
-    if (!form::readTemplateSource(form, *source, &error)) {
-        printError(files::textFromPath(sourceFile) + ": " + error);
+    if (const ReadResult read = form::readTemplateSource(form, *source); !read.ok) {
+        printError(files::textFromPath(sourceFile) + ": " + read.message);
         return 1;
     }
     const std::string bytes = form::writeTemplate(form, RealSystemContext().localNow(), true);
@@ -65,16 +72,13 @@ int dumpVerb(const Args& args) {
         return 1;
     }
     form::TNY form;
-    std::string error;
-    const bool isTemplate = form::loadTemplateFile(form, file, &error);
-    if (!isTemplate) {
-        printError(files::textFromPath(file) + ": " +
-                   (error.empty() ? text::W("nem nyomtatványsablon") : error));
+    const form::TemplateReadResult read = form::loadTemplateFile(form, file);
+    if (!read.isTemplate()) {
+        printError(templateRefusal(file, read));
         return 1;
     }
-    form::TNYRec header;
-    form::readTemplateHeaderForLookup(file, header);
-    std::cout << form::writeTemplateSource(form, header.CreatedAt);
+    const form::TemplateHeaderRead header = form::readTemplateHeaderFile(file);
+    std::cout << form::writeTemplateSource(form, header.value.CreatedAt);
     return std::cout.good() ? 0 : 1;
 }
 

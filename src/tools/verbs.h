@@ -5,8 +5,13 @@
 //   namespace { const zeno::tool::RegisterVerb kFill{{"fill", "fill <sablon> ...", fillVerb}}; }
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
+
+namespace zeno::form {
+struct TemplateReadResult;
+}
 
 namespace zeno::tool {
 
@@ -26,5 +31,10 @@ struct RegisterVerb {
 };
 
 int xmlRoundtripVerb(const Args& args);
+
+// Why a template file is refused (Windows-1250): "<file>: <reader's message>", or "nem
+// nyomtatványsablon" when the reader gave none (a missing file, no "N" marker, no pages).
+std::string templateRefusal(const std::filesystem::path& file,
+                            const form::TemplateReadResult& read);
 
 }  // namespace zeno::tool

@@ -60,11 +60,14 @@ int xmlRoundtripVerb(const Args& args) {
         printError(error);
         return 1;
     }
+    xml::TXmlDocument document;
+    TMemoryStream stream(*bytes);
+    if (const ReadResult read = xml::loadXmlStream(document, stream); !read.ok) {
+        printError(read.message);
+        return 1;
+    }
+    document.SetFormat(formatOf(documentText(*bytes)));
     try {
-        xml::TXmlDocument document;
-        TMemoryStream stream(*bytes);
-        document.LoadFromStream(stream);
-        document.SetFormat(formatOf(documentText(*bytes)));
         document.SaveToFile(out);
     } catch (const xml::XmlError& e) {
         printError(e.what());

@@ -260,4 +260,26 @@ std::string TXmlDocument::WriteToString() const {
     return stream.TakeData();
 }
 
+namespace {
+
+template <class Load>
+ReadResult caught(Load load) {
+    try {
+        load();
+        return ReadResult::success();
+    } catch (const XmlError& e) {
+        return ReadResult::failure(e.what());
+    }
+}
+
+}  // namespace
+
+ReadResult loadXmlFile(TXmlDocument& document, const std::filesystem::path& path) {
+    return caught([&] { document.LoadFromFile(path); });
+}
+
+ReadResult loadXmlStream(TXmlDocument& document, TStream& stream) {
+    return caught([&] { document.LoadFromStream(stream); });
+}
+
 ZENO_XMLDOC_END

@@ -7,6 +7,10 @@
 //
 // Outside input is bounded: elements may nest at most kMaxNestingDepth levels, and a document
 // larger than MaxSize() bytes (characters, for UTF-16) is refused; both are format errors.
+//
+// The Load and Parse methods throw XmlError; a reader that parses XML inside its own work calls
+// them and catches once at its door. A caller that only reads a document uses loadXmlFile or
+// loadXmlStream, which answer with a ReadResult.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/read_result.h"
 #include "xmldoc/xml_namespace.h"
 #include "xmldoc/xml_node.h"
 
@@ -114,5 +119,10 @@ class TXmlDocument {
     TXmlFormat format_ = TXmlFormat::Compact;
     std::size_t maxSize_ = kDefaultMaxSize;
 };
+
+// LoadFromFile / LoadFromStream with their XmlError caught: not ok with the error's message
+// (Windows-1250), the document then as the throwing load leaves it.
+ReadResult loadXmlFile(TXmlDocument& document, const std::filesystem::path& path);
+ReadResult loadXmlStream(TXmlDocument& document, TStream& stream);
 
 ZENO_XMLDOC_END

@@ -69,11 +69,9 @@ TEST(AlgorithmFile, EveryVersionReadsBackWhatWasWritten) {
         const AlgorithmFile content = sampleContent(version);
         const std::string bytes = bytesOf(content);
         EXPECT_EQ(bytes.substr(0, 2), std::string("M") + version);
-        AlgorithmFile read;
-        std::string message;
-        ASSERT_TRUE(ReadAlgorithmFile(bytes, "Z0101", "z.alg", read, message))
-            << text::toUtf8(message);
-        EXPECT_EQ(read, content) << version;
+        const ReadValue<AlgorithmFile> read = ReadAlgorithmFile(bytes, "Z0101", "z.alg");
+        ASSERT_TRUE(read.ok) << text::toUtf8(read.message);
+        EXPECT_EQ(read.value, content) << version;
     }
 }
 
@@ -122,11 +120,10 @@ TEST(AlgorithmFile, RefusalsGiveTheirMessageAndLeaveTheContentEmpty) {
          damaged},
     };
     for (const Case& c : cases) {
-        AlgorithmFile content = sampleContent('4');
-        std::string message;
-        EXPECT_FALSE(ReadAlgorithmFile(c.bytes, "Z0101", "z.alg", content, message)) << c.name;
-        EXPECT_EQ(text::toUtf8(message), text::toUtf8(c.message)) << c.name;
-        EXPECT_EQ(content, AlgorithmFile{}) << c.name;
+        const ReadValue<AlgorithmFile> read = ReadAlgorithmFile(c.bytes, "Z0101", "z.alg");
+        EXPECT_FALSE(read.ok) << c.name;
+        EXPECT_EQ(text::toUtf8(read.message), text::toUtf8(c.message)) << c.name;
+        EXPECT_EQ(read.value, AlgorithmFile{}) << c.name;
     }
     EXPECT_EQ(text::toUtf8(damaged),
               "A(z) z.alg file valószínűleg sérült !!!\rAz algoritmusokat nem lehet használni !!!");
@@ -137,24 +134,26 @@ TEST(AlgorithmFile, RefusalsGiveTheirMessageAndLeaveTheContentEmpty) {
 }
 
 TEST(AlgorithmFile, AcceptedEdgeCases) {
-    AlgorithmFile content;
-    std::string message;
     // An empty payload is an empty algorithm, whatever the version.
-    ASSERT_TRUE(ReadAlgorithmFile(fileWithPayload('4', ""), "Z0101", "z.alg", content, message));
-    EXPECT_TRUE(content.records.empty());
-    EXPECT_EQ(content.headerA, "A");
+    const ReadValue<AlgorithmFile> empty =
+        ReadAlgorithmFile(fileWithPayload('4', ""), "Z0101", "z.alg");
+    ASSERT_TRUE(empty.ok);
+    EXPECT_TRUE(empty.value.records.empty());
+    EXPECT_EQ(empty.value.headerA, "A");
     // The announcement lines are consumed whatever they say; lone LF line ends are read too.
-    ASSERT_TRUE(
-        ReadAlgorithmFile(fileWithPayload('4', "infodb=2\nspecmatrix=9\nmatrix=\nbev$\nm1>0\nhiba"),
-                          "", "z.alg", content, message));
-    EXPECT_FALSE(content.hasSpecialMatrix);
-    ASSERT_EQ(content.records.size(), 1u);
-    EXPECT_EQ(content.records[0].kind, Kind::FormChecks);
-    EXPECT_EQ(content.records[0].pairs,
+    const ReadValue<AlgorithmFile> announced = ReadAlgorithmFile(
+        fileWithPayload('4', "infodb=2\nspecmatrix=9\nmatrix=\nbev$\nm1>0\nhiba"), "", "z.alg");
+    ASSERT_TRUE(announced.ok);
+    EXPECT_FALSE(announced.value.hasSpecialMatrix);
+    ASSERT_EQ(announced.value.records.size(), 1u);
+    EXPECT_EQ(announced.value.records[0].kind, Kind::FormChecks);
+    EXPECT_EQ(announced.value.records[0].pairs,
               (std::vector<std::pair<std::string, std::string>>{{"m1>0", "hiba"}}));
     // An empty form identifier expected accepts any form.
-    ASSERT_TRUE(ReadAlgorithmFile(fileWithPayload('2', "", "Q"), "", "z.alg", content, message));
-    EXPECT_EQ(content.formId, "Q");
+    const ReadValue<AlgorithmFile> anyForm =
+        ReadAlgorithmFile(fileWithPayload('2', "", "Q"), "", "z.alg");
+    ASSERT_TRUE(anyForm.ok);
+    EXPECT_EQ(anyForm.value.formId, "Q");
 }
 
 TEST(AlgorithmFile, WriterRefusesWhatWouldReadBackDifferently) {
@@ -188,10 +187,9 @@ TEST(AlgorithmSource, DumpReadsBackAsTheSameContent) {
         content.records[1].typeCode = "7";  // a raw type code survives
         content.records[0].pairs[0].first = " leading blank";
         const std::string source = WriteAlgorithmSource(content);
-        AlgorithmFile read;
-        std::string problem;
-        ASSERT_TRUE(ReadAlgorithmSource(source, read, problem)) << text::toUtf8(problem) << source;
-        EXPECT_EQ(read, content) << source;
+        const ReadValue<AlgorithmFile> read = ReadAlgorithmSource(source);
+        ASSERT_TRUE(read.ok) << text::toUtf8(read.message) << source;
+        EXPECT_EQ(read.value, content) << source;
     }
 }
 
@@ -203,9 +201,9 @@ TEST(AlgorithmSource, ReadsTheDocumentedForm) {
         "Var=ado;number\n= m1*2\n"
         "FieldRules=201\n=m201>0\n> #w#kicsi\n= m201<10\n"
         "FormChecks\n= true\n";
-    AlgorithmFile content;
-    std::string problem;
-    ASSERT_TRUE(ReadAlgorithmSource(source, content, problem)) << text::toUtf8(problem);
+    const ReadValue<AlgorithmFile> read = ReadAlgorithmSource(source);
+    ASSERT_TRUE(read.ok) << text::toUtf8(read.message);
+    const AlgorithmFile& content = read.value;
     EXPECT_EQ(content.version, '4');
     EXPECT_EQ(content.formId, "Z0101");
     EXPECT_TRUE(content.hasMatrices);
@@ -230,11 +228,10 @@ TEST(AlgorithmSource, ProblemsNameTheirLine) {
         {"Calc=1\n= m1 \xE4\xB8\x80\n", "2. sor: a Windows-1250 kódlapon nem ábrázolható karakter"},
     };
     for (const auto& [source, expected] : cases) {
-        AlgorithmFile content;
-        std::string problem;
-        EXPECT_FALSE(ReadAlgorithmSource(source, content, problem)) << source;
-        EXPECT_EQ(text::toUtf8(problem), expected) << source;
-        EXPECT_EQ(content, AlgorithmFile{});
+        const ReadValue<AlgorithmFile> read = ReadAlgorithmSource(source);
+        EXPECT_FALSE(read.ok) << source;
+        EXPECT_EQ(text::toUtf8(read.message), expected) << source;
+        EXPECT_EQ(read.value, AlgorithmFile{});
     }
 }
 
@@ -244,14 +241,13 @@ TEST(AlgorithmSource, BundledFormsCompileAndReadBack) {
                           (std::string(form) + ".alg.txt");
         const auto source = files::readFile(path);
         ASSERT_TRUE(source) << path;
-        AlgorithmFile content;
-        std::string problem;
-        ASSERT_TRUE(ReadAlgorithmSource(*source, content, problem))
-            << form << text::toUtf8(problem);
-        EXPECT_EQ(content.formId, form);
-        AlgorithmFile read;
-        ASSERT_TRUE(ReadAlgorithmFile(bytesOf(content), form, "x.alg", read, problem));
-        EXPECT_EQ(read, content);
+        const ReadValue<AlgorithmFile> compiled = ReadAlgorithmSource(*source);
+        ASSERT_TRUE(compiled.ok) << form << text::toUtf8(compiled.message);
+        EXPECT_EQ(compiled.value.formId, form);
+        const ReadValue<AlgorithmFile> read =
+            ReadAlgorithmFile(bytesOf(compiled.value), form, "x.alg");
+        ASSERT_TRUE(read.ok);
+        EXPECT_EQ(read.value, compiled.value);
     }
 }
 

@@ -30,16 +30,16 @@ std::string sourceOf(const std::string& form, const std::string& kind) {
 class DemoReturn : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string error;
-        ASSERT_TRUE(form::readTemplateSource(model, sourceOf("Z0101", ".bev.txt"), &error))
-            << error;
+        const ReadResult templateRead =
+            form::readTemplateSource(model, sourceOf("Z0101", ".bev.txt"));
+        ASSERT_TRUE(templateRead.ok) << templateRead.message;
         access.Reindex();
         RegisterBuiltinFunctions(functions);
-        AlgorithmFile content;
-        ASSERT_TRUE(ReadAlgorithmSource(sourceOf("Z0101", ".alg.txt"), content, error))
-            << text::toUtf8(error);
+        const ReadValue<AlgorithmFile> content = ReadAlgorithmSource(sourceOf("Z0101", ".alg.txt"));
+        ASSERT_TRUE(content.ok) << text::toUtf8(content.message);
         std::string bytes;
-        ASSERT_TRUE(WriteAlgorithmFile(content, bytes, error));
+        std::string error;
+        ASSERT_TRUE(WriteAlgorithmFile(content.value, bytes, error));
         ASSERT_TRUE(algorithm.LoadAlgorithmBytes(bytes, model.FormId, "Z0101.alg"));
         EXPECT_TRUE(algorithm.CyclesAtLoad().empty());
     }

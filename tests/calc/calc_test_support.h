@@ -16,7 +16,7 @@ namespace zeno::calc::test {
 
 // An expression's result with its texts in UTF-8.
 struct Outcome {
-    int code = 0;
+    int code = 0;  // the result type's number, as the evaluation line prints it
     std::string value;
     bool empty = false;
     std::string error;
@@ -24,8 +24,8 @@ struct Outcome {
 };
 
 inline Outcome outcomeOf(const TKif& kif) {
-    return {kif.ResultCode(), text::toUtf8(kif.Value()), kif.Empty(), text::toUtf8(kif.Error()),
-            text::toUtf8(kif.Warning())};
+    return {static_cast<int>(kif.ResultCode()), text::toUtf8(kif.Value()), kif.Empty(),
+            text::toUtf8(kif.Error()), text::toUtf8(kif.Warning())};
 }
 
 // The form of the formula table:
@@ -102,12 +102,12 @@ class CalcFixture {
         functions.Register(text::W("rossz_szám"), "()", "",
                            [](EvalContext&, const FunctionCall&, std::string& result) {
                                result = "12x";
-                               return result_code::kNumber;
+                               return ResultType::Number;
                            });
         functions.Register(text::W("hibás_fv"), "()", "",
                            [](EvalContext&, const FunctionCall&, std::string& result) {
                                result = "baj";
-                               return result_code::kError;
+                               return ResultType::Error;
                            });
         context.AddNamedVariable(text::W("áfa"), "2", "27");
         context.CompileNamedVariables();

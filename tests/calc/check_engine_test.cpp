@@ -41,11 +41,11 @@ class Checker {
         form.AddField(field);
     }
     void Load(const std::string& source) {
-        AlgorithmFile content;
+        const ReadValue<AlgorithmFile> content =
+            ReadAlgorithmSource("FormId=T\n" + text::toUtf8(source));
+        ASSERT_TRUE(content.ok) << text::toUtf8(content.message);
         std::string problem, bytes;
-        ASSERT_TRUE(ReadAlgorithmSource("FormId=T\n" + text::toUtf8(source), content, problem))
-            << text::toUtf8(problem);
-        ASSERT_TRUE(WriteAlgorithmFile(content, bytes, problem));
+        ASSERT_TRUE(WriteAlgorithmFile(content.value, bytes, problem));
         ASSERT_TRUE(algorithm.LoadAlgorithmBytes(bytes, "T", "t.alg"));
     }
     std::vector<std::string> Texts() const {

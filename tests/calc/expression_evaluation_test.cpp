@@ -83,12 +83,12 @@ TEST(CompiledFormula, EvaluatesAgainWithNewValuesAndKeepsItsSource) {
     // type from an earlier evaluation.
     fixture.form.FieldById(2).value = "x";
     kif.Evaluate(fixture.context);
-    EXPECT_EQ(kif.ResultCode(), -1);
+    EXPECT_EQ(kif.ResultCode(), ResultType::Error);
     EXPECT_EQ(kif.Value(), "");
     EXPECT_EQ(text::toUtf8(kif.Error()), "Nem numerikus típus!x");
     TKif comparison(W("m2 > 1"), fixture.context);
     comparison.Evaluate(fixture.context);
-    EXPECT_EQ(comparison.ResultCode(), -1);
+    EXPECT_EQ(comparison.ResultCode(), ResultType::Error);
 }
 
 TEST(CompiledFormula, ReportsItsVariablesAndNodes) {
@@ -140,7 +140,7 @@ TEST(Depth, FormulasUpToTheBoundEvaluateDeeperOnesFailCleanly) {
         CalcFixture fresh;
         TKif kif(W(formula), fresh.context);
         kif.Evaluate(fresh.context);
-        EXPECT_EQ(kif.ResultCode(), -1) << formula.substr(0, 40);
+        EXPECT_EQ(kif.ResultCode(), ResultType::Error) << formula.substr(0, 40);
         EXPECT_EQ(text::toUtf8(kif.Error()), tooDeepText) << formula.substr(0, 40);
     }
     // Parentheses alone add no depth.

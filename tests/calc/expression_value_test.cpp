@@ -11,44 +11,58 @@
 
 #include "calc/expression_normaliser.h"
 #include "platform/text_codec.h"
+#include "test_support.h"
 
 namespace zeno::calc {
 namespace {
 
 using text::W;
 
-TEST(NumberTextRule, WritesTheShortestGeneralFormWithoutExponent) {
-    struct Case {
-        long double value;
-        const char* text;
-    };
-    const std::vector<Case> cases = {
-        {1.5L, "1.5"},
-        {0.0L, "0"},
-        {-0.0L, "0"},  // negative zero is written "0"
-        {-12.0L, "-12"},
-        {0.1L + 0.2L, "0.3"},  // 15 significant digits hide the binary noise
-        {1.0L / 3.0L, "0.333333333333333"},
-        {2.0L / 3.0L, "0.666666666666667"},
-        {-2.0L / 3.0L, "-0.666666666666667"},
-        {123456789012345.0L, "123456789012345"},
-        {999999999999999.0L, "999999999999999"},
-        {12345.678901234567L, "12345.6789012346"},
-        {0.00001L, "0.00001"},  // the smallest magnitude written in the general form
-        // From 10^15 upwards the general form would use an exponent: plain digits instead.
-        {1e15L, "1000000000000000"},
-        {1234567890123456789.0L, "1234567890123456790"},  // 18 significant digits
-        {1e20L / 3.0L, "33333333333333333300"},
-        {-1e16L, "-10000000000000000"},
-        // Below 10^-5 likewise: plain digits with at most 10 decimals.
-        {0.000001L, "0.000001"},
-        {0.0000012345678L, "0.0000012346"},
-        {-0.0000012345678L, "-0.0000012346"},
-        {0.00000000001L, "0"},
-        {-0.00000000001L, "0"},
-    };
-    for (const Case& c : cases) EXPECT_EQ(FormatNumberText(c.value), c.text) << c.text;
+struct NumberTextCase {
+    long double value;
+    const char* text;
+};
+
+void PrintTo(const NumberTextCase& c, std::ostream* out) {
+    *out << c.text;
 }
+
+class NumberTextRows : public ::testing::TestWithParam<NumberTextCase> {};
+
+TEST_P(NumberTextRows, WritesTheShortestGeneralFormWithoutExponent) {
+    EXPECT_EQ(FormatNumberText(GetParam().value), GetParam().text);
+}
+
+const NumberTextCase kNumberTexts[] = {
+    {1.5L, "1.5"},
+    {0.0L, "0"},
+    {-0.0L, "0"},  // negative zero is written "0"
+    {-12.0L, "-12"},
+    {0.1L + 0.2L, "0.3"},  // 15 significant digits hide the binary noise
+    {1.0L / 3.0L, "0.333333333333333"},
+    {2.0L / 3.0L, "0.666666666666667"},
+    {-2.0L / 3.0L, "-0.666666666666667"},
+    {123456789012345.0L, "123456789012345"},
+    {999999999999999.0L, "999999999999999"},
+    {12345.678901234567L, "12345.6789012346"},
+    {0.00001L, "0.00001"},  // the smallest magnitude written in the general form
+    // From 10^15 upwards the general form would use an exponent: plain digits instead.
+    {1e15L, "1000000000000000"},
+    {1234567890123456789.0L, "1234567890123456790"},  // 18 significant digits
+    {1e20L / 3.0L, "33333333333333333300"},
+    {-1e16L, "-10000000000000000"},
+    // Below 10^-5 likewise: plain digits with at most 10 decimals.
+    {0.000001L, "0.000001"},
+    {0.0000012345678L, "0.0000012346"},
+    {-0.0000012345678L, "-0.0000012346"},
+    {0.00000000001L, "0"},
+    {-0.00000000001L, "0"},
+};
+std::string numberTextName(const ::testing::TestParamInfo<NumberTextCase>& row) {
+    return zeno::test::caseName(row.index, row.param.text);
+}
+INSTANTIATE_TEST_SUITE_P(NumberTextRule, NumberTextRows, ::testing::ValuesIn(kNumberTexts),
+                         numberTextName);
 
 // The general form through the exact conversion of the standard library: 15 significant digits,
 // written in fixed notation (for magnitudes from 10^-5 up to below 10^15).
@@ -120,40 +134,53 @@ TEST(NumberTextRule, NonFiniteValuesNeverReachTheTextAsSuch) {
     EXPECT_EQ(FormatNumberText(std::numeric_limits<long double>::quiet_NaN()), "0");
 }
 
-TEST(NumberTest, AcceptsDecimalNumbersWithDotOnly) {
-    struct Case {
-        const char* text;
-        bool number;
-    };
-    const std::vector<Case> cases = {
-        {"0", true},
-        {"12", true},
-        {"-12", true},
-        {"+12", true},
-        {"1.50", true},
-        {".5", true},
-        {"5.", true},
-        {"1e5", true},
-        {"1E-3", true},
-        {"0.0000000", true},
-        {"", false},
-        {"-", false},
-        {".", false},
-        {"1,5", false},
-        {" 1", false},
-        {"1 ", false},
-        {"1e", false},
-        {"e5", false},
-        {"1.2.3", false},
-        {"abc", false},
-        {"inf", false},
-        {"nan", false},
-        {"0x10", false},
-        {"1e99999", false},
-        {"12345678901234567890123456789", true},
-    };
-    for (const Case& c : cases) EXPECT_EQ(IsNumberText(c.text), c.number) << c.text;
+struct NumberTestCase {
+    const char* text;
+    bool number;
+};
+
+void PrintTo(const NumberTestCase& c, std::ostream* out) {
+    *out << '"' << c.text << '"';
 }
+
+class NumberTestRows : public ::testing::TestWithParam<NumberTestCase> {};
+
+TEST_P(NumberTestRows, AcceptsDecimalNumbersWithDotOnly) {
+    EXPECT_EQ(IsNumberText(GetParam().text), GetParam().number);
+}
+
+const NumberTestCase kNumberTests[] = {
+    {"0", true},
+    {"12", true},
+    {"-12", true},
+    {"+12", true},
+    {"1.50", true},
+    {".5", true},
+    {"5.", true},
+    {"1e5", true},
+    {"1E-3", true},
+    {"0.0000000", true},
+    {"", false},
+    {"-", false},
+    {".", false},
+    {"1,5", false},
+    {" 1", false},
+    {"1 ", false},
+    {"1e", false},
+    {"e5", false},
+    {"1.2.3", false},
+    {"abc", false},
+    {"inf", false},
+    {"nan", false},
+    {"0x10", false},
+    {"1e99999", false},
+    {"12345678901234567890123456789", true},
+};
+std::string numberTestName(const ::testing::TestParamInfo<NumberTestCase>& row) {
+    return zeno::test::caseName(row.index, row.param.text);
+}
+INSTANTIATE_TEST_SUITE_P(NumberTest, NumberTestRows, ::testing::ValuesIn(kNumberTests),
+                         numberTestName);
 
 TEST(NumberTest, ReadsTheValueExactly) {
     EXPECT_EQ(*ParseNumberText("1.50"), 1.5L);
@@ -177,9 +204,9 @@ TEST(ValueTexts, EmptyFlagsAndTypesTold) {
     EXPECT_FALSE(IsEmptyValue(ValueType::Logical, "true"));
     EXPECT_TRUE(IsEmptyValue(ValueType::NotEvaluated, "x"));
 
-    EXPECT_EQ(ResultCodeOfText("true"), result_code::kLogical);
-    EXPECT_EQ(ResultCodeOfText(marker + "x"), result_code::kText);
-    EXPECT_EQ(ResultCodeOfText("12"), result_code::kNumber);
+    EXPECT_EQ(ResultCodeOfText("true"), ResultType::Logical);
+    EXPECT_EQ(ResultCodeOfText(marker + "x"), ResultType::Text);
+    EXPECT_EQ(ResultCodeOfText("12"), ResultType::Number);
 }
 
 TEST(Normaliser, FoldsOperatorsBlanksAndCaseOutsideQuotes) {

@@ -1,7 +1,6 @@
 // The built-in function library, family by family, through the evaluator and the dispatcher.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -14,6 +13,7 @@
 #include "calc/function_results.h"
 #include "calc/special_matrix.h"
 #include "calc_test_support.h"
+#include "test_support.h"
 
 namespace zeno::calc::test {
 namespace {
@@ -56,26 +56,78 @@ void expectTable(const std::vector<Case>& cases) {
     EXPECT_TRUE(fixture.messages.texts("error").empty()) << "registration reported a problem";
 }
 
-// A table of cases from tests/calc/function_cases: one case a line, "formula<TAB>code<TAB>value"
+// A row of a case file of function_cases/: formula, result code and value, tab-separated, texts
 // in UTF-8; "#" lines are comments. The same files run through `zenotool eval` as CTests.
-void expectCaseFile(const std::string& name) {
+struct FileRow {
+    std::string file;
+    std::size_t line = 0;
+    std::string formula;
+    int code = 0;
+    std::string value;
+    std::string problem;  // a file that cannot be read or a line that is not a row
+};
+
+std::vector<FileRow> rowsOf(const std::string& name) {
     std::ifstream in(std::string(ZENO_TEST_DATA_DIR) + "/calc/function_cases/" + name);
-    ASSERT_TRUE(in) << name;
-    std::vector<std::array<std::string, 3>> rows;
+    if (!in) return {{name, 0, {}, 0, {}, "cannot be read"}};
+    std::vector<FileRow> rows;
+    std::size_t number = 0;
     for (std::string line; std::getline(in, line);) {
+        ++number;
         if (line.empty() || line.front() == '#') continue;
         const std::size_t tab1 = line.find('\t');
         const std::size_t tab2 = tab1 == std::string::npos ? tab1 : line.find('\t', tab1 + 1);
-        ASSERT_NE(tab2, std::string::npos) << name << ": " << line;
-        rows.push_back(
-            {line.substr(0, tab1), line.substr(tab1 + 1, tab2 - tab1 - 1), line.substr(tab2 + 1)});
+        if (tab2 == std::string::npos) {
+            rows.push_back({name, number, line, 0, {}, "not a row: " + line});
+            continue;
+        }
+        rows.push_back({name,
+                        number,
+                        line.substr(0, tab1),
+                        std::stoi(line.substr(tab1 + 1, tab2 - tab1 - 1)),
+                        line.substr(tab2 + 1),
+                        {}});
     }
-    ASSERT_FALSE(rows.empty()) << name;
-    std::vector<Case> cases;
-    for (const auto& row : rows)
-        cases.push_back({row[0].c_str(), std::stoi(row[1]), row[2].c_str()});
-    expectTable(cases);
+    if (rows.empty()) rows.push_back({name, 0, {}, 0, {}, "holds no rows"});
+    return rows;
 }
+
+void PrintTo(const FileRow& row, std::ostream* out) {
+    *out << row.file << ":" << row.line << " " << row.formula;
+}
+
+class FunctionCaseFile : public ::testing::TestWithParam<FileRow> {};
+
+TEST_P(FunctionCaseFile, Evaluates) {
+    const FileRow& row = GetParam();
+    ASSERT_EQ(row.problem, "") << row.file << ":" << row.line;
+    LibraryFixture fixture;
+    const Outcome got = fixture.eval(row.formula);
+    EXPECT_EQ(got.code, row.code) << row.formula << " error: " << got.error;
+    EXPECT_EQ(got.value, row.value) << row.formula;
+    EXPECT_TRUE(fixture.messages.texts("error").empty()) << "registration reported a problem";
+}
+
+// Named by the row's line in its file and its formula.
+std::string fileRowName(const ::testing::TestParamInfo<FileRow>& info) {
+    return zeno::test::caseName(info.param.line, info.param.formula);
+}
+
+INSTANTIATE_TEST_SUITE_P(NumbersAndAggregates, FunctionCaseFile,
+                         ::testing::ValuesIn(rowsOf("numbers.tsv")), fileRowName);
+INSTANTIATE_TEST_SUITE_P(Texts, FunctionCaseFile, ::testing::ValuesIn(rowsOf("texts.tsv")),
+                         fileRowName);
+INSTANTIATE_TEST_SUITE_P(NumberInWords, FunctionCaseFile,
+                         ::testing::ValuesIn(rowsOf("number_words.tsv")), fileRowName);
+INSTANTIATE_TEST_SUITE_P(Dates, FunctionCaseFile, ::testing::ValuesIn(rowsOf("dates.tsv")),
+                         fileRowName);
+INSTANTIATE_TEST_SUITE_P(WorkingDayCalendar, FunctionCaseFile,
+                         ::testing::ValuesIn(rowsOf("working_days.tsv")), fileRowName);
+// Each identifier with a valid value and the same value one digit off.
+INSTANTIATE_TEST_SUITE_P(IdentifierChecks, FunctionCaseFile,
+                         ::testing::ValuesIn(rowsOf("identifiers.tsv")), fileRowName);
+INSTANTIATE_TEST_SUITE_P(YearlyTaxTables, FunctionCaseFile,
+                         ::testing::ValuesIn(rowsOf("tax_tables.tsv")), fileRowName);
 
 TEST(FunctionLibrary, EmptinessTest) {
     struct Emptiness {
@@ -101,31 +153,6 @@ TEST(FunctionLibrary, EmptinessTest) {
         {"12", true},
     };
     for (const Emptiness& c : cases) EXPECT_EQ(IsFilledArgument(c.text), c.filled) << c.text;
-}
-
-TEST(FunctionLibrary, NumbersAndAggregates) {
-    expectCaseFile("numbers.tsv");
-}
-
-TEST(FunctionLibrary, Texts) {
-    expectCaseFile("texts.tsv");
-}
-
-TEST(FunctionLibrary, NumberInWords) {
-    expectCaseFile("number_words.tsv");
-}
-
-TEST(FunctionLibrary, Dates) {
-    expectCaseFile("dates.tsv");
-}
-
-TEST(FunctionLibrary, WorkingDayCalendar) {
-    expectCaseFile("working_days.tsv");
-}
-
-// Each identifier with a valid value and the same value one digit off.
-TEST(FunctionLibrary, IdentifierChecks) {
-    expectCaseFile("identifiers.tsv");
 }
 
 // A form for the field functions:
@@ -269,8 +296,8 @@ TEST(FunctionLibrary, FieldFunctionsWithoutAFormFail) {
     EXPECT_EQ(fixture.eval("d_érték_azonos('a1', true)").value, "true");
 }
 
+// The yearly tax tables' rows are in tax_tables.tsv.
 TEST(FunctionLibrary, YearlyTaxTables) {
-    expectCaseFile("tax_tables.tsv");
     LibraryFixture fixture;
     EXPECT_EQ(fixture.eval("évesadó1998(1)").code, -1);  // no table for 1998
 }
@@ -430,7 +457,7 @@ TEST(FunctionLibrary, DuplicateRegistrationKeepsTheFirst) {
     EXPECT_FALSE(fixture.functions.Register("SUM", "()", "",
                                             [](EvalContext&, const FunctionCall&, std::string& r) {
                                                 r = "99";
-                                                return 2;
+                                                return ResultType::Number;
                                             }));
     const auto errors = fixture.messages.texts("error");
     ASSERT_EQ(errors.size(), 1u);

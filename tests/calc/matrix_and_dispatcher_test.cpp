@@ -154,9 +154,9 @@ TEST(FunctionDispatcher, FirstRegistrationWinsAndProblemsAreShown) {
 
     EvalContext context(nullptr, functions);
     std::string result;
-    EXPECT_EQ(functions.Call(context, {W("Első"), {}, nullptr}, result), result_code::kNumber);
+    EXPECT_EQ(functions.Call(context, {W("Első"), {}, nullptr}, result), ResultType::Number);
     EXPECT_EQ(result, "1");
-    EXPECT_EQ(functions.Call(context, {"nincs", {}, nullptr}, result), result_code::kUnknown);
+    EXPECT_EQ(functions.Call(context, {"nincs", {}, nullptr}, result), ResultType::Unknown);
     EXPECT_EQ(text::toUtf8(result), "A(z) nincs nem ismert függvény!");
 
     functions.UnregisterPerForm();
@@ -187,7 +187,7 @@ TEST(FunctionDispatcher, CompiledFormulaFollowsRegistrationChanges) {
 
     functions.UnregisterPerForm();
     tree->Evaluate(context);
-    EXPECT_EQ(tree->ResultCode(), result_code::kError);
+    EXPECT_EQ(tree->ResultCode(), ResultType::Error);
     EXPECT_NE(text::toUtf8(tree->Error()).find("A(z) ketto nem ismert függvény!"),
               std::string::npos);
 

@@ -54,11 +54,10 @@ class Engine {
     }
     // Loads a source (UTF-8) through the file's bytes.
     void Load(const std::string& source) {
-        AlgorithmFile content;
+        const ReadValue<AlgorithmFile> content = ReadAlgorithmSource("FormId=T\n" + source);
+        ASSERT_TRUE(content.ok) << text::toUtf8(content.message);
         std::string problem, bytes;
-        ASSERT_TRUE(ReadAlgorithmSource("FormId=T\n" + source, content, problem))
-            << text::toUtf8(problem);
-        ASSERT_TRUE(WriteAlgorithmFile(content, bytes, problem));
+        ASSERT_TRUE(WriteAlgorithmFile(content.value, bytes, problem));
         ASSERT_TRUE(algorithm.LoadAlgorithmBytes(bytes, "T", "t.alg"));
     }
     std::string Value(int id) { return text::toUtf8(form.FieldById(id).value); }

@@ -19,9 +19,8 @@ using text::W;
 
 void readSource(TNY& form, const std::string& name) {
     const auto file = std::filesystem::path(ZENO_SOURCE_DIR) / "forms" / name / (name + ".bev.txt");
-    std::string error;
-    ASSERT_TRUE(readTemplateSource(form, readFile(file), &error))
-        << name << ": " << text::toUtf8(error);
+    const ReadResult read = readTemplateSource(form, readFile(file));
+    ASSERT_TRUE(read.ok) << name << ": " << text::toUtf8(read.message);
     EXPECT_EQ(form.FormId, name);
 }
 

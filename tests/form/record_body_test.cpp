@@ -25,9 +25,10 @@ void expectProperties(const TElement& element,
 
 TEST(RecordBody, HandMadeTemplate) {
     TNY form;
-    std::string error;
-    ASSERT_TRUE(loadTemplate(form, bytesFromListing(fixture("record_body.hex")), &error)) << error;
-    EXPECT_EQ(error, "");
+    const TemplateReadResult read =
+        loadTemplate(form, bytesFromListing(fixture("record_body.hex")));
+    ASSERT_TRUE(read.isTemplate()) << read.message;
+    EXPECT_EQ(read.message, "");
 
     EXPECT_EQ(form.FormId, "T0001");
     EXPECT_EQ(form.formVersionText(), "1.2");
@@ -193,8 +194,8 @@ TEST(RecordBody, MaskBitCases) {
         std::string listing = c.records;
         std::replace(listing.begin(), listing.end(), '\'', '"');
         TNY form;
-        std::string error;
-        ASSERT_TRUE(loadTemplate(form, header() + bytesFromListing(listing), &error)) << error;
+        const TemplateReadResult read = loadTemplate(form, header() + bytesFromListing(listing));
+        ASSERT_TRUE(read.isTemplate()) << read.message;
         ASSERT_FALSE(form.AllFields().empty());
         EXPECT_EQ(get(*form.AllFields().back(), c.name), c.value);
     }
@@ -217,8 +218,8 @@ TEST(RecordBody, PageRecordBitsGiveSizeAndOrientation) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mask);
         TNY form;
-        ASSERT_TRUE(
-            loadTemplate(form, header() + bytesFromListing(std::string("\"P\" ") + c.mask)));
+        ASSERT_TRUE(loadTemplate(form, header() + bytesFromListing(std::string("\"P\" ") + c.mask))
+                        .isTemplate());
         const TPG& page = *form.pages().at(0);
         EXPECT_EQ(get(page, "_PS"), c.size);
         EXPECT_EQ(get(page, "_ORI"), c.orientation);
@@ -235,9 +236,10 @@ TEST(RecordBody, CutAnywhereLeavesTheFormEmptyOrWhole) {
     int damaged = 0;
     for (std::size_t length = 1; length < whole.size(); ++length) {
         SCOPED_TRACE(length);
-        ASSERT_TRUE(loadTemplate(form, whole));  // a loaded form before each damaged one
-        std::string error;
-        loadTemplate(form, std::string_view(whole).substr(0, length), &error);
+        ASSERT_TRUE(
+            loadTemplate(form, whole).isTemplate());  // a loaded form before each damaged one
+        const std::string error =
+            loadTemplate(form, std::string_view(whole).substr(0, length)).message;
         if (!error.empty()) {
             ++damaged;
             EXPECT_EQ(error, truncatedTemplateMessage());

@@ -132,12 +132,13 @@ TEST(TemplateHeader, HeaderOnlyReaders) {
         const auto file = dir / "sablon.bev";
         std::filesystem::remove(file);
         if (c.bytes) writeFile(file, *c.bytes);
-        TNYRec listed;
-        EXPECT_EQ(readTemplateHeaderForListing(file, listed), c.listing);
-        EXPECT_EQ(listed.FormId, c.listing ? c.formId : "");
-        TNYRec found;
-        EXPECT_EQ(readTemplateHeaderForLookup(file, found), c.lookup);
-        EXPECT_EQ(found.FormId, c.formId);
+        const TemplateHeaderRead read = readTemplateHeaderFile(file);
+        EXPECT_EQ(read.isTemplate(), c.listing);
+        EXPECT_EQ(read.isTemplate(), c.lookup);
+        EXPECT_EQ(read.value.FormId, c.formId);
+        // A whole header is read whatever its first byte; the others say why not.
+        EXPECT_EQ(read.ok, std::string_view(c.formId) != "");
+        EXPECT_EQ(read.message.empty(), read.ok);
     }
 }
 
@@ -169,7 +170,7 @@ TEST(TemplateHeader, HeaderValuesGoIntoTheForm) {
         ByteWriter out;
         writeTemplateHeader(out, record, items);
         TNY form;
-        EXPECT_TRUE(loadTemplate(form, out.bytes()));
+        EXPECT_TRUE(loadTemplate(form, out.bytes()).isTemplate());
         EXPECT_EQ(form.FormId, "0608M");
         EXPECT_EQ(form.formVersionText(), "2.3");
         EXPECT_EQ(form.HeaderWord, 0xBEEF);
@@ -189,7 +190,7 @@ TEST(TemplateHeader, HeaderValuesGoIntoTheForm) {
 TEST(TemplateHeader, EntriesBeyondTheKnownItemsAreSkipped) {
     const std::vector<std::uint16_t> items(60, 5);
     TNY form;
-    EXPECT_TRUE(loadTemplate(form, header(items)));
+    EXPECT_TRUE(loadTemplate(form, header(items)).isTemplate());
     EXPECT_EQ(form.CommonItems().size(), 56u);
 }
 

@@ -27,21 +27,22 @@ std::string withoutTimeAndChecksum(std::string file) {
 
 TEST(TemplateSource, PackDumpPackGivesTheSameBytes) {
     TNY original;
-    ASSERT_TRUE(loadTemplate(original, bytesFromListing(fixture("record_body.hex"))));
+    ASSERT_TRUE(loadTemplate(original, bytesFromListing(fixture("record_body.hex"))).isTemplate());
     const std::string source = writeTemplateSource(original, "2024.05.06.07:08:09");
     EXPECT_NE(source.find("CommonItem=Adózó adószáma;3\n"), std::string::npos);
     EXPECT_NE(source.find("NAM=Összeg\n"), std::string::npos);  // UTF-8
     EXPECT_EQ(source.find('\r'), std::string::npos);
 
     TNY packed;
-    std::string error;
-    ASSERT_TRUE(readTemplateSource(packed, source, &error)) << error;
+    const ReadResult packing = readTemplateSource(packed, source);
+    ASSERT_TRUE(packing.ok) << packing.message;
     const std::string first = writeTemplate(packed, LocalDateTime{{2025, 1, 1}, {1, 1, 1}}, true);
 
     TNY dumped;
-    ASSERT_TRUE(loadTemplate(dumped, first));
+    ASSERT_TRUE(loadTemplate(dumped, first).isTemplate());
     TNY repacked;
-    ASSERT_TRUE(readTemplateSource(repacked, writeTemplateSource(dumped), &error)) << error;
+    const ReadResult repacking = readTemplateSource(repacked, writeTemplateSource(dumped));
+    ASSERT_TRUE(repacking.ok) << repacking.message;
     const std::string second =
         writeTemplate(repacked, LocalDateTime{{2026, 2, 2}, {2, 2, 2}}, true);
 
@@ -76,24 +77,22 @@ TEST(TemplateSource, MistakesAreNamedWithTheirLine) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.source);
         TNY form;
-        std::string error;
-        EXPECT_FALSE(readTemplateSource(form, c.source, &error));
-        EXPECT_EQ(error, c.error);
+        const ReadResult read = readTemplateSource(form, c.source);
+        EXPECT_FALSE(read.ok);
+        EXPECT_EQ(read.message, c.error);
         EXPECT_TRUE(form.pages().empty());
     }
 }
 
 TEST(TemplateSource, HeaderValuesAndCommonItems) {
     TNY form;
-    std::string error;
-    ASSERT_TRUE(readTemplateSource(
+    const ReadResult read = readTemplateSource(
         form,
         "FormId=0608A\r\nformversion=3.1\r\nTemplateNumber=5\r\nRemark=eZeno:1\r\n"
         "HeaderWord=9\r\nNextDataId=4\r\nCreatedAt=akármi\r\n"
         "CommonItem=Adózó neve;2\r\nCommonItem=Adózó adószáma;1\r\n"
-        ":P\r\nPID=1\r\n:D\r\nDID=1\r\n:D\r\nDID=2\r\n",
-        &error))
-        << error;
+        ":P\r\nPID=1\r\n:D\r\nDID=1\r\n:D\r\nDID=2\r\n");
+    ASSERT_TRUE(read.ok) << read.message;
     EXPECT_EQ(form.FormId, "0608A");
     EXPECT_EQ(form.FormVersion, 3 * 256 + 1);
     EXPECT_EQ(form.TemplateNumber, 5);

@@ -57,11 +57,11 @@ std::vector<std::vector<std::string>> groups(const std::string& body) {
 
 TEST(TemplateWriter, WrittenTemplateReadsBackTheSame) {
     TNY original;
-    ASSERT_TRUE(loadTemplate(original, bytesFromListing(fixture("record_body.hex"))));
+    ASSERT_TRUE(loadTemplate(original, bytesFromListing(fixture("record_body.hex"))).isTemplate());
     const std::string written = writeTemplate(original, kNow);
     TNY again;
-    std::string error;
-    ASSERT_TRUE(loadTemplate(again, written, &error)) << error;
+    const TemplateReadResult read = loadTemplate(again, written);
+    ASSERT_TRUE(read.isTemplate()) << read.message;
     EXPECT_EQ(describe(again), describe(original));
     EXPECT_EQ(again.FormId, original.FormId);
     EXPECT_EQ(again.FormVersion, original.FormVersion);
@@ -81,8 +81,10 @@ TEST(TemplateWriter, WrittenTemplateReadsBackTheSame) {
 
 TEST(TemplateWriter, PropertyLinesOnlyWhereTheyDiffer) {
     TNY form;
-    ASSERT_TRUE(loadTemplate(
-        form, textTemplate(":P\nPID=1\n:D\nDID=1\nVID=a\nF=###\n:D\nDID=2\nVID=b\nF=###\n")));
+    ASSERT_TRUE(
+        loadTemplate(form,
+                     textTemplate(":P\nPID=1\n:D\nDID=1\nVID=a\nF=###\n:D\nDID=2\nVID=b\nF=###\n"))
+            .isTemplate());
     std::size_t fieldProperties = 0;
     for (const PropertyInfo& p : propertiesOf(ElementKind::Field))
         fieldProperties += p.inTemplate ? 1 : 0;
@@ -116,7 +118,7 @@ TEST(TemplateWriter, ValuesNeverBreakTheLineFormat) {
     EXPECT_NE(body.find("\r\nPID=xy\r\n"), std::string::npos);
 
     TNY again;
-    ASSERT_TRUE(loadTemplate(again, writeTemplate(form, kNow)));
+    ASSERT_TRUE(loadTemplate(again, writeTemplate(form, kNow)).isTemplate());
     EXPECT_TRUE(again.AllFields().empty());  // no phantom element
     ASSERT_EQ(again.texts().size(), 1u);
     EXPECT_EQ(get(*again.texts()[0], "_TEX"), "a:DDID=9b");
@@ -125,8 +127,10 @@ TEST(TemplateWriter, ValuesNeverBreakTheLineFormat) {
 
 TEST(TemplateWriter, OwnerPositionAndNameAreTakenFromTheForm) {
     TNY form;
-    ASSERT_TRUE(loadTemplate(
-        form, textTemplate(":P\nPID=1\nLOC=7\n:B\nID=4\n:D\nDID=1\nOID=9\n:P\nPID=2\nLOC=7\n")));
+    ASSERT_TRUE(
+        loadTemplate(
+            form, textTemplate(":P\nPID=1\nLOC=7\n:B\nID=4\n:D\nDID=1\nOID=9\n:P\nPID=2\nLOC=7\n"))
+            .isTemplate());
     const auto body = groups(templateBodyLines(form, true));
     ASSERT_EQ(body.size(), 5u);
     const auto has = [](const std::vector<std::string>& lines, const std::string& line) {
@@ -151,7 +155,8 @@ TEST(TemplateWriter, HeaderRemarkAndCommonItems) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.remark);
         TNY form;
-        ASSERT_TRUE(loadTemplate(form, header(std::vector<std::uint16_t>{5, kNoCommonItem, 8})));
+        ASSERT_TRUE(loadTemplate(form, header(std::vector<std::uint16_t>{5, kNoCommonItem, 8}))
+                        .isTemplate());
         form.SubmissionClass = c.submissionClass;
         form.FormRemark = W(c.formRemark);
         const std::string product = writeTemplate(form, kNow);

@@ -17,9 +17,9 @@ namespace {
 using text::W;
 
 TNY& load(TNY& form, std::string_view lines) {
-    std::string error;
-    EXPECT_TRUE(loadTemplate(form, textTemplate(lines), &error)) << error;
-    EXPECT_EQ(error, "");
+    const TemplateReadResult read = loadTemplate(form, textTemplate(lines));
+    EXPECT_TRUE(read.isTemplate()) << read.message;
+    EXPECT_EQ(read.message, "");
     return form;
 }
 
@@ -158,10 +158,11 @@ TEST(TextBody, DamagedTemplatesLeaveTheFormEmpty) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TNY form;
-        ASSERT_TRUE(loadTemplate(form, good));
-        std::string error;
-        EXPECT_FALSE(loadTemplate(form, c.bytes, &error));
-        EXPECT_EQ(error, c.error);
+        ASSERT_TRUE(loadTemplate(form, good).isTemplate());
+        const TemplateReadResult read = loadTemplate(form, c.bytes);
+        EXPECT_FALSE(read.ok);
+        EXPECT_FALSE(read.beganWithN);
+        EXPECT_EQ(read.message, c.error);
         EXPECT_TRUE(form.Empty());
         EXPECT_TRUE(form.pages().empty());
         EXPECT_TRUE(form.AllFields().empty());
@@ -175,12 +176,43 @@ TEST(TextBody, OtherMarkerReadsAllTheSame) {
     std::string bytes = textTemplate(":P\nPID=1\n");
     bytes[0] = 'M';
     TNY form;
-    std::string error;
-    EXPECT_FALSE(loadTemplate(form, bytes, &error));
-    EXPECT_EQ(error, "");
+    const TemplateReadResult read = loadTemplate(form, bytes);
+    EXPECT_FALSE(read.isTemplate());
+    EXPECT_EQ(read.message, "");
     EXPECT_EQ(form.pages().size(), 1u);
-    EXPECT_FALSE(loadTemplate(form, ""));
+    EXPECT_FALSE(loadTemplate(form, "").isTemplate());
     EXPECT_TRUE(form.Empty());
+}
+
+// What the answer tells apart: read with "N", read without it, an empty template (an empty
+// form, read) and a damaged one (not read, with the reason).
+TEST(TextBody, AnswerTellsReadWithoutMarkerFromFailed) {
+    const std::string good = textTemplate(":P\nPID=1\n");
+    std::string otherMarker = good;
+    otherMarker[0] = 'M';
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool ok;
+        bool beganWithN;
+        bool hasMessage;
+        std::size_t pages;
+    };
+    const Case cases[] = {
+        {"began with N", good, true, true, false, 1},
+        {"another marker", otherMarker, true, false, false, 1},
+        {"empty", "", true, false, false, 0},
+        {"cut short", good.substr(0, 10), false, false, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TNY form;
+        const TemplateReadResult read = loadTemplate(form, c.bytes);
+        EXPECT_EQ(read.ok, c.ok);
+        EXPECT_EQ(read.beganWithN, c.beganWithN);
+        EXPECT_EQ(!read.message.empty(), c.hasMessage) << read.message;
+        EXPECT_EQ(form.pages().size(), c.pages);
+    }
 }
 
 TEST(TextBody, LoadFromFile) {
@@ -189,9 +221,11 @@ TEST(TextBody, LoadFromFile) {
     TNY form;
     int raised = 0;
     form.OnLoadFromFile = [&](TNY&) { ++raised; };
-    EXPECT_TRUE(loadTemplateFile(form, dir / "minta.bev"));
+    EXPECT_TRUE(loadTemplateFile(form, dir / "minta.bev").isTemplate());
     EXPECT_EQ(form.TemplatePath, (dir / "minta").string());
-    EXPECT_FALSE(loadTemplateFile(form, dir / "nincs.bev"));
+    const TemplateReadResult missing = loadTemplateFile(form, dir / "nincs.bev");
+    EXPECT_FALSE(missing.ok);
+    EXPECT_EQ(missing.message, "");
     EXPECT_TRUE(form.Empty());
     EXPECT_EQ(raised, 2);
 }

@@ -51,16 +51,15 @@ class CheckedForm {
         Add(2, "1", 0);
         Add(401, "", 1);
         form.FieldById(401).instances = {"1", "9", "2"};
-        calc::AlgorithmFile content;
+        const ReadValue<calc::AlgorithmFile> content = calc::ReadAlgorithmSource(
+            "FormId=T\n"
+            "FieldRules=1\n= m1 < 10\n> #x#nagy#13érték\n"
+            "FieldRules=2\n= m2 > 5\n> #w#kicsi\n"
+            "FieldRules=401\n= m401 < 5\n> sok\n"
+            "FormChecks\n= false\n> hiányzik\n");
+        EXPECT_TRUE(content.ok);
         std::string problem, bytes;
-        EXPECT_TRUE(
-            calc::ReadAlgorithmSource("FormId=T\n"
-                                      "FieldRules=1\n= m1 < 10\n> #x#nagy#13érték\n"
-                                      "FieldRules=2\n= m2 > 5\n> #w#kicsi\n"
-                                      "FieldRules=401\n= m401 < 5\n> sok\n"
-                                      "FormChecks\n= false\n> hiányzik\n",
-                                      content, problem));
-        EXPECT_TRUE(calc::WriteAlgorithmFile(content, bytes, problem));
+        EXPECT_TRUE(calc::WriteAlgorithmFile(content.value, bytes, problem));
         EXPECT_TRUE(algorithm.LoadAlgorithmBytes(bytes, "T", "t.alg"));
     }
     void Add(int id, std::string value, calc::PageIndex page) {

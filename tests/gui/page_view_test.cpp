@@ -50,7 +50,7 @@ void typeText(QWidget* widget, const QString& text) {
 // A loaded demo form with its engine objects and the form view over them.
 struct Session {
     Session() {
-        EXPECT_TRUE(loadTemplateFile(form, kTemplate)) << kTemplate.string();
+        EXPECT_TRUE(loadTemplateFile(form, kTemplate).isTemplate()) << kTemplate.string();
         pages.activatePage(*form.activePage());
         view = std::make_unique<FormView>(form, pages, entry, interaction);
         view->resize(1000, 800);
@@ -80,7 +80,7 @@ struct Session {
 TEST(PageView, TypingThroughTheWidgetsMatchesTheHeadlessDriver) {
     Session widgets;
     TNY headless;
-    ASSERT_TRUE(loadTemplateFile(headless, kTemplate));
+    ASSERT_TRUE(loadTemplateFile(headless, kTemplate).isTemplate());
     DynamicPages headlessPages(headless);
     RecordingInteraction headlessInteraction;
     FieldEntry driver(headless, headlessPages, &headlessInteraction);

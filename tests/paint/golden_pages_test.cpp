@@ -82,7 +82,7 @@ class GoldenPages : public ::testing::Test {
   protected:
     void SetUp() override {
         const fs::path templateFile = fs::path(ZENO_PROG_DIR) / "bev" / "Z0101.bev";
-        ASSERT_TRUE(loadTemplateFile(form, templateFile)) << templateFile.string();
+        ASSERT_TRUE(loadTemplateFile(form, templateFile).isTemplate()) << templateFile.string();
         const auto fill = [&](const char* item, const char* value) {
             const int did = form.commonItemDataEdit(text::W(item));
             ASSERT_GE(did, 0) << item;
@@ -180,7 +180,7 @@ TEST_F(GoldenPages, ZenotoolRenderPaintsTheSamePage) {
               0);
     EXPECT_EQ(fs::file_size(messages), 0u);
     TNY empty;
-    ASSERT_TRUE(loadTemplateFile(empty, templateFile));
+    ASSERT_TRUE(loadTemplateFile(empty, templateFile).isTemplate());
     const QImage expected = renderPage(*empty.pages().at(2), previewTarget());
     expectSimilar(expected, QImage(qpath(out)), "render_p3", 0.0);
     // A data file renders over its template as the filled form paints.

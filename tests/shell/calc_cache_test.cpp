@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <optional>
 
 #include <gtest/gtest.h>
 #include <sys/time.h>
@@ -12,6 +13,12 @@ namespace zeno::shell {
 namespace {
 
 using Entries = std::vector<CalcCacheEntry>;
+
+// The entries a read gave, none when it was not ok.
+std::optional<Entries> entriesOf(const CalcCacheRead& read) {
+    if (!read.ok) return std::nullopt;
+    return read.value;
+}
 
 const CalcCacheKey kKey{"Z0101", "2026.01.02 03:04:05", "2026.01.02 03:04:06"};
 
@@ -30,10 +37,12 @@ TEST(CalcCache, TextFormat) {
 
 TEST(CalcCache, ParseAcceptsOnlyAMatchingKey) {
     const std::string head = "Z0101\r\n2026.01.02 03:04:05\r\n2026.01.02 03:04:06\r\n";
-    EXPECT_EQ(parseCalcCache(head, kKey), Entries{});
-    EXPECT_EQ(parseCalcCache(head + "    12:a:b\r\n  x   :v\r\n     5:\r\n     7\nabc", kKey),
-              (Entries{{12, "a:b"}, {0, "v"}, {5, ""}, {7, ""}, {0, ""}}));
-    EXPECT_EQ(parseCalcCache("Z0101\n2026.01.02 03:04:05\n2026.01.02 03:04:06\n     1:LF\n", kKey),
+    EXPECT_EQ(entriesOf(parseCalcCache(head, kKey)), Entries{});
+    EXPECT_EQ(
+        entriesOf(parseCalcCache(head + "    12:a:b\r\n  x   :v\r\n     5:\r\n     7\nabc", kKey)),
+        (Entries{{12, "a:b"}, {0, "v"}, {5, ""}, {7, ""}, {0, ""}}));
+    EXPECT_EQ(entriesOf(parseCalcCache(
+                  "Z0101\n2026.01.02 03:04:05\n2026.01.02 03:04:06\n     1:LF\n", kKey)),
               (Entries{{1, "LF"}}));
 
     struct Case {
@@ -47,12 +56,13 @@ TEST(CalcCache, ParseAcceptsOnlyAMatchingKey) {
         {"two lines", "Z0101\r\n2026.01.02 03:04:05\r\n"},
         {"empty", ""},
     };
-    for (const Case& c : refused) EXPECT_EQ(parseCalcCache(c.bytes, kKey), std::nullopt) << c.name;
+    for (const Case& c : refused)
+        EXPECT_EQ(entriesOf(parseCalcCache(c.bytes, kKey)), std::nullopt) << c.name;
 }
 
 TEST(CalcCache, RoundTrip) {
     const Entries entries = {{1, "abc"}, {65535, ""}, {42, "  spaced  "}};
-    EXPECT_EQ(parseCalcCache(serializeCalcCache(kKey, entries), kKey), entries);
+    EXPECT_EQ(entriesOf(parseCalcCache(serializeCalcCache(kKey, entries), kKey)), entries);
 }
 
 TEST(CalcCache, FileTimeStampIsLocalTime) {
@@ -94,30 +104,30 @@ TEST_F(CacheFiles, WrittenUnderTheFormIdentifierAndReadBack) {
     std::string error;
     ASSERT_TRUE(writeCalcCache(bev, key(), entries, &error)) << error;
     EXPECT_TRUE(std::filesystem::exists(dir / "bev" / "AB1.chc"));
-    EXPECT_EQ(readCalcCache(bev, key()), entries);
+    EXPECT_EQ(entriesOf(readCalcCache(bev, key())), entries);
 }
 
 TEST_F(CacheFiles, BaseNameIsReadFirstAndAStaleOneFallsBack) {
     ASSERT_TRUE(writeCalcCache(bev, key(), entries));
     zeno::test::writeFile(dir / "bev" / "demo.chc", serializeCalcCache(key(), {{9, "base"}}));
-    EXPECT_EQ(readCalcCache(bev, key()), (Entries{{9, "base"}}));
+    EXPECT_EQ(entriesOf(readCalcCache(bev, key())), (Entries{{9, "base"}}));
     zeno::test::writeFile(dir / "bev" / "demo.chc", "A/B\\1\r\nstale\r\nstale\r\n     9:base\r\n");
-    EXPECT_EQ(readCalcCache(bev, key()), entries);
+    EXPECT_EQ(entriesOf(readCalcCache(bev, key())), entries);
 }
 
 TEST_F(CacheFiles, ChangedAlgorithmOrTemplateInvalidates) {
     ASSERT_TRUE(writeCalcCache(bev, key(), entries));
     setModified(dir / "bev" / "demo.alg", 1767322800 + 60);
-    EXPECT_EQ(readCalcCache(bev, key()), std::nullopt);
+    EXPECT_EQ(entriesOf(readCalcCache(bev, key())), std::nullopt);
 
     ASSERT_TRUE(writeCalcCache(bev, key(), entries));
-    EXPECT_EQ(readCalcCache(bev, key()), entries);
+    EXPECT_EQ(entriesOf(readCalcCache(bev, key())), entries);
     setModified(bev, 1767322800 - 60);
-    EXPECT_EQ(readCalcCache(bev, key()), std::nullopt);
+    EXPECT_EQ(entriesOf(readCalcCache(bev, key())), std::nullopt);
 
     ASSERT_TRUE(writeCalcCache(bev, key(), entries));
     std::filesystem::remove(dir / "bev" / "demo.alg");
-    EXPECT_EQ(readCalcCache(bev, key()), std::nullopt);
+    EXPECT_EQ(entriesOf(readCalcCache(bev, key())), std::nullopt);
 }
 
 TEST_F(CacheFiles, PairingMainFormsKeepNoCache) {
@@ -128,7 +138,7 @@ TEST_F(CacheFiles, PairingMainFormsKeepNoCache) {
     EXPECT_TRUE(writeCalcCache(bev, main, entries));
     EXPECT_FALSE(std::filesystem::exists(dir / "bev" / "0608A.chc"));
     zeno::test::writeFile(dir / "bev" / "0608A.chc", serializeCalcCache(main, entries));
-    EXPECT_EQ(readCalcCache(bev, main), std::nullopt);
+    EXPECT_EQ(entriesOf(readCalcCache(bev, main)), std::nullopt);
 }
 
 TEST(CalcCache, WritePathNeedsAPlainName) {

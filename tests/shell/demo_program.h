@@ -35,14 +35,15 @@ inline std::filesystem::path installDemoProgram(const std::filesystem::path& fol
                                                 const SystemContext& system) {
     const std::filesystem::path bev = folder / "bev" / "Z0101.bev";
     form::TNY model;
-    std::string error;
-    EXPECT_TRUE(form::readTemplateSource(model, demoSource(".bev.txt"), &error)) << error;
+    const ReadResult templateRead = form::readTemplateSource(model, demoSource(".bev.txt"));
+    EXPECT_TRUE(templateRead.ok) << templateRead.message;
     zeno::test::writeFile(bev, form::writeTemplate(model, system.localNow(), true));
-    calc::AlgorithmFile content;
-    EXPECT_TRUE(calc::ReadAlgorithmSource(demoSource(".alg.txt"), content, error))
-        << text::toUtf8(error);
+    const ReadValue<calc::AlgorithmFile> content =
+        calc::ReadAlgorithmSource(demoSource(".alg.txt"));
+    EXPECT_TRUE(content.ok) << text::toUtf8(content.message);
     std::string algorithm;
-    EXPECT_TRUE(calc::WriteAlgorithmFile(content, algorithm, error));
+    std::string error;
+    EXPECT_TRUE(calc::WriteAlgorithmFile(content.value, algorithm, error));
     zeno::test::writeFile(folder / "bev" / "Z0101.alg", algorithm);
     zeno::test::writeFile(folder / "bev" / "Z0101.nyk", "[Szervezet]\r\nPrefix=TORV\r\n");
     zeno::test::writeFile(folder / "bev" / "Z0101.asc", kDemoKey);

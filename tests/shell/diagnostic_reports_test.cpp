@@ -65,9 +65,11 @@ class ReportForm {
         form.AddField(field);
     }
     void Load(const std::string& utf8Source) {
+        const ReadValue<calc::AlgorithmFile> read =
+            calc::ReadAlgorithmSource("FormId=T\n" + utf8Source);
+        ASSERT_TRUE(read.ok) << text::toUtf8(read.message);
+        content = read.value;
         std::string problem, bytes;
-        ASSERT_TRUE(calc::ReadAlgorithmSource("FormId=T\n" + utf8Source, content, problem))
-            << text::toUtf8(problem);
         ASSERT_TRUE(calc::WriteAlgorithmFile(content, bytes, problem));
         ASSERT_TRUE(algorithm.LoadAlgorithmBytes(bytes, "T", "t.alg"));
     }

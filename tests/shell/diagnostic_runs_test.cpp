@@ -166,11 +166,11 @@ TEST_F(DiagnosticRunsTest, LoadAllListsTheCompilationDiagnostics) {
     const std::size_t formula = source.find("= m302 * m303");
     ASSERT_NE(formula, std::string::npos);
     source.replace(formula, 13, "= m302 +* m303");
-    calc::AlgorithmFile content;
-    std::string problem;
-    ASSERT_TRUE(calc::ReadAlgorithmSource(source, content, problem)) << text::toUtf8(problem);
+    const ReadValue<calc::AlgorithmFile> content = calc::ReadAlgorithmSource(source);
+    ASSERT_TRUE(content.ok) << text::toUtf8(content.message);
     std::string bytes;
-    ASSERT_TRUE(calc::WriteAlgorithmFile(content, bytes, problem));
+    std::string problem;
+    ASSERT_TRUE(calc::WriteAlgorithmFile(content.value, bytes, problem));
     writeFile(folder / "bev" / "Z0101.alg", bytes);
     DiagnosticRunContext run = context();
     runLoadAll(run);

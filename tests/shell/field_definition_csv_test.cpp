@@ -38,8 +38,8 @@ const std::string kSource = "FormId=T0001\r\nFormVersion=1.0\r\n:P\r\nPID=01\r\n
 class FieldDefinitionCsvTest : public ::testing::Test {
   protected:
     FieldDefinitionCsvTest() {
-        std::string error;
-        EXPECT_TRUE(form::readTemplateSource(form, kSource, &error)) << error;
+        const ReadResult read = form::readTemplateSource(form, kSource);
+        EXPECT_TRUE(read.ok) << read.message;
     }
     form::TNY form;
 };

@@ -151,7 +151,7 @@ class PackageGate : public ::testing::Test {
         request.legacyFormIds = &legacy;
         request.startedOnTemplate = started;
         request.ViewMode = view;
-        return checkPackage(request, readCompanionDescription(bev, general));
+        return checkPackage(request, readCompanionDescription(bev, general).ifFound());
     }
 
     zeno::test::TempDir dir;
@@ -299,7 +299,7 @@ TEST(FormGate, BundledPackagesPassOnTheirOwn) {
         request.programFolder = program;
         request.legacyFormIds = &legacy;
         const GateDecision decision =
-            checkPackage(request, readCompanionDescription(entry.path(), false));
+            checkPackage(request, readCompanionDescription(entry.path(), false).ifFound());
         EXPECT_TRUE(decision.passedOnOwn) << entry.path();
         EXPECT_TRUE(decision.mayLoadLibrary()) << entry.path();
     }
@@ -321,7 +321,8 @@ TEST(FormGate, BundledPackagesPassOnTheirOwn) {
     request.programFolder = program;
     request.legacyFormIds = &legacy;
     EXPECT_FALSE(
-        checkPackage(request, readCompanionDescription(request.templatePath, false)).passedOnOwn);
+        checkPackage(request, readCompanionDescription(request.templatePath, false).ifFound())
+            .passedOnOwn);
 }
 
 }  // namespace

@@ -88,10 +88,13 @@ TEST(PackageDescription, CompanionsAreFoundWithoutRegardToCase) {
     EXPECT_EQ(*companionFile(bev, ".nyk"), dir / "z0101.Nyk");
     EXPECT_FALSE(companionFile(bev, ".asc"));
 
-    std::optional<TNyKInfo> info = readCompanionDescription(bev, false);
-    ASSERT_TRUE(info);
-    EXPECT_EQ(info->Prefix, "TORV");
-    EXPECT_FALSE(readCompanionDescription(dir / "other.bev", false));
+    const CompanionDescription info = readCompanionDescription(bev, false);
+    ASSERT_TRUE(info.ok && info.found);
+    EXPECT_EQ(info.value.Prefix, "TORV");
+    const CompanionDescription none = readCompanionDescription(dir / "other.bev", false);
+    EXPECT_TRUE(none.ok);
+    EXPECT_FALSE(none.found);
+    EXPECT_EQ(none.value, TNyKInfo{});
 }
 
 TEST(PackageDescription, HashedTextByKind) {
@@ -138,9 +141,10 @@ class HashCheck : public ::testing::Test {
         zeno::test::writeFile(dir / "Z0101.nyk", nykBody + hashes);
     }
     std::vector<std::string> check() {
-        std::optional<TNyKInfo> info = readCompanionDescription(bev, false);
-        EXPECT_TRUE(info);
-        return info ? mismatchedHashes(*info, bev) : std::vector<std::string>{"no description"};
+        const CompanionDescription info = readCompanionDescription(bev, false);
+        EXPECT_TRUE(info.found);
+        return info.found ? mismatchedHashes(info.value, bev)
+                          : std::vector<std::string>{"no description"};
     }
 
     zeno::test::TempDir dir;

@@ -89,6 +89,35 @@ TEST(XmlDocument, SizeIsCappedAtWhatTheCallerAllows) {
     EXPECT_THROW(document.LoadFromFile(file), XmlFormatError);
 }
 
+// The answering loads: ok for a whole document, else the message the throwing load raises.
+TEST(XmlDocument, AnsweringLoadsGiveTheErrorsMessage) {
+    TXmlDocument document;
+    TMemoryStream good("<a><b>1</b></a>");
+    const ReadResult read = loadXmlStream(document, good);
+    EXPECT_TRUE(read.ok);
+    EXPECT_EQ(read.message, "");
+    EXPECT_EQ(Dump(*document.Root()), "0:a{0:b=\"1\"}");
+
+    std::string thrown;
+    try {
+        TMemoryStream broken("<a><b></a>");
+        TXmlDocument other;
+        other.LoadFromStream(broken);
+    } catch (const XmlFormatError& e) {
+        thrown = e.what();
+    }
+    ASSERT_NE(thrown, "");
+    TMemoryStream broken("<a><b></a>");
+    const ReadResult refused = loadXmlStream(document, broken);
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(refused.message, thrown);
+
+    const ReadResult missing = loadXmlFile(document, "/nonexistent-zeno-folder/a.xml");
+    EXPECT_FALSE(missing.ok);
+    EXPECT_EQ(missing.message,
+              XmlMessageText(XmlMessage::CannotOpenFile, "/nonexistent-zeno-folder/a.xml"));
+}
+
 // Nothing beyond the five references is ever expanded: the classic nested-entity document stays
 // as small as it was read.
 TEST(XmlDocument, EntityBombIsInert) {
