@@ -138,8 +138,7 @@ void runBatchRecalculation(DiagnosticRunContext& run, const CommandLine& command
             // Opened with the version check; the filing notice is for people.
             if (!run.session.openTemplate(path, true, false)) continue;
             if (run.setStatus) run.setStatus(4, BatchStatusText());
-            run.session.algorithm().RecalcAll(true);
-            run.session.algorithm().RecalcAllDynamicPages();
+            run.session.recalculateAll();
             if (run.setStatus) run.setStatus(4, "");
             run.session.closeForm();
         }
@@ -173,17 +172,12 @@ void runDataFileReports(DiagnosticRunContext& run) {
             continue;
         }
         if (!session.openTemplate(templatePath, false)) continue;
-        if (!form::loadDataFile(session.form(), dataFile).ok) {
+        if (!session.recalculateDataFile(dataFile)) {
             run.ui.error(DamagedDataFileMessage(pathText(dataFile)));
             session.closeForm();
             continue;
         }
-        calc::TAlgoritmus& algorithm = session.algorithm();
-        algorithm.RecalcSpecials();
-        algorithm.RecalcAll(true);
-        algorithm.RecalcAllDynamicPages();
-        const std::string report = DataFileReport(
-            algorithm, session.access(), session.form().FormId, session.form().FormVersion);
+        const std::string report = session.dataFileReport();
         std::string error;
         if (!files::writeFileAtomic(DataFileReportPath(dataFile), report, &error)) {
             run.ui.error(text::W("Hiba a(z) ") + pathText(DataFileReportPath(dataFile)) +
@@ -195,14 +189,8 @@ void runDataFileReports(DiagnosticRunContext& run) {
 
 void runLoadAll(DiagnosticRunContext& run) {
     std::string list;
-    calc::TAlgoritmus& algorithm = run.session.algorithm();
-    algorithm.collectDiagnostics = true;
-    for (const std::filesystem::path& path : installedTemplates(run.templateDir)) {
-        run.session.openTemplate(path, false);
-        list += ErrorListLines(algorithm);
-        run.session.closeForm();
-    }
-    algorithm.collectDiagnostics = false;
+    for (const std::filesystem::path& path : installedTemplates(run.templateDir))
+        list += run.session.compileDiagnostics(path);
     saveList(run, kErrorListName, list);
 }
 
@@ -211,9 +199,8 @@ void runCalcList(DiagnosticRunContext& run) {
     FormSession& session = run.session;
     for (const std::filesystem::path& path : installedTemplates(run.templateDir)) {
         if (!session.newForm(path)) continue;
-        randomFill(session.access(), seedOf(session.form().FormId));
-        session.algorithm().RecalcAll(true);
-        session.algorithm().RecalcAllDynamicPages();
+        session.fillRandomly(seedOf(session.formId()));
+        session.recalculateAll();
         session.save();
 
         calc::AlgorithmFile content;
@@ -221,13 +208,12 @@ void runCalcList(DiagnosticRunContext& run) {
         algorithmPath.replace_extension(".alg");
         if (const auto bytes = files::readFile(algorithmPath, kMaxAlgorithmFile)) {
             std::string message;
-            if (!calc::ReadAlgorithmFile(*bytes, session.form().FormId,
+            if (!calc::ReadAlgorithmFile(*bytes, session.formId(),
                                          pathText(algorithmPath.filename()), content, message)) {
                 content = calc::AlgorithmFile{};
             }
         }
-        list += CalcListBlock(session.algorithm(), content, session.access(),
-                              pathText(path.filename()));
+        list += session.calcListBlock(content, pathText(path.filename()));
         session.closeForm();
     }
     saveList(run, kCalcListName, list);

@@ -13,6 +13,7 @@
 #include "shell/demo_program.h"
 #include "shell/diagnostic_reports.h"
 #include "shell/form_session.h"
+#include "shell/form_session_p.h"
 #include "test_support.h"
 
 namespace zeno::shell {
@@ -58,7 +59,7 @@ class DiagnosticRunsTest : public ::testing::Test {
     // A demo form with values, saved into the data folder by the session; answers its file.
     fs::path savedDemoData() {
         EXPECT_TRUE(session().newForm(bev));
-        calc::FormModelAccess& access = session().access();
+        calc::FormModelAccess& access = session().internals().access();
         const auto write = [&](const char* vid, const char* value) {
             const auto field = access.FindFieldByVid(vid);
             ASSERT_TRUE(field) << vid;
@@ -69,7 +70,7 @@ class DiagnosticRunsTest : public ::testing::Test {
         write("adoazonosito", "8123456789");
         write("bevetel", "1800000");
         EXPECT_TRUE(session().save());
-        const fs::path file = session().dataFile().CurrentDataFile;
+        const fs::path file = session().dataFilePath();
         session().closeForm();
         return file;
     }
@@ -178,7 +179,7 @@ TEST_F(DiagnosticRunsTest, LoadAllListsTheCompilationDiagnostics) {
     const std::string list = readFile(lists / kErrorListName);
     EXPECT_EQ(list.substr(0, list.find("\r\n")), "m302 +* m303");
     EXPECT_NE(list.find("\r\nError: "), std::string::npos);
-    EXPECT_FALSE(session().algorithm().collectDiagnostics);
+    EXPECT_FALSE(session().internals().algorithm().collectDiagnostics);
 }
 
 TEST_F(DiagnosticRunsTest, TestListFolderComesFromTheDialogWithoutTheSetting) {
