@@ -574,14 +574,14 @@ bool FormSession::recalculateDataFile(const std::filesystem::path& dataFile) {
 }
 
 std::string FormSession::dataFileReport() {
-    return shell::DataFileReport(d->algorithm(), d->access(), formId(), formVersion());
+    return shell::dataFileReport(d->algorithm(), d->access(), formId(), formVersion());
 }
 
 std::string FormSession::compileDiagnostics(const std::filesystem::path& templatePath) {
     calc::TAlgoritmus& algorithm = d->algorithm();
     algorithm.collectDiagnostics = true;
     d->openTemplate(templatePath, false);
-    std::string lines = ErrorListLines(algorithm);
+    std::string lines = errorListLines(algorithm);
     d->closeForm();
     algorithm.collectDiagnostics = false;
     return lines;
@@ -589,7 +589,7 @@ std::string FormSession::compileDiagnostics(const std::filesystem::path& templat
 
 std::string FormSession::calcListBlock(const calc::AlgorithmFile& content,
                                        const std::string& fileName) {
-    return shell::CalcListBlock(d->algorithm(), content, d->access(), fileName);
+    return shell::calcListBlock(d->algorithm(), content, d->access(), fileName);
 }
 
 bool FormSession::isOpen() const {

@@ -111,8 +111,8 @@ TEST_F(DiagnosticRunsTest, BatchRunLogsEachTemplateAndTheMissingOnes) {
                   ">>\r\n"
                   "End 2026.01.15 10:30:00\r\n");
     EXPECT_EQ(captions,
-              (std::vector<std::string>{BatchCaption(1, 3, path), BatchCaption(3, 3, path)}));
-    EXPECT_EQ(statusTexts, (std::vector<std::string>{BatchStatusText(), BatchStatusText()}));
+              (std::vector<std::string>{batchCaption(1, 3, path), batchCaption(3, 3, path)}));
+    EXPECT_EQ(statusTexts, (std::vector<std::string>{batchStatusText(), batchStatusText()}));
     EXPECT_FALSE(session().isOpen());
     EXPECT_TRUE(inner.records().empty()) << "nothing reaches a dialog";
 }
@@ -146,17 +146,17 @@ TEST_F(DiagnosticRunsTest, DataFileReportsBesideEachDataFile) {
     DiagnosticRunContext run = context();
     runDataFileReports(run);
 
-    const std::string report = readFile(DataFileReportPath(good));
+    const std::string report = readFile(dataFileReportPath(good));
     EXPECT_EQ(report.substr(0, 12), "Z0101\r\n1.0\r\n") << report;
     // The calculated balance of the demo: the yearly table on the income.
     EXPECT_NE(report.find("\r\n213="), std::string::npos) << report;
-    EXPECT_FALSE(fs::exists(DataFileReportPath(folder / "adat" / "serult.dat")));
+    EXPECT_FALSE(fs::exists(dataFileReportPath(folder / "adat" / "serult.dat")));
     const std::string text = logText();
-    EXPECT_NE(text.find(MissingTemplateMessage(files::textFromPath(folder / "bev" / "X9999.bev"))),
+    EXPECT_NE(text.find(missingTemplateMessage(files::textFromPath(folder / "bev" / "X9999.bev"))),
               std::string::npos)
         << text;
     EXPECT_NE(
-        text.find(DamagedDataFileMessage(files::textFromPath(folder / "adat" / "serult.dat"))),
+        text.find(damagedDataFileMessage(files::textFromPath(folder / "adat" / "serult.dat"))),
         std::string::npos)
         << text;
     EXPECT_FALSE(session().isOpen());
@@ -189,7 +189,7 @@ TEST_F(DiagnosticRunsTest, TestListFolderComesFromTheDialogWithoutTheSetting) {
     runLoadAll(run);
     ASSERT_EQ(inner.records().size(), 1u);
     EXPECT_EQ(inner.records()[0].kind, "chooser");
-    EXPECT_EQ(inner.records()[0].caption, TestFolderDialogTitle());
+    EXPECT_EQ(inner.records()[0].caption, testFolderDialogTitle());
     EXPECT_TRUE(fs::exists(lists / kErrorListName));
 
     // Cancelled: nothing is written.
