@@ -47,6 +47,7 @@
 #include "platform/system_context.h"
 #include "shell/calc_cache.h"
 #include "shell/form_session.h"
+#include "shell/form_session_p.h"
 #include "shell/package_description.h"
 #include "shell/user_options.h"
 #include "shell_bench_support.h"
@@ -181,8 +182,8 @@ struct Session {
 
 std::vector<std::string> allValues(shell::FormSession& session) {
     std::vector<std::string> values;
-    for (int i = 0; i < session.access().FieldCount(); ++i)
-        values.push_back(session.access().ReadFieldValue(i));
+    for (int i = 0; i < session.internals().access().FieldCount(); ++i)
+        values.push_back(session.internals().access().ReadFieldValue(i));
     return values;
 }
 
@@ -208,8 +209,8 @@ bool cacheGivesTheSameForm(shell::FormSession& session, const fs::path& template
 // the cache was used.
 bool calculateNewFormStep(shell::FormSession& session) {
     const fs::path& templatePath = session.templatePath();
-    calc::FormModelAccess& access = session.access();
-    const shell::CalcCacheKey key = shell::calcCacheKey(templatePath, session.form().FormId);
+    calc::FormModelAccess& access = session.internals().access();
+    const shell::CalcCacheKey key = shell::calcCacheKey(templatePath, session.formId());
     if (const shell::CalcCacheRead cached = shell::readCalcCache(templatePath, key); cached.ok) {
         for (const shell::CalcCacheEntry& entry : cached.value) {
             const auto index = access.FindFieldById(entry.fieldId);
@@ -217,11 +218,11 @@ bool calculateNewFormStep(shell::FormSession& session) {
             const form::FieldProps& props = access.Field(*index).props();
             if (props.RO || !props.VIS) access.WriteFieldValue(*index, entry.value);
         }
-        session.algorithm().RecalcAll(false);
+        session.internals().algorithm().RecalcAll(false);
         return true;
     }
-    session.algorithm().RecalcAll(true);
-    if (shell::usesCalcCache(session.form().FormId)) {
+    session.internals().algorithm().RecalcAll(true);
+    if (shell::usesCalcCache(session.formId())) {
         std::vector<shell::CalcCacheEntry> entries;
         for (int i = 0; i < access.FieldCount(); ++i) {
             const form::FieldProps& props = access.Field(i).props();
@@ -266,7 +267,7 @@ void NewForm(benchmark::State& state) {
             break;
         }
     }
-    state.counters["fields"] = s.session.access().FieldCount();
+    state.counters["fields"] = s.session.internals().access().FieldCount();
     state.counters["cache_lines"] = static_cast<double>(cacheLines);
 }
 BENCHMARK(NewForm)
@@ -323,10 +324,10 @@ void CacheSteps(benchmark::State& state) {
             break;
         }
         state.ResumeTiming();
-        calc::FormModelAccess& access = s.session.access();
+        calc::FormModelAccess& access = s.session.internals().access();
         const auto t0 = Clock::now();
         const auto cached = shell::readCalcCache(
-            templatePath, shell::calcCacheKey(templatePath, s.session.form().FormId));
+            templatePath, shell::calcCacheKey(templatePath, s.session.formId()));
         const auto t1 = Clock::now();
         if (!cached.ok) {
             state.SkipWithError("no cache");
@@ -337,11 +338,11 @@ void CacheSteps(benchmark::State& state) {
                 access.WriteFieldValue(*index, entry.value);
         }
         const auto t2 = Clock::now();
-        s.session.algorithm().RecalcAll(false);
+        s.session.internals().algorithm().RecalcAll(false);
         const auto t3 = Clock::now();
-        s.session.algorithm().RecalcConditionalAssignments();
+        s.session.internals().algorithm().RecalcConditionalAssignments();
         const auto t4 = Clock::now();
-        s.session.algorithm().RecalcAll(true);
+        s.session.internals().algorithm().RecalcAll(true);
         const auto t5 = Clock::now();
         read += ms(t1 - t0);
         write += ms(t2 - t1);

@@ -40,42 +40,42 @@ int clampedSize(int size, int minimum) {
 
 }  // namespace
 
-CheckItemKind ItemKind(std::string_view text) {
+CheckItemKind itemKind(std::string_view text) {
     if (text.find(kSerious) != std::string_view::npos) return CheckItemKind::Serious;
     if (text.find(kWarning) != std::string_view::npos) return CheckItemKind::Warning;
     return CheckItemKind::Error;
 }
 
-CheckItemKind ExitFailureKind(const calc::CheckEngine::ExitFailure& failure) {
+CheckItemKind exitFailureKind(const calc::CheckEngine::ExitFailure& failure) {
     if (failure.caption == W("Súlyos hiba !")) return CheckItemKind::Serious;
     if (failure.caption == W("Figyelmeztetés !")) return CheckItemKind::Warning;
     return CheckItemKind::Error;
 }
 
-std::string ItemListText(std::string_view text) {
+std::string itemListText(std::string_view text) {
     return withoutMarkers(text, " ");
 }
 
-std::string ItemPaneText(std::string_view text) {
+std::string itemPaneText(std::string_view text) {
     return withoutMarkers(text, "\r");
 }
 
-std::vector<std::size_t> VisibleItems(const std::vector<calc::CheckItem>& items,
+std::vector<std::size_t> visibleItems(const std::vector<calc::CheckItem>& items,
                                       bool showWarnings) {
     std::vector<std::size_t> listed;
     for (std::size_t i = 0; i < items.size(); ++i) {
-        if (showWarnings || ItemKind(items[i].text) != CheckItemKind::Warning) listed.push_back(i);
+        if (showWarnings || itemKind(items[i].text) != CheckItemKind::Warning) listed.push_back(i);
     }
     return listed;
 }
 
-std::optional<std::size_t> PaneRow(std::optional<std::size_t> selected, std::size_t rowCount) {
+std::optional<std::size_t> paneRow(std::optional<std::size_t> selected, std::size_t rowCount) {
     if (rowCount == 0) return std::nullopt;
     if (selected && *selected < rowCount) return selected;
     return 0;
 }
 
-std::optional<CheckTarget> ItemTarget(const calc::CheckItem& item) {
+std::optional<CheckTarget> itemTarget(const calc::CheckItem& item) {
     if (!item.field) return std::nullopt;
     CheckTarget target{*item.field, -1};
     if (!item.instance.empty()) {
@@ -85,21 +85,21 @@ std::optional<CheckTarget> ItemTarget(const calc::CheckItem& item) {
     return target;
 }
 
-std::string SavedListText(const std::vector<calc::CheckItem>& items,
+std::string savedListText(const std::vector<calc::CheckItem>& items,
                           const std::vector<std::size_t>& listed) {
     std::string out;
     for (const std::size_t i : listed) out += items.at(i).text + "\r\n";
     return out;
 }
 
-std::filesystem::path SavePathWithExtension(const std::filesystem::path& chosen) {
+std::filesystem::path savePathWithExtension(const std::filesystem::path& chosen) {
     if (chosen.has_extension() || chosen.filename().empty()) return chosen;
     std::filesystem::path withExtension = chosen;
     withExtension += ".txt";
     return withExtension;
 }
 
-bool WriteCheckList(const std::filesystem::path& file, const std::string& text,
+bool writeCheckList(const std::filesystem::path& file, const std::string& text,
                     std::string& message) {
     std::string error;
     if (files::writeFileAtomic(file, text, &error)) return true;
@@ -107,19 +107,19 @@ bool WriteCheckList(const std::filesystem::path& file, const std::string& text,
     return false;
 }
 
-std::string SaveListTitle() {
+std::string saveListTitle() {
     return W("A hibák elmentése");
 }
 
-std::string SaveListDefaultName() {
+std::string saveListDefaultName() {
     return "hibak.txt";
 }
 
-std::vector<FileFilter> SaveListFilters() {
+std::vector<FileFilter> saveListFilters() {
     return {{W("Text file-ok"), {"*.txt"}}};
 }
 
-CheckWindowPlacement PlaceCheckWindow(const std::optional<CheckWindowPlacement>& remembered,
+CheckWindowPlacement placeCheckWindow(const std::optional<CheckWindowPlacement>& remembered,
                                       const ScreenArea& screen) {
     CheckWindowPlacement place;
     const auto within = [](int start, int size, int areaStart, int areaSize) {

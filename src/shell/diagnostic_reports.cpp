@@ -146,33 +146,33 @@ std::optional<int> fieldIdOf(std::string_view name) {
 
 }  // namespace
 
-std::string TestFolderDialogTitle() {
+std::string testFolderDialogTitle() {
     return W("Tesztállomány helye");
 }
 
-std::string BatchStartLine(const num::Date& date, const num::Time& time,
+std::string batchStartLine(const num::Date& date, const num::Time& time,
                            std::string_view firstArgument) {
     return line("Start " + dateTime(date, time) + " Params=" + std::string(firstArgument));
 }
 
-std::string BatchEndLine(const num::Date& date, const num::Time& time) {
+std::string batchEndLine(const num::Date& date, const num::Time& time) {
     return line("End " + dateTime(date, time));
 }
 
-std::string BatchCaption(int position, int count, std::string_view path) {
+std::string batchCaption(int position, int count, std::string_view path) {
     return "Zeno 2003 [" + num::formatInt(position) + "/" + num::formatInt(count) + "] <<" +
            std::string(path) + ">>";
 }
 
-std::string BatchTemplateLine(std::string_view caption) {
+std::string batchTemplateLine(std::string_view caption) {
     return line("  " + std::string(caption.size() > 10 ? caption.substr(10) : std::string_view()));
 }
 
-std::string BatchMissingFileLine(std::string_view path) {
+std::string batchMissingFileLine(std::string_view path) {
     return line("!!! Nincs meg a file  " + std::string(path));
 }
 
-std::string BatchMessageLine(std::string_view caption, std::string_view text) {
+std::string batchMessageLine(std::string_view caption, std::string_view text) {
     std::string joined = std::string(caption) + " " + std::string(text);
     for (char& c : joined) {
         if (c == '\r' || c == '\n') c = ' ';
@@ -180,29 +180,29 @@ std::string BatchMessageLine(std::string_view caption, std::string_view text) {
     return line(joined);
 }
 
-std::string BatchErrorLine(std::string_view message) {
-    return BatchMessageLine(kErrorCaption, message);
+std::string batchErrorLine(std::string_view message) {
+    return batchMessageLine(kErrorCaption, message);
 }
 
-std::string BatchStatusText() {
+std::string batchStatusText() {
     return W("A mezőértékek újraszámolása ...");
 }
 
-std::string MissingTemplateMessage(std::string_view templatePath) {
+std::string missingTemplateMessage(std::string_view templatePath) {
     return "A(z) " + std::string(templatePath) + W(" nincs telepítve !!!");
 }
 
-std::string DamagedDataFileMessage(std::string_view dataFile) {
+std::string damagedDataFileMessage(std::string_view dataFile) {
     return "Az " + std::string(dataFile) + W(" megsérült !!!");
 }
 
-std::filesystem::path DataFileReportPath(const std::filesystem::path& dataFile) {
+std::filesystem::path dataFileReportPath(const std::filesystem::path& dataFile) {
     std::filesystem::path report = dataFile;
     report += ".txt";
     return report;
 }
 
-std::string DataFileReport(calc::TAlgoritmus& algorithm, FormAccess& form, std::string_view formId,
+std::string dataFileReport(calc::TAlgoritmus& algorithm, FormAccess& form, std::string_view formId,
                            int formVersion) {
     EvalContext& context = algorithm.Context();
     std::string out = line(formId) + line(num::formatInt(formVersion / 256) + "." +
@@ -247,13 +247,13 @@ std::string DataFileReport(calc::TAlgoritmus& algorithm, FormAccess& form, std::
     return out;
 }
 
-std::string ErrorListLines(const calc::TAlgoritmus& algorithm) {
+std::string errorListLines(const calc::TAlgoritmus& algorithm) {
     std::string out;
     for (const std::string& diagnostic : algorithm.Diagnostics()) out += line(diagnostic);
     return out;
 }
 
-std::string CalcListBlock(calc::TAlgoritmus& algorithm, const calc::AlgorithmFile& content,
+std::string calcListBlock(calc::TAlgoritmus& algorithm, const calc::AlgorithmFile& content,
                           FormAccess& form, std::string_view templateFileName) {
     using Kind = calc::AlgorithmRecord::Kind;
     EvalContext& context = algorithm.Context();

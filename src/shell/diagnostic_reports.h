@@ -23,36 +23,36 @@ inline constexpr const char* kBatchLogName = "aut.log";
 inline constexpr const char* kErrorListName = "ErrorList.txt";
 inline constexpr const char* kCalcListName = "CalcList.txt";
 // "Tesztállomány helye".
-std::string TestFolderDialogTitle();
+std::string testFolderDialogTitle();
 
 // ---- -s: batch recalculation ----
 
 // "Start " + date + " " + time + " Params=" + the first argument.
-std::string BatchStartLine(const num::Date& date, const num::Time& time,
+std::string batchStartLine(const num::Date& date, const num::Time& time,
                            std::string_view firstArgument);
 // "End " + date + " " + time.
-std::string BatchEndLine(const num::Date& date, const num::Time& time);
+std::string batchEndLine(const num::Date& date, const num::Time& time);
 // The window caption while a template is recomputed: "Zeno 2003 [position/count] <<path>>".
-std::string BatchCaption(int position, int count, std::string_view path);
+std::string batchCaption(int position, int count, std::string_view path);
 // The log line of a template: two blanks and the caption from its 11th character.
-std::string BatchTemplateLine(std::string_view caption);
+std::string batchTemplateLine(std::string_view caption);
 // "!!! Nincs meg a file  " + path.
-std::string BatchMissingFileLine(std::string_view path);
+std::string batchMissingFileLine(std::string_view path);
 // A message of the run as one log line: the caption, a blank and the text, its line breaks as
 // blanks.
-std::string BatchMessageLine(std::string_view caption, std::string_view text);
+std::string batchMessageLine(std::string_view caption, std::string_view text);
 // An error that ended the run: "Hiba !!! " + its message (carriage returns as blanks).
-std::string BatchErrorLine(std::string_view message);
+std::string batchErrorLine(std::string_view message);
 // Status panel 4 while the calculated fields are recomputed.
-std::string BatchStatusText();
+std::string batchStatusText();
 
 // ---- -e: the report of one data file ----
 
 // "A(z) " + template path + " nincs telepítve !!!" and "Az " + data file + " megsérült !!!".
-std::string MissingTemplateMessage(std::string_view templatePath);
-std::string DamagedDataFileMessage(std::string_view dataFile);
+std::string missingTemplateMessage(std::string_view templatePath);
+std::string damagedDataFileMessage(std::string_view dataFile);
 // The report beside the data file: its name with ".txt" appended.
-std::filesystem::path DataFileReportPath(const std::filesystem::path& dataFile);
+std::filesystem::path dataFileReportPath(const std::filesystem::path& dataFile);
 
 // The report of a loaded and recomputed form: the form identifier; the template version
 // "major.minor" (`formVersion` is major * 256 + minor); "_ID=value" for every read-only field of
@@ -64,14 +64,14 @@ std::filesystem::path DataFileReportPath(const std::filesystem::path& dataFile);
 // without their marker). A condition that fails to evaluate gives "Hibas keplet : " + the
 // condition and a line with its error text. B-function lines are not called. Conditional values
 // write nothing while the report is made.
-std::string DataFileReport(calc::TAlgoritmus& algorithm, calc::FormAccess& form,
+std::string dataFileReport(calc::TAlgoritmus& algorithm, calc::FormAccess& form,
                            std::string_view formId, int formVersion);
 
 // ---- -e1: the compilation diagnostics of one template ----
 
 // The diagnostics the algorithm object collected at its load (collectDiagnostics on), one a
 // line; empty when it has none.
-std::string ErrorListLines(const calc::TAlgoritmus& algorithm);
+std::string errorListLines(const calc::TAlgoritmus& algorithm);
 
 // ---- -e2: the calculation description of one template ----
 
@@ -85,7 +85,7 @@ std::string ErrorListLines(const calc::TAlgoritmus& algorithm);
 // their compiled formulas come from `algorithm`. Named variables show their stored values; the
 // other formulas are evaluated for the block (rules of a field on its shown instance), with
 // conditional values writing nothing. B-function lines show empty values.
-std::string CalcListBlock(calc::TAlgoritmus& algorithm, const calc::AlgorithmFile& content,
+std::string calcListBlock(calc::TAlgoritmus& algorithm, const calc::AlgorithmFile& content,
                           calc::FormAccess& form, std::string_view templateFileName);
 
 }  // namespace zeno::shell

@@ -28,7 +28,7 @@ std::optional<std::filesystem::path> testFolder(DiagnosticRunContext& run) {
     if (!configured.empty()) return std::filesystem::path(configured);
     std::error_code ec;
     const auto chosen =
-        run.ui.chooseFolder(TestFolderDialogTitle(), std::filesystem::current_path(ec).string());
+        run.ui.chooseFolder(testFolderDialogTitle(), std::filesystem::current_path(ec).string());
     if (!chosen || chosen->empty()) return std::nullopt;
     return std::filesystem::path(*chosen);
 }
@@ -39,7 +39,7 @@ void saveList(DiagnosticRunContext& run, const char* name, const std::string& te
     if (!folder) return;
     std::string error;
     if (!files::writeFileAtomic(*folder / name, text, &error)) {
-        run.log.append(BatchErrorLine(text::W("Hiba a(z) ") + pathText(*folder / name) +
+        run.log.append(batchErrorLine(text::W("Hiba a(z) ") + pathText(*folder / name) +
                                       text::W(" mentésekor ! ") + error));
     }
 }
@@ -54,32 +54,32 @@ void BatchLog::append(const std::string& lines) const {
 }
 
 void LoggingInteraction::error(const std::string& text) {
-    log_.append(BatchMessageLine(kErrorCaption, text));
+    log_.append(batchMessageLine(kErrorCaption, text));
 }
 
 void LoggingInteraction::warning(const std::string& text) {
-    log_.append(BatchMessageLine(kWarningCaption, text));
+    log_.append(batchMessageLine(kWarningCaption, text));
 }
 
 Answer LoggingInteraction::question(const std::string& text, Buttons) {
-    log_.append(BatchMessageLine(kQuestionCaption, text));
+    log_.append(batchMessageLine(kQuestionCaption, text));
     return Answer::No;
 }
 
 void LoggingInteraction::information(const std::string& caption, const std::string& text) {
-    log_.append(BatchMessageLine(caption, text));
+    log_.append(batchMessageLine(caption, text));
 }
 
 bool LoggingInteraction::notice(const Notice& notice) {
     std::string text = notice.title;
     for (const std::string& paragraph : notice.paragraphs)
         text += (text.empty() ? "" : " ") + paragraph;
-    log_.append(BatchMessageLine(notice.caption, text));
+    log_.append(batchMessageLine(notice.caption, text));
     return false;
 }
 
 std::optional<std::size_t> LoggingInteraction::choose(const Choice& choice) {
-    log_.append(BatchMessageLine(choice.caption, choice.prompt));
+    log_.append(batchMessageLine(choice.caption, choice.prompt));
     if (choice.items.empty()) return std::nullopt;
     return std::min(choice.preselected, choice.items.size() - 1);
 }
@@ -121,7 +121,7 @@ std::vector<std::filesystem::path> installedTemplates(const std::filesystem::pat
 
 void runBatchRecalculation(DiagnosticRunContext& run, const CommandLine& commandLine) {
     const LocalDateTime start = run.system.localNow();
-    run.log.append(BatchStartLine(start.date, start.time, commandLine.firstArgument));
+    run.log.append(batchStartLine(start.date, start.time, commandLine.firstArgument));
     try {
         const auto& templates = commandLine.batchTemplates;
         const int count = static_cast<int>(templates.size());
@@ -129,26 +129,25 @@ void runBatchRecalculation(DiagnosticRunContext& run, const CommandLine& command
             const std::filesystem::path& path = templates[static_cast<std::size_t>(i)];
             std::error_code ec;
             if (!std::filesystem::is_regular_file(path, ec)) {
-                run.log.append(BatchMissingFileLine(pathText(path)));
+                run.log.append(batchMissingFileLine(pathText(path)));
                 continue;
             }
-            const std::string caption = BatchCaption(i + 1, count, pathText(path));
+            const std::string caption = batchCaption(i + 1, count, pathText(path));
             if (run.setCaption) run.setCaption(caption);
-            run.log.append(BatchTemplateLine(caption));
+            run.log.append(batchTemplateLine(caption));
             // Opened with the version check; the filing notice is for people.
             if (!run.session.openTemplate(path, true, false)) continue;
-            if (run.setStatus) run.setStatus(4, BatchStatusText());
-            run.session.algorithm().RecalcAll(true);
-            run.session.algorithm().RecalcAllDynamicPages();
+            if (run.setStatus) run.setStatus(4, batchStatusText());
+            run.session.recalculateAll();
             if (run.setStatus) run.setStatus(4, "");
             run.session.closeForm();
         }
     } catch (const std::exception& e) {
-        run.log.append(BatchErrorLine(e.what()));
+        run.log.append(batchErrorLine(e.what()));
         run.session.closeForm();
     }
     const LocalDateTime end = run.system.localNow();
-    run.log.append(BatchEndLine(end.date, end.time));
+    run.log.append(batchEndLine(end.date, end.time));
 }
 
 void runDataFileReports(DiagnosticRunContext& run) {
@@ -163,30 +162,25 @@ void runDataFileReports(DiagnosticRunContext& run) {
     for (const std::filesystem::path& dataFile : dataFiles) {
         const auto summary = form::readSummaryFile(dataFile);
         if (!summary) {
-            run.ui.error(DamagedDataFileMessage(pathText(dataFile)));
+            run.ui.error(damagedDataFileMessage(pathText(dataFile)));
             continue;
         }
         const std::filesystem::path templatePath =
             run.templateDir / files::pathFromText(summary->FormId + ".bev");
         if (!std::filesystem::is_regular_file(templatePath, ec)) {
-            run.ui.error(MissingTemplateMessage(pathText(templatePath)));
+            run.ui.error(missingTemplateMessage(pathText(templatePath)));
             continue;
         }
         if (!session.openTemplate(templatePath, false)) continue;
-        if (!form::loadDataFile(session.form(), dataFile).ok) {
-            run.ui.error(DamagedDataFileMessage(pathText(dataFile)));
+        if (!session.recalculateDataFile(dataFile)) {
+            run.ui.error(damagedDataFileMessage(pathText(dataFile)));
             session.closeForm();
             continue;
         }
-        calc::TAlgoritmus& algorithm = session.algorithm();
-        algorithm.RecalcSpecials();
-        algorithm.RecalcAll(true);
-        algorithm.RecalcAllDynamicPages();
-        const std::string report = DataFileReport(
-            algorithm, session.access(), session.form().FormId, session.form().FormVersion);
+        const std::string report = session.dataFileReport();
         std::string error;
-        if (!files::writeFileAtomic(DataFileReportPath(dataFile), report, &error)) {
-            run.ui.error(text::W("Hiba a(z) ") + pathText(DataFileReportPath(dataFile)) +
+        if (!files::writeFileAtomic(dataFileReportPath(dataFile), report, &error)) {
+            run.ui.error(text::W("Hiba a(z) ") + pathText(dataFileReportPath(dataFile)) +
                          text::W(" mentésekor !\r") + error);
         }
         session.closeForm();
@@ -195,14 +189,8 @@ void runDataFileReports(DiagnosticRunContext& run) {
 
 void runLoadAll(DiagnosticRunContext& run) {
     std::string list;
-    calc::TAlgoritmus& algorithm = run.session.algorithm();
-    algorithm.collectDiagnostics = true;
-    for (const std::filesystem::path& path : installedTemplates(run.templateDir)) {
-        run.session.openTemplate(path, false);
-        list += ErrorListLines(algorithm);
-        run.session.closeForm();
-    }
-    algorithm.collectDiagnostics = false;
+    for (const std::filesystem::path& path : installedTemplates(run.templateDir))
+        list += run.session.compileDiagnostics(path);
     saveList(run, kErrorListName, list);
 }
 
@@ -211,21 +199,19 @@ void runCalcList(DiagnosticRunContext& run) {
     FormSession& session = run.session;
     for (const std::filesystem::path& path : installedTemplates(run.templateDir)) {
         if (!session.newForm(path)) continue;
-        randomFill(session.access(), seedOf(session.form().FormId));
-        session.algorithm().RecalcAll(true);
-        session.algorithm().RecalcAllDynamicPages();
+        session.fillRandomly(seedOf(session.formId()));
+        session.recalculateAll();
         session.save();
 
         calc::AlgorithmFile content;
         std::filesystem::path algorithmPath = path;
         algorithmPath.replace_extension(".alg");
         if (const auto bytes = files::readFile(algorithmPath, kMaxAlgorithmFile)) {
-            content = calc::ReadAlgorithmFile(*bytes, session.form().FormId,
+            content = calc::ReadAlgorithmFile(*bytes, session.formId(),
                                               pathText(algorithmPath.filename()))
                           .value;
         }
-        list += CalcListBlock(session.algorithm(), content, session.access(),
-                              pathText(path.filename()));
+        list += session.calcListBlock(content, pathText(path.filename()));
         session.closeForm();
     }
     saveList(run, kCalcListName, list);

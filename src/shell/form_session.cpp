@@ -1,9 +1,12 @@
 #include "shell/form_session.h"
 
+#include "shell/form_session_p.h"
+
 #include <cstdio>
 
 #include "calc/function_library.h"
 #include "form/common_items.h"
+#include "form/data_file.h"
 #include "form/data_file_lock.h"
 #include "form/data_types.h"
 #include "form/template_reader.h"
@@ -11,8 +14,11 @@
 #include "platform/ini_file.h"
 #include "platform/text_codec.h"
 #include "shell/calc_cache.h"
+#include "shell/diagnostic_reports.h"
+#include "shell/field_definition_csv.h"
 #include "shell/form_gate.h"
 #include "shell/message_box.h"
+#include "shell/random_fill.h"
 
 namespace zeno::shell {
 namespace {
@@ -25,9 +31,11 @@ std::string versionText(std::uint16_t version) {
 
 }  // namespace
 
-FormSession::FormSession(FormSessionSettings settings, UserOptions& options, Interaction& ui,
-                         const SystemContext& system, reg::Store* registry)
-    : settings_(std::move(settings)),
+FormSession::Private::Private(FormSession& owner, FormSessionSettings settings,
+                              UserOptions& options, Interaction& ui, const SystemContext& system,
+                              reg::Store* registry)
+    : owner_(owner),
+      settings_(std::move(settings)),
       options_(options),
       ui_(ui),
       system_(system),
@@ -46,12 +54,12 @@ FormSession::FormSession(FormSessionSettings settings, UserOptions& options, Int
     installHooks();
 }
 
-FormSession::~FormSession() {
+FormSession::Private::~Private() {
     closing_ = true;
     libraries_.SetEvaluationContext(nullptr);
 }
 
-void FormSession::installHooks() {
+void FormSession::Private::installHooks() {
     using calc::FieldIndex;
     using calc::PageIndex;
     algorithm_.hooks.setPageEnabled = [this](PageIndex page, bool enabled,
@@ -97,15 +105,15 @@ void FormSession::installHooks() {
     dataFile_.hooks.PageLeave = [this](const std::string& pid) { pageLeft(pid); };
 }
 
-void FormSession::status(int panel, const std::string& text) {
-    if (onStatus) onStatus(panel, text);
+void FormSession::Private::status(int panel, const std::string& text) {
+    if (owner_.onStatus) owner_.onStatus(panel, text);
 }
 
-void FormSession::reload() {
-    if (onReload) onReload();
+void FormSession::Private::reload() {
+    if (owner_.onReload) owner_.onReload();
 }
 
-std::optional<calc::PageIndex> FormSession::pageIndexOf(const form::TPG& page) const {
+std::optional<calc::PageIndex> FormSession::Private::pageIndexOf(const form::TPG& page) const {
     const auto& pages = form_.pages();
     for (std::size_t i = 0; i < pages.size(); ++i) {
         if (pages[i].get() == &page) return static_cast<calc::PageIndex>(i);
@@ -115,7 +123,7 @@ std::optional<calc::PageIndex> FormSession::pageIndexOf(const form::TPG& page) c
 
 // The exit handler of an edited field: its dependants and its page's last-page group are
 // recomputed, then its rules are checked when the option "OnExit" is on and the page is enabled.
-void FormSession::fieldLeft(form::TDE& field) {
+void FormSession::Private::fieldLeft(form::TDE& field) {
     if (closing_ || !open_) return;
     const calc::FieldIndex index = access_.IndexOf(field);
     if (index < 0) return;
@@ -124,15 +132,15 @@ void FormSession::fieldLeft(form::TDE& field) {
     algorithm_.RecalcLastPageGroup(page);
     if (!options_.OnExit || access_.Page(page).Disabled) return;
     if (const auto failure = checks_.CheckFieldOnExit(index)) {
-        if (onExitFailure) {
-            onExitFailure(*failure, field);
+        if (owner_.onExitFailure) {
+            owner_.onExitFailure(failure->caption, failure->text, field.DID());
         } else {
             ui_.information(failure->caption, failure->text);
         }
     }
 }
 
-void FormSession::pageLeft(const std::string& pid) {
+void FormSession::Private::pageLeft(const std::string& pid) {
     if (closing_ || !open_) return;
     if (form::TPG* page = form_.pageByPid(pid)) {
         if (const auto index = pageIndexOf(*page)) algorithm_.RecalcLastPageGroup(*index);
@@ -140,7 +148,7 @@ void FormSession::pageLeft(const std::string& pid) {
 }
 
 // Forgets the loaded template with everything loaded for it.
-void FormSession::unload() {
+void FormSession::Private::unload() {
     closing_ = true;
     entry_.leave();
     if (entry_.valueList()) entry_.closeValueList(false);
@@ -157,14 +165,14 @@ void FormSession::unload() {
     reload();
 }
 
-bool FormSession::refuse(const std::string& message) {
+bool FormSession::Private::refuse(const std::string& message) {
     if (!message.empty()) ui_.error(message);
     closeForm();
     return false;
 }
 
-bool FormSession::openTemplate(const std::filesystem::path& templatePath, bool withNotices,
-                               bool filingNotice) {
+bool FormSession::Private::openTemplate(const std::filesystem::path& templatePath, bool withNotices,
+                                        bool filingNotice) {
     const std::string stem = files::textFromPath(templatePath.stem());
     status(4, text::W("A(z) ") + stem + text::W(" nyomtatvány betöltése ... "));
     packageRefused_ = false;
@@ -239,7 +247,7 @@ bool FormSession::openTemplate(const std::filesystem::path& templatePath, bool w
     return true;
 }
 
-void FormSession::showFilingNotice() {
+void FormSession::Private::showFilingNotice() {
     const std::string& id = form_.FormId;
     std::string text;
     if (id == "0453" || id == "0565" || form_.SubmissionClass == "1") {
@@ -267,7 +275,7 @@ void FormSession::showFilingNotice() {
     }
 }
 
-void FormSession::calculateNewForm() {
+void FormSession::Private::calculateNewForm() {
     restoredFromCache_ = false;
     const CalcCacheKey key = calcCacheKey(templatePath_, form_.FormId);
     if (const CalcCacheRead cached = readCalcCache(templatePath_, key); cached.ok) {
@@ -298,7 +306,7 @@ void FormSession::calculateNewForm() {
     algorithm_.RecalcConditionalAssignments();
 }
 
-bool FormSession::newForm(const std::filesystem::path& templatePath) {
+bool FormSession::Private::newForm(const std::filesystem::path& templatePath) {
     viewMode_ = false;
     setCalcOn(true);
     dataFile_.close();
@@ -316,7 +324,7 @@ bool FormSession::newForm(const std::filesystem::path& templatePath) {
 
 // A "vkod.txt" in the current directory hands a barcode to new forms: its first line goes into
 // the common item "Vonalkód" and everything is calculated again.
-void FormSession::fillBarcodeFromFile() {
+void FormSession::Private::fillBarcodeFromFile() {
     const auto text = files::readFile(kBarcodeFileName, 64 * 1024);
     if (!text) return;
     const std::string line = text->substr(0, text->find_first_of("\r\n"));
@@ -325,9 +333,9 @@ void FormSession::fillBarcodeFromFile() {
     algorithm_.RecalcAll(true);
 }
 
-bool FormSession::openDataFile(const std::filesystem::path& dataFile,
-                               const std::filesystem::path& templatePath, bool viewMode,
-                               bool copy) {
+bool FormSession::Private::openDataFile(const std::filesystem::path& dataFile,
+                                        const std::filesystem::path& templatePath, bool viewMode,
+                                        bool copy) {
     const bool ownLock = dataFile_.holdingLock() && dataFile_.CurrentDataFile == dataFile;
     if (const auto holder = form::lockHolderOf(dataFile); holder && !ownLock) {
         ui_.error(text::W("A nyomtatvány nem nyitható meg, mert ") + *holder +
@@ -368,7 +376,7 @@ bool FormSession::openDataFile(const std::filesystem::path& dataFile,
     return true;
 }
 
-bool FormSession::close(SaveQuestionCaller caller) {
+bool FormSession::Private::close(SaveQuestionCaller caller) {
     const SaveQuestionForm question{open_, form_.Editable, viewMode_, modified(),
                                     [this] { return save(); }};
     if (askToSave(caller, question, ui_) == SaveQuestionOutcome::Cancelled) return false;
@@ -376,7 +384,7 @@ bool FormSession::close(SaveQuestionCaller caller) {
     return true;
 }
 
-void FormSession::closeForm() {
+void FormSession::Private::closeForm() {
     unload();
     dataFile_.close();
     form_.Editable = true;
@@ -386,13 +394,13 @@ void FormSession::closeForm() {
     reload();
 }
 
-bool FormSession::save() {
+bool FormSession::Private::save() {
     if (!open_ || !form_.Editable) return false;
     if (!SaveGuard::check(form_, GuardPurpose::Save, ui_)) return false;
     return dataFile_.save();
 }
 
-bool FormSession::clearData() {
+bool FormSession::Private::clearData() {
     if (!editable()) return false;
     if (ui_.question(text::W("Törli a nyomtatvány eddigi adatait ?")) != Answer::Yes) return false;
     const std::filesystem::path templatePath = templatePath_;
@@ -403,21 +411,26 @@ bool FormSession::clearData() {
     return true;
 }
 
-bool FormSession::recalculate(bool ask) {
+bool FormSession::Private::recalculate(bool ask) {
     if (!open_ || !calcOn()) return false;
     if (ask && ui_.question(text::W("Indulhat a számított mezők újraszámítása ?")) != Answer::Yes)
         return false;
-    algorithm_.RecalcAll(true);
-    algorithm_.RecalcAllDynamicPages();
+    recalculateAll();
     reload();
     return true;
 }
 
-void FormSession::runCheck() {
+void FormSession::Private::recalculateAll() {
+    algorithm_.RecalcAll(true);
+    algorithm_.RecalcAllDynamicPages();
+}
+
+void FormSession::Private::runCheck() {
     checks_.RunFormCheck();
 }
 
-void FormSession::fillCommonItem(std::string_view itemName, const std::string& value, bool append) {
+void FormSession::Private::fillCommonItem(std::string_view itemName, const std::string& value,
+                                          bool append) {
     if (!open_ || value.empty()) return;
     const int did = form_.commonItemDataEdit(std::string(itemName));
     if (did < 0 || did > 0xFFFF) return;
@@ -428,22 +441,237 @@ void FormSession::fillCommonItem(std::string_view itemName, const std::string& v
     algorithm_.RecalcAfterFieldChange(*index);
 }
 
-void FormSession::setCalcOn(bool on) {
+void FormSession::Private::setCalcOn(bool on) {
     algorithm_.calcHandlingOn = on;
     entry_.settings.ManageCalculatedFields = on;
 }
 
-bool FormSession::formHasChecks() const {
+bool FormSession::Private::formHasChecks() const {
     return open_ && algorithm_.HasRules();
 }
 
-OpenFormState FormSession::openFormState() {
+OpenFormState FormSession::Private::openFormState() {
     OpenFormState state;
     state.open = open_;
     state.editable = open_ && form_.Editable;
     state.modified = modified();
     state.save = [this] { return save(); };
     return state;
+}
+
+// ---- the door ----
+
+FormSession::FormSession(FormSessionSettings settings, UserOptions& options, Interaction& ui,
+                         const SystemContext& system, reg::Store* registry)
+    : d(std::make_unique<Private>(*this, std::move(settings), options, ui, system, registry)) {}
+
+FormSession::~FormSession() = default;
+
+bool FormSession::openTemplate(const std::filesystem::path& templatePath, bool withNotices,
+                               bool filingNotice) {
+    return d->openTemplate(templatePath, withNotices, filingNotice);
+}
+
+bool FormSession::newForm(const std::filesystem::path& templatePath) {
+    return d->newForm(templatePath);
+}
+
+bool FormSession::openDataFile(const std::filesystem::path& dataFile,
+                               const std::filesystem::path& templatePath, bool viewMode,
+                               bool copy) {
+    return d->openDataFile(dataFile, templatePath, viewMode, copy);
+}
+
+bool FormSession::close(SaveQuestionCaller caller) {
+    return d->close(caller);
+}
+
+void FormSession::closeForm() {
+    d->closeForm();
+}
+
+bool FormSession::save() {
+    return d->save();
+}
+
+bool FormSession::clearData() {
+    return d->clearData();
+}
+
+bool FormSession::recalculate(bool ask) {
+    return d->recalculate(ask);
+}
+
+void FormSession::recalculateAll() {
+    d->recalculateAll();
+}
+
+void FormSession::runCheck() {
+    d->runCheck();
+}
+
+void FormSession::setCalcOn(bool on) {
+    d->setCalcOn(on);
+}
+
+void FormSession::fillCommonItem(std::string_view itemName, const std::string& value, bool append) {
+    d->fillCommonItem(itemName, value, append);
+}
+
+bool FormSession::setFieldValue(std::string_view vid, const std::string& value) {
+    form::TDE* field = d->form().fieldByVid(vid);
+    if (field == nullptr) return false;
+    d->form().setFieldValue(*field, value);
+    return true;
+}
+
+void FormSession::fillRandomly(std::uint32_t seed) {
+    randomFill(d->access(), seed);
+}
+
+bool FormSession::leaveField() {
+    form::FieldEntry& entry = d->entry();
+    if (entry.focused() == nullptr) return false;
+    entry.leave();
+    return true;
+}
+
+bool FormSession::goToField(calc::FieldIndex field, int instance) {
+    calc::FormModelAccess& access = d->access();
+    if (field < 0 || field >= access.FieldCount()) return false;
+    form::TDE& target = access.Field(field);
+    form::TPG* page = d->form().pageOfId(target.DID());
+    if (page == nullptr) return false;
+    leaveField();
+    if (page != d->form().activePage()) d->pages().requestPage(*page);
+    if (instance >= 0 && page->Dynamic()) d->pages().showInstance(*page, instance);
+    d->entry().focus(target);
+    return true;
+}
+
+bool FormSession::focusFieldById(std::uint16_t did) {
+    form::TDE* target = isOpen() ? d->form().fieldById(did) : nullptr;
+    return target != nullptr && d->entry().focus(*target);
+}
+
+const std::string& FormSession::comment() const {
+    return d->dataFile().extras.DataRemark;
+}
+
+void FormSession::setComment(std::string text) {
+    d->dataFile().extras.DataRemark = std::move(text);
+}
+
+bool FormSession::saveFieldDefinitions(const std::filesystem::path& startFolder) {
+    return saveFieldDefinitionFile(d->form(), d->ui(), startFolder);
+}
+
+bool FormSession::recalculateDataFile(const std::filesystem::path& dataFile) {
+    if (!form::loadDataFile(d->form(), dataFile).ok) return false;
+    d->algorithm().RecalcSpecials();
+    d->recalculateAll();
+    return true;
+}
+
+std::string FormSession::dataFileReport() {
+    return shell::dataFileReport(d->algorithm(), d->access(), formId(), formVersion());
+}
+
+std::string FormSession::compileDiagnostics(const std::filesystem::path& templatePath) {
+    calc::TAlgoritmus& algorithm = d->algorithm();
+    algorithm.collectDiagnostics = true;
+    d->openTemplate(templatePath, false);
+    std::string lines = errorListLines(algorithm);
+    d->closeForm();
+    algorithm.collectDiagnostics = false;
+    return lines;
+}
+
+std::string FormSession::calcListBlock(const calc::AlgorithmFile& content,
+                                       const std::string& fileName) {
+    return shell::calcListBlock(d->algorithm(), content, d->access(), fileName);
+}
+
+bool FormSession::isOpen() const {
+    return d->isOpen();
+}
+
+bool FormSession::editable() const {
+    return d->editable();
+}
+
+bool FormSession::viewMode() const {
+    return d->viewMode();
+}
+
+bool FormSession::calcOn() const {
+    return d->calcOn();
+}
+
+bool FormSession::modified() const {
+    return d->modified();
+}
+
+bool FormSession::packageRefused() const {
+    return d->packageRefused();
+}
+
+bool FormSession::packageUnverified() const {
+    return d->packageUnverified();
+}
+
+bool FormSession::restoredFromCache() const {
+    return d->restoredFromCache();
+}
+
+const TNyKInfo& FormSession::packageDescription() const {
+    return d->packageDescription();
+}
+
+const std::filesystem::path& FormSession::templatePath() const {
+    return d->templatePath();
+}
+
+bool FormSession::formHasChecks() const {
+    return d->formHasChecks();
+}
+
+OpenFormState FormSession::openFormState() {
+    return d->openFormState();
+}
+
+FormDisplayState FormSession::displayedState() const {
+    FormDisplayState state;
+    const bool open = isOpen();
+    state.open = open;
+    state.editable = !open || editable();
+    state.viewMode = open && viewMode();
+    state.modified = modified();
+    state.calcOn = calcOn();
+    state.hasChecks = formHasChecks();
+    state.attachmentsAllowed = open && packageDescription().Attachment;
+    state.guideExists = open && companionFile(templatePath(), ".pdf").has_value();
+    return state;
+}
+
+const std::string& FormSession::formId() const {
+    return d->form().FormId;
+}
+
+std::uint16_t FormSession::formVersion() const {
+    return d->form().FormVersion;
+}
+
+const std::filesystem::path& FormSession::dataFilePath() const {
+    return d->dataFile().CurrentDataFile;
+}
+
+const std::string& FormSession::libraryVersion() const {
+    return d->libraries().GlobalVersion();
+}
+
+FormSession::ViewParts FormSession::viewParts() {
+    return {d->form(), d->pages(), d->entry(), d->checks()};
 }
 
 }  // namespace zeno::shell

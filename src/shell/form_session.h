@@ -1,37 +1,48 @@
-// FormSession: the open form of one main window with everything that works on it: the form
-// object (TNY), its dynamic pages and field entry, the calculation engine (dispatcher with the
-// built-in functions, extension libraries, evaluation context, algorithm object, checks) and the
-// data-file session. It carries out opening a template (the package gate, the version gate, the
-// electronic-filing notice, the per-form library, the algorithm file, the common-item check),
-// a new form with its cache of calculated values, opening a saved data file, saving, clearing,
-// recalculating and closing. The window only shows the form and calls these.
+// FormSession: the one door into the open form of a main window. It carries out opening a
+// template (the package gate, the version gate, the electronic-filing notice, the per-form
+// library, the algorithm file, the common-item check), a new form with its cache of calculated
+// values, opening a saved data file, saving, clearing, recalculating, checking and closing, and
+// the window's and the unattended runs' other commands on the form (going to a field, the
+// comment, the state shown). The engine behind it (form object, dynamic pages, field entry,
+// calculation, checks, data file) lives in its private half, FormSession::Private
+// (form_session_p.h); the window builds its form widgets from viewParts() and otherwise only
+// calls the intent methods here.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
-#include <vector>
+#include <string_view>
 
-#include "calc/algorithm_object.h"
-#include "calc/check_engine.h"
-#include "calc/eval_context.h"
-#include "calc/extension_libraries.h"
-#include "calc/form_model_access.h"
-#include "calc/function_dispatcher.h"
-#include "form/data_file_session.h"
-#include "form/dynamic_pages.h"
-#include "form/field_entry.h"
-#include "form/form_model.h"
-#include "platform/interaction.h"
-#include "platform/registry.h"
-#include "platform/system_context.h"
-#include "shell/main_window_logic.h"
-#include "shell/package_description.h"
-#include "shell/save_guard.h"
-#include "shell/user_options.h"
+#include "calc/form_access.h"
+
+namespace zeno {
+class Interaction;
+class SystemContext;
+namespace reg {
+class Store;
+}
+namespace form {
+class TNY;
+class TDE;
+class DynamicPages;
+class FieldEntry;
+}  // namespace form
+namespace calc {
+class CheckEngine;
+struct AlgorithmFile;
+}  // namespace calc
+}  // namespace zeno
 
 namespace zeno::shell {
+
+struct OpenFormState;
+struct TNyKInfo;
+struct UserOptions;
+enum class SaveQuestionCaller;
 
 // The gateway's address named in the electronic-filing notices.
 inline constexpr const char* kDefaultGatewayAddress = "https://ugyfelkapu.magyarorszag.hu";
@@ -51,8 +62,32 @@ struct FormSessionSettings {
     std::string gatewayAddress = kDefaultGatewayAddress;
 };
 
+// What the window shows of the form and what the enabling of its commands reads.
+struct FormDisplayState {
+    bool open = false;
+    bool editable = true;  // no open form counts as editable
+    bool viewMode = false;
+    bool modified = false;  // the data differ from the last load or save
+    bool calcOn = true;     // "A program kezelje a számított mezőket"
+    bool hasChecks = false;
+    bool attachmentsAllowed = false;  // the package description allows attachments
+    bool guideExists = false;         // the template has its filling guide (".pdf") beside it
+};
+
 class FormSession {
   public:
+    class Private;
+
+    // The parts the form's widgets paint and edit: the page view (form, dynamic pages, field
+    // entry) and the check window (checks). Only for building those widgets; every command
+    // goes through the intent methods.
+    struct ViewParts {
+        form::TNY& form;
+        form::DynamicPages& pages;
+        form::FieldEntry& entry;
+        calc::CheckEngine& checks;
+    };
+
     // `options` are the user options (the notice's "do not show again" is kept there and, with
     // `registry`, written back at once). The global extension library is loaded here.
     FormSession(FormSessionSettings settings, UserOptions& options, Interaction& ui,
@@ -94,7 +129,10 @@ class FormSession {
     // Recalculates every calculated field and the dynamic pages; `ask` puts the question
     // "Indulhat a számított mezők újraszámítása ?" first. Nothing while calculations are off.
     bool recalculate(bool ask);
-    // The full check; its items are in checks().Items().
+    // The unattended runs' recalculation: every calculated field and the dynamic pages, without
+    // a question and without rebuilding the view.
+    void recalculateAll();
+    // The full check; the check window lists its items.
     void runCheck();
     // "A program kezelje a számított mezőket".
     void setCalcOn(bool on);
@@ -103,79 +141,97 @@ class FormSession {
     // adds it after one space to a value already there. The field counts as changed for the
     // calculation. Nothing happens for an empty value or a form without the item.
     void fillCommonItem(std::string_view itemName, const std::string& value, bool append = false);
+    // Puts `value` (Windows-1250) into the field named `vid` as a load does: no exit handler, no
+    // calculation. False when the form has no such field.
+    bool setFieldValue(std::string_view vid, const std::string& value);
+    // "Véletlen feltöltés": every field a user could type into gets a random value it accepts
+    // (nothing is calculated; the same seed gives the same values).
+    void fillRandomly(std::uint32_t seed);
+
+    // --- Moving in the form ---
+
+    // Ends the editing of the focused field: its exit handler calculates and checks. False
+    // when no field was being edited.
+    bool leaveField();
+    // A check item's "go to": the field being edited is left, the page of `field` (a field
+    // index of the calculation) is shown, on a dynamic page its instance `instance` (a negative
+    // instance keeps the shown one), and the field is focused. False, with nothing done, when
+    // the field is not on a page of the open form.
+    bool goToField(calc::FieldIndex field, int instance);
+    // Focuses the field with the data id `did` again (after a failed exit check's "&Javít").
+    // False when the form is closed or has no such field, or the field takes no focus.
+    bool focusFieldById(std::uint16_t did);
+
+    // --- The data file's remark ("Megjegyzés") ---
+
+    // The comment is part of the data: a new one counts as a change until the next save writes
+    // it; an opened data file brings its own, a new form starts without one.
+    const std::string& comment() const;
+    void setComment(std::string text);
+
+    // --- Files written for the user ---
+
+    // "A mező definíciós file (CSV) létrehozása": asks for the file's name (starting in
+    // `startFolder`) and writes the open form's field definitions; false when nothing was
+    // written.
+    bool saveFieldDefinitions(const std::filesystem::path& startFolder);
+
+    // --- The unattended runs' steps ---
+
+    // Reads the values of `dataFile` into the open form (no lock, the data-file session stays
+    // as it is), then calculates everything as a report needs; false when the file cannot be
+    // read.
+    bool recalculateDataFile(const std::filesystem::path& dataFile);
+    // The "<data file>.txt" report of the open form's calculated values.
+    std::string dataFileReport();
+    // Opens the template without notices while the algorithm file's compile diagnostics are
+    // collected, answers their "ErrorList.txt" lines and closes the form.
+    std::string compileDiagnostics(const std::filesystem::path& templatePath);
+    // The open form's block of "CalcList.txt": its calculated fields described from `content`,
+    // the algorithm file `fileName` came from.
+    std::string calcListBlock(const calc::AlgorithmFile& content, const std::string& fileName);
 
     // --- State ---
-    bool isOpen() const { return open_; }
-    bool editable() const { return open_ && form_.Editable; }
-    bool viewMode() const { return viewMode_; }
-    bool calcOn() const { return algorithm_.calcHandlingOn; }
-    bool modified() const { return open_ && dataFile_.modified(); }
-    bool packageRefused() const { return packageRefused_; }
-    bool packageUnverified() const { return packageUnverified_; }
+    bool isOpen() const;
+    bool editable() const;
+    bool viewMode() const;
+    bool calcOn() const;
+    bool modified() const;
+    bool packageRefused() const;
+    bool packageUnverified() const;
     // Whether the last new form took its calculated values from the cache.
-    bool restoredFromCache() const { return restoredFromCache_; }
-    const TNyKInfo& packageDescription() const { return description_; }
-    const std::filesystem::path& templatePath() const { return templatePath_; }
+    bool restoredFromCache() const;
+    const TNyKInfo& packageDescription() const;
+    const std::filesystem::path& templatePath() const;
     bool formHasChecks() const;
     // The state the window's save question and shut-down need.
     OpenFormState openFormState();
+    // What the window shows of the form now (after a load, a save or a change of a value).
+    FormDisplayState displayedState() const;
+    // The open form's identity and file, for the about box and the runs.
+    const std::string& formId() const;
+    std::uint16_t formVersion() const;
+    const std::filesystem::path& dataFilePath() const;  // empty before the first save
+    // The version of the global extension library (empty without one).
+    const std::string& libraryVersion() const;
 
-    form::TNY& form() { return form_; }
-    form::DynamicPages& pages() { return pages_; }
-    form::FieldEntry& entry() { return entry_; }
-    calc::FormModelAccess& access() { return access_; }
-    calc::TAlgoritmus& algorithm() { return algorithm_; }
-    calc::CheckEngine& checks() { return checks_; }
-    calc::ExtensionLibraries& libraries() { return libraries_; }
-    form::DataFileSession& dataFile() { return dataFile_; }
+    // See ViewParts.
+    ViewParts viewParts();
+    // The engine behind the door (form_session_p.h), for the engine's tests and benchmarks;
+    // the window and the runs never include that header.
+    Private& internals() { return *d; }
 
     // Status panel texts (panel 0..5, Windows-1250).
     std::function<void(int panel, const std::string& text)> onStatus;
     // The form was loaded, cleared or closed: the view rebuilds itself.
     std::function<void()> onReload;
-    // The field-exit check failed; unset: shown as an information box with its caption.
-    std::function<void(const calc::CheckEngine::ExitFailure&, form::TDE& field)> onExitFailure;
+    // The field-exit check of the field `did` failed with this caption and text; unset: shown as
+    // an information box with its caption.
+    std::function<void(const std::string& caption, const std::string& text, std::uint16_t did)>
+        onExitFailure;
 
   private:
-    void status(int panel, const std::string& text);
-    void installHooks();
-    void unload();
-    bool refuse(const std::string& message);
-    void showFilingNotice();
-    // The calculation of a new form: the cache restored, or everything calculated and the
-    // cache written; then the conditional assignments.
-    void calculateNewForm();
-    void fillBarcodeFromFile();
-    void fieldLeft(form::TDE& field);
-    void pageLeft(const std::string& pid);
-    std::optional<calc::PageIndex> pageIndexOf(const form::TPG& page) const;
-    void reload();
-
-    FormSessionSettings settings_;
-    UserOptions& options_;
-    Interaction& ui_;
-    const SystemContext& system_;
-    reg::Store* registry_;
-
-    form::TNY form_;
-    form::DynamicPages pages_{form_};
-    form::FieldEntry entry_{form_, pages_, &ui_};
-    calc::FormModelAccess access_{form_};
-    calc::FunctionDispatcher functions_{&ui_};
-    calc::ExtensionLibraries libraries_{functions_, &ui_};
-    calc::EvalContext context_{&access_, functions_, &ui_};
-    calc::TAlgoritmus algorithm_{context_, &ui_};
-    calc::CheckEngine checks_{algorithm_, &ui_, &libraries_};
-    form::DataFileSession dataFile_;
-
-    bool open_ = false;
-    bool viewMode_ = false;
-    bool closing_ = false;  // no exit handler work while the form goes away
-    bool packageRefused_ = false;
-    bool packageUnverified_ = false;
-    bool restoredFromCache_ = false;
-    std::filesystem::path templatePath_;
-    TNyKInfo description_;
+    std::unique_ptr<Private> d;
 };
 
 }  // namespace zeno::shell

@@ -21,6 +21,7 @@
 #include "platform/text_codec.h"
 #include "shell/demo_program.h"
 #include "shell/field_definition_csv.h"
+#include "shell/form_session_p.h"
 #include "shell/ui/main_window.h"
 #include "shell_gui_support.h"
 
@@ -85,8 +86,8 @@ class OpenFormCommandsTest : public ::testing::Test {
         EXPECT_TRUE(window->session()->isOpen());
     }
     fs::path root() const { return dir.path().toStdString(); }
-    form::TNY& form() { return window->session()->form(); }
-    std::string comment() { return window->session()->dataFile().extras.DataRemark; }
+    form::TNY& form() { return window->session()->viewParts().form; }
+    std::string comment() { return window->session()->comment(); }
 
     // Runs "Megjegyzés" and answers its dialog: `typed` replaces the text and "Ok" is pressed,
     // or nullopt presses "Mégsem". Answers the text the dialog showed first.
@@ -117,16 +118,17 @@ class OpenFormCommandsTest : public ::testing::Test {
 
 TEST_F(OpenFormCommandsTest, CommentIsSavedAndShownAfterReopening) {
     ASSERT_TRUE(window->action(C::Comment)->isEnabled());
-    const std::string before = window->session()->dataFile().serialize().bytes;
+    const std::string before = window->session()->internals().dataFile().serialize().bytes;
     EXPECT_EQ(runComment(QString::fromUtf8("Első változat")), QString());
     EXPECT_EQ(comment(), W("Első változat"));
-    EXPECT_FALSE(form::sameData(window->session()->dataFile().serialize().bytes, before));
+    EXPECT_FALSE(
+        form::sameData(window->session()->internals().dataFile().serialize().bytes, before));
 
     form().setFieldValue(*form().fieldByVid("nev"), "Teszt Elek");
     form().setFieldValue(*form().fieldByVid("adoszam"), "12345678112");
     form().setFieldValue(*form().fieldByVid("adoazonosito"), "8123456789");
     window->runCommand(C::SaveForm);
-    const fs::path file = window->session()->dataFile().CurrentDataFile;
+    const fs::path file = window->session()->dataFilePath();
     ASSERT_TRUE(fs::exists(file)) << file;
     const std::optional<form::BEVREC> header = form::readSummaryFile(file);
     ASSERT_TRUE(header);

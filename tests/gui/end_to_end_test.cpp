@@ -52,7 +52,7 @@ class EndToEndTest : public ::testing::Test {
     }
     fs::path root() const { return dir.path().toStdString(); }
 
-    form::TNY& form() { return window->session()->form(); }
+    form::TNY& form() { return window->session()->viewParts().form; }
     form::ui::FormView& view() { return *window->formView(); }
 
     // Shows the field's page through its tab, clicks the field in the page view, types and
@@ -80,7 +80,10 @@ class EndToEndTest : public ::testing::Test {
             if (page != nullptr && page->Dynamic()) {
                 for (int i = 0; i < page->InstanceCount; ++i)
                     values[f->VID() + "#" + std::to_string(i)] =
-                        window->session()->pages().instanceValue(i, f->DID()).value_or("?");
+                        window->session()
+                            ->viewParts()
+                            .pages.instanceValue(i, f->DID())
+                            .value_or("?");
             } else {
                 values[f->VID()] = form().fieldValue(*f);
             }
@@ -139,7 +142,7 @@ TEST_F(EndToEndTest, NewFormTypedSavedClosedAndOpenedAgain) {
     type("nyilatkozat", QString());
     EXPECT_TRUE(fixShown);
     form::TDE* declaration = form().fieldByVid("nyilatkozat");
-    QTRY_VERIFY_WITH_TIMEOUT(window->session()->entry().focused() == declaration, 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(window->session()->viewParts().entry.focused() == declaration, 2000);
     ASSERT_FALSE(form().pageByPid("04")->Disabled);
     bool nextShown = false;
     answerExitCheck("next", &nextShown);
@@ -167,7 +170,7 @@ TEST_F(EndToEndTest, NewFormTypedSavedClosedAndOpenedAgain) {
     EXPECT_TRUE(window->action(C::CheckButton)->isEnabled());
 
     window->runCommand(C::SaveForm);
-    const fs::path file = window->session()->dataFile().CurrentDataFile;
+    const fs::path file = window->session()->dataFilePath();
     ASSERT_TRUE(fs::exists(file)) << file;
     const auto saved = allValues();
 
@@ -184,7 +187,7 @@ TEST_F(EndToEndTest, NewFormTypedSavedClosedAndOpenedAgain) {
     });
     window->runCommand(C::OpenForm);
     ASSERT_TRUE(window->session()->isOpen());
-    EXPECT_EQ(window->session()->dataFile().CurrentDataFile, file);
+    EXPECT_EQ(window->session()->dataFilePath(), file);
     EXPECT_EQ(allValues(), saved);
     EXPECT_TRUE(ui.texts("error").empty()) << text::toUtf8(ui.texts("error").front());
 }

@@ -42,13 +42,13 @@ TEST(CheckList, KindsAndTextsOfItems) {
     };
     for (const Case& c : cases) {
         const std::string item = W(c.text);
-        EXPECT_EQ(ItemKind(item), c.kind) << c.text;
-        EXPECT_EQ(text::toUtf8(ItemListText(item)), c.listText) << c.text;
-        EXPECT_EQ(text::toUtf8(ItemPaneText(item)), c.paneText) << c.text;
+        EXPECT_EQ(itemKind(item), c.kind) << c.text;
+        EXPECT_EQ(text::toUtf8(itemListText(item)), c.listText) << c.text;
+        EXPECT_EQ(text::toUtf8(itemPaneText(item)), c.paneText) << c.text;
     }
-    EXPECT_EQ(ExitFailureKind({W("Súlyos hiba !"), "x"}), CheckItemKind::Serious);
-    EXPECT_EQ(ExitFailureKind({W("Figyelmeztetés !"), "x"}), CheckItemKind::Warning);
-    EXPECT_EQ(ExitFailureKind({W("Hibaüzenet !"), "x"}), CheckItemKind::Error);
+    EXPECT_EQ(exitFailureKind({W("Súlyos hiba !"), "x"}), CheckItemKind::Serious);
+    EXPECT_EQ(exitFailureKind({W("Figyelmeztetés !"), "x"}), CheckItemKind::Warning);
+    EXPECT_EQ(exitFailureKind({W("Hibaüzenet !"), "x"}), CheckItemKind::Error);
 }
 
 TEST(CheckList, WarningsFilterPaneRowAndTargets) {
@@ -58,36 +58,36 @@ TEST(CheckList, WarningsFilterPaneRowAndTargets) {
         {W("[Nyomtatvány] #w#űrlapszintű"), std::nullopt, ""},
         {"#x#komoly", 3, ""},
     };
-    EXPECT_EQ(VisibleItems(items, true), (std::vector<std::size_t>{0, 1, 2, 3}));
-    EXPECT_EQ(VisibleItems(items, false), (std::vector<std::size_t>{0, 3}));
-    EXPECT_TRUE(VisibleItems({}, false).empty());
+    EXPECT_EQ(visibleItems(items, true), (std::vector<std::size_t>{0, 1, 2, 3}));
+    EXPECT_EQ(visibleItems(items, false), (std::vector<std::size_t>{0, 3}));
+    EXPECT_TRUE(visibleItems({}, false).empty());
 
-    EXPECT_EQ(PaneRow(std::nullopt, 0), std::nullopt);
-    EXPECT_EQ(PaneRow(2, 0), std::nullopt);
-    EXPECT_EQ(PaneRow(std::nullopt, 3), 0u);
-    EXPECT_EQ(PaneRow(2, 3), 2u);
-    EXPECT_EQ(PaneRow(5, 3), 0u);  // a stale selection after the list shrank
+    EXPECT_EQ(paneRow(std::nullopt, 0), std::nullopt);
+    EXPECT_EQ(paneRow(2, 0), std::nullopt);
+    EXPECT_EQ(paneRow(std::nullopt, 3), 0u);
+    EXPECT_EQ(paneRow(2, 3), 2u);
+    EXPECT_EQ(paneRow(5, 3), 0u);  // a stale selection after the list shrank
 
-    EXPECT_EQ(ItemTarget(items[0]), (CheckTarget{0, -1}));
-    EXPECT_EQ(ItemTarget(items[1]), (CheckTarget{1, 2}));
-    EXPECT_EQ(ItemTarget(items[2]), std::nullopt);
-    EXPECT_EQ(ItemTarget({"x", 4, "nem szám"}), (CheckTarget{4, -1}));
+    EXPECT_EQ(itemTarget(items[0]), (CheckTarget{0, -1}));
+    EXPECT_EQ(itemTarget(items[1]), (CheckTarget{1, 2}));
+    EXPECT_EQ(itemTarget(items[2]), std::nullopt);
+    EXPECT_EQ(itemTarget({"x", 4, "nem szám"}), (CheckTarget{4, -1}));
 }
 
 TEST(CheckList, SavedListKeepsMarkersAndReportsAFailedWrite) {
     const std::vector<calc::CheckItem> items = {{"#x#egy#13sor", 0, ""},
                                                 {W("#w#kettő"), 1, "0"},
                                                 {W("[Nyomtatvány] három"), std::nullopt, ""}};
-    EXPECT_EQ(SavedListText(items, {0, 2}), W("#x#egy#13sor\r\n[Nyomtatvány] három\r\n"));
-    EXPECT_EQ(SavedListText(items, {}), "");
+    EXPECT_EQ(savedListText(items, {0, 2}), W("#x#egy#13sor\r\n[Nyomtatvány] három\r\n"));
+    EXPECT_EQ(savedListText(items, {}), "");
 
     test::TempDir dir;
     const std::filesystem::path file = dir.path() / "hibak.txt";
     std::string message;
-    ASSERT_TRUE(WriteCheckList(file, SavedListText(items, {0, 1, 2}), message));
+    ASSERT_TRUE(writeCheckList(file, savedListText(items, {0, 1, 2}), message));
     EXPECT_EQ(files::readFile(file), W("#x#egy#13sor\r\n#w#kettő\r\n[Nyomtatvány] három\r\n"));
 
-    EXPECT_FALSE(WriteCheckList(dir.path() / "nincs" / "hibak.txt", "x", message));
+    EXPECT_FALSE(writeCheckList(dir.path() / "nincs" / "hibak.txt", "x", message));
     EXPECT_TRUE(message.starts_with(W("A hibalista nem írható: "))) << text::toUtf8(message);
 
     struct PathCase {
@@ -97,12 +97,12 @@ TEST(CheckList, SavedListKeepsMarkersAndReportsAFailedWrite) {
     for (const PathCase c :
          {PathCase{"/tmp/hibak", "/tmp/hibak.txt"}, PathCase{"/tmp/lista.log", "/tmp/lista.log"},
           PathCase{"/tmp/a.b/hibak", "/tmp/a.b/hibak.txt"}}) {
-        EXPECT_EQ(SavePathWithExtension(c.chosen), std::filesystem::path(c.saved)) << c.chosen;
+        EXPECT_EQ(savePathWithExtension(c.chosen), std::filesystem::path(c.saved)) << c.chosen;
     }
-    EXPECT_EQ(text::toUtf8(SaveListTitle()), "A hibák elmentése");
-    ASSERT_EQ(SaveListFilters().size(), 1u);
-    EXPECT_EQ(SaveListFilters()[0].description, "Text file-ok");
-    EXPECT_EQ(SaveListFilters()[0].patterns, std::vector<std::string>{"*.txt"});
+    EXPECT_EQ(text::toUtf8(saveListTitle()), "A hibák elmentése");
+    ASSERT_EQ(saveListFilters().size(), 1u);
+    EXPECT_EQ(saveListFilters()[0].description, "Text file-ok");
+    EXPECT_EQ(saveListFilters()[0].patterns, std::vector<std::string>{"*.txt"});
 }
 
 TEST(CheckList, PlacementKeepsWhatLiesOnTheScreenPerAxis) {
@@ -124,9 +124,9 @@ TEST(CheckList, PlacementKeepsWhatLiesOnTheScreenPerAxis) {
          {0, 0, 400, 300, 300}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(PlaceCheckWindow(c.remembered, screen), c.expected) << c.name;
+        EXPECT_EQ(placeCheckWindow(c.remembered, screen), c.expected) << c.name;
     // A screen that does not start at the origin.
-    EXPECT_EQ(PlaceCheckWindow(CheckWindowPlacement{50, 50, 300, 200, 0}, {100, 0, 800, 600}),
+    EXPECT_EQ(placeCheckWindow(CheckWindowPlacement{50, 50, 300, 200, 0}, {100, 0, 800, 600}),
               (CheckWindowPlacement{10, 50, 300, 200, 0}));
 }
 

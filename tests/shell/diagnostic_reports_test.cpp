@@ -95,29 +95,29 @@ const char* const kSource =
 TEST(DiagnosticReports, BatchLogLines) {
     const num::Date date{2026, 3, 7};
     const num::Time time{9, 5, 3};
-    EXPECT_EQ(BatchStartLine(date, time, "-sZ0101;Z0102"),
+    EXPECT_EQ(batchStartLine(date, time, "-sZ0101;Z0102"),
               "Start 2026.03.07 09:05:03 Params=-sZ0101;Z0102\r\n");
-    EXPECT_EQ(BatchEndLine(date, {23, 59, 59}), "End 2026.03.07 23:59:59\r\n");
-    const std::string caption = BatchCaption(2, 3, "/prog/bev/Z0102.bev");
+    EXPECT_EQ(batchEndLine(date, {23, 59, 59}), "End 2026.03.07 23:59:59\r\n");
+    const std::string caption = batchCaption(2, 3, "/prog/bev/Z0102.bev");
     EXPECT_EQ(caption, "Zeno 2003 [2/3] <</prog/bev/Z0102.bev>>");
-    EXPECT_EQ(BatchTemplateLine(caption), "  [2/3] <</prog/bev/Z0102.bev>>\r\n");
-    EXPECT_EQ(BatchTemplateLine("short"), "  \r\n");
-    EXPECT_EQ(BatchMissingFileLine("/prog/bev/Z0103.bev"),
+    EXPECT_EQ(batchTemplateLine(caption), "  [2/3] <</prog/bev/Z0102.bev>>\r\n");
+    EXPECT_EQ(batchTemplateLine("short"), "  \r\n");
+    EXPECT_EQ(batchMissingFileLine("/prog/bev/Z0103.bev"),
               "!!! Nincs meg a file  /prog/bev/Z0103.bev\r\n");
-    EXPECT_EQ(BatchErrorLine(W("Első\rmásodik")), golden("Hiba !!! Első második\n"));
-    EXPECT_EQ(BatchStatusText(), W("A mezőértékek újraszámolása ..."));
-    EXPECT_EQ(MissingTemplateMessage("/prog/bev/Z0101.bev"),
+    EXPECT_EQ(batchErrorLine(W("Első\rmásodik")), golden("Hiba !!! Első második\n"));
+    EXPECT_EQ(batchStatusText(), W("A mezőértékek újraszámolása ..."));
+    EXPECT_EQ(missingTemplateMessage("/prog/bev/Z0101.bev"),
               W("A(z) /prog/bev/Z0101.bev nincs telepítve !!!"));
-    EXPECT_EQ(DamagedDataFileMessage("a.dat"), W("Az a.dat megsérült !!!"));
-    EXPECT_EQ(DataFileReportPath("/adat/a.dat"), std::filesystem::path("/adat/a.dat.txt"));
-    EXPECT_EQ(TestFolderDialogTitle(), W("Tesztállomány helye"));
+    EXPECT_EQ(damagedDataFileMessage("a.dat"), W("Az a.dat megsérült !!!"));
+    EXPECT_EQ(dataFileReportPath("/adat/a.dat"), std::filesystem::path("/adat/a.dat.txt"));
+    EXPECT_EQ(testFolderDialogTitle(), W("Tesztállomány helye"));
 }
 
 TEST(DiagnosticReports, DataFileReport) {
     ReportForm k;
     k.Load(kSource);
     k.algorithm.RecalcAll(true);
-    const std::string report = DataFileReport(k.algorithm, k.form, "T", 2 * 256 + 5);
+    const std::string report = dataFileReport(k.algorithm, k.form, "T", 2 * 256 + 5);
     EXPECT_EQ(report, golden("T\n"
                              "2.5\n"
                              "3=12\n"
@@ -143,7 +143,7 @@ TEST(DiagnosticReports, DataFileReport) {
 
 TEST(DiagnosticReports, DataFileReportWithoutRules) {
     ReportForm k;
-    EXPECT_EQ(DataFileReport(k.algorithm, k.form, "T", 1),
+    EXPECT_EQ(dataFileReport(k.algorithm, k.form, "T", 1),
               golden("T\n0.1\n3=\n401[1]=2\n401[2]=18\n"));
 }
 
@@ -151,7 +151,7 @@ TEST(DiagnosticReports, CalcListBlock) {
     ReportForm k;
     k.Load(kSource);
     k.algorithm.RecalcAll(true);
-    const std::string block = CalcListBlock(k.algorithm, k.content, k.form, "T.bev");
+    const std::string block = calcListBlock(k.algorithm, k.content, k.form, "T.bev");
     const auto formula = [](const char* text, const char* value, const char* error = "") {
         return std::string("    ") + text + "\n        Value: " + value +
                "\n        Warning: \n        Error: " + error + "\n";
@@ -184,10 +184,10 @@ TEST(DiagnosticReports, ErrorListLinesOfOneLoad) {
     ReportForm k;
     k.algorithm.collectDiagnostics = true;
     k.Load("Calc=3\n= m1 +* 2\nFieldRules=1\n= m1 > 0\n> jó\n");
-    EXPECT_EQ(ErrorListLines(k.algorithm),
+    EXPECT_EQ(errorListLines(k.algorithm),
               golden("m1 +* 2\nWarning: \nError: Ismeretlen típus feldolgozáskor! ()\n"));
     k.Load("Calc=3\n= m1 + 2\n");
-    EXPECT_EQ(ErrorListLines(k.algorithm), "");
+    EXPECT_EQ(errorListLines(k.algorithm), "");
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "shell/demo_program.h"
 #include "shell/diagnostic_reports.h"
 #include "shell/form_session.h"
+#include "shell/form_session_p.h"
 #include "test_support.h"
 
 namespace zeno::shell {
@@ -58,7 +59,7 @@ class DiagnosticRunsTest : public ::testing::Test {
     // A demo form with values, saved into the data folder by the session; answers its file.
     fs::path savedDemoData() {
         EXPECT_TRUE(session().newForm(bev));
-        calc::FormModelAccess& access = session().access();
+        calc::FormModelAccess& access = session().internals().access();
         const auto write = [&](const char* vid, const char* value) {
             const auto field = access.FindFieldByVid(vid);
             ASSERT_TRUE(field) << vid;
@@ -69,7 +70,7 @@ class DiagnosticRunsTest : public ::testing::Test {
         write("adoazonosito", "8123456789");
         write("bevetel", "1800000");
         EXPECT_TRUE(session().save());
-        const fs::path file = session().dataFile().CurrentDataFile;
+        const fs::path file = session().dataFilePath();
         session().closeForm();
         return file;
     }
@@ -110,8 +111,8 @@ TEST_F(DiagnosticRunsTest, BatchRunLogsEachTemplateAndTheMissingOnes) {
                   ">>\r\n"
                   "End 2026.01.15 10:30:00\r\n");
     EXPECT_EQ(captions,
-              (std::vector<std::string>{BatchCaption(1, 3, path), BatchCaption(3, 3, path)}));
-    EXPECT_EQ(statusTexts, (std::vector<std::string>{BatchStatusText(), BatchStatusText()}));
+              (std::vector<std::string>{batchCaption(1, 3, path), batchCaption(3, 3, path)}));
+    EXPECT_EQ(statusTexts, (std::vector<std::string>{batchStatusText(), batchStatusText()}));
     EXPECT_FALSE(session().isOpen());
     EXPECT_TRUE(inner.records().empty()) << "nothing reaches a dialog";
 }
@@ -145,17 +146,17 @@ TEST_F(DiagnosticRunsTest, DataFileReportsBesideEachDataFile) {
     DiagnosticRunContext run = context();
     runDataFileReports(run);
 
-    const std::string report = readFile(DataFileReportPath(good));
+    const std::string report = readFile(dataFileReportPath(good));
     EXPECT_EQ(report.substr(0, 12), "Z0101\r\n1.0\r\n") << report;
     // The calculated balance of the demo: the yearly table on the income.
     EXPECT_NE(report.find("\r\n213="), std::string::npos) << report;
-    EXPECT_FALSE(fs::exists(DataFileReportPath(folder / "adat" / "serult.dat")));
+    EXPECT_FALSE(fs::exists(dataFileReportPath(folder / "adat" / "serult.dat")));
     const std::string text = logText();
-    EXPECT_NE(text.find(MissingTemplateMessage(files::textFromPath(folder / "bev" / "X9999.bev"))),
+    EXPECT_NE(text.find(missingTemplateMessage(files::textFromPath(folder / "bev" / "X9999.bev"))),
               std::string::npos)
         << text;
     EXPECT_NE(
-        text.find(DamagedDataFileMessage(files::textFromPath(folder / "adat" / "serult.dat"))),
+        text.find(damagedDataFileMessage(files::textFromPath(folder / "adat" / "serult.dat"))),
         std::string::npos)
         << text;
     EXPECT_FALSE(session().isOpen());
@@ -178,7 +179,7 @@ TEST_F(DiagnosticRunsTest, LoadAllListsTheCompilationDiagnostics) {
     const std::string list = readFile(lists / kErrorListName);
     EXPECT_EQ(list.substr(0, list.find("\r\n")), "m302 +* m303");
     EXPECT_NE(list.find("\r\nError: "), std::string::npos);
-    EXPECT_FALSE(session().algorithm().collectDiagnostics);
+    EXPECT_FALSE(session().internals().algorithm().collectDiagnostics);
 }
 
 TEST_F(DiagnosticRunsTest, TestListFolderComesFromTheDialogWithoutTheSetting) {
@@ -188,7 +189,7 @@ TEST_F(DiagnosticRunsTest, TestListFolderComesFromTheDialogWithoutTheSetting) {
     runLoadAll(run);
     ASSERT_EQ(inner.records().size(), 1u);
     EXPECT_EQ(inner.records()[0].kind, "chooser");
-    EXPECT_EQ(inner.records()[0].caption, TestFolderDialogTitle());
+    EXPECT_EQ(inner.records()[0].caption, testFolderDialogTitle());
     EXPECT_TRUE(fs::exists(lists / kErrorListName));
 
     // Cancelled: nothing is written.

@@ -22,6 +22,9 @@
 #include "platform/text_codec.h"
 #include "shell/calc_cache.h"
 #include "shell/demo_program.h"
+#include "shell/field_definition_csv.h"
+#include "shell/form_session_p.h"
+#include "shell/save_guard.h"
 #include "test_support.h"
 
 namespace zeno::shell {
@@ -50,15 +53,15 @@ class FormSessionTest : public ::testing::Test {
     }
 
     form::TDE& field(const char* vid) {
-        form::TDE* found = session().form().fieldByVid(vid);
+        form::TDE* found = session().viewParts().form.fieldByVid(vid);
         EXPECT_NE(found, nullptr) << vid;
         return *found;
     }
-    std::string value(const char* vid) { return session().form().fieldValue(field(vid)); }
+    std::string value(const char* vid) { return session().viewParts().form.fieldValue(field(vid)); }
 
     // Types into a field as the user does, and leaves it (the exit handler runs).
     void enter(const char* vid, const std::string& utf8) {
-        form::FieldEntry& entry = session().entry();
+        form::FieldEntry& entry = session().viewParts().entry;
         ASSERT_TRUE(entry.focus(field(vid))) << vid;
         for (const char c : utf8) entry.keyPress(static_cast<unsigned char>(c));
         entry.leave();
@@ -67,13 +70,13 @@ class FormSessionTest : public ::testing::Test {
     // Every value of the form: the fixed fields, and each instance of the dynamic pages.
     std::map<std::string, std::string> allValues() {
         std::map<std::string, std::string> values;
-        form::TNY& form = session().form();
+        form::TNY& form = session().viewParts().form;
         for (const form::TDE* f : form.AllFields()) {
             const form::TPG* page = form.pageOfId(f->DID());
             if (page != nullptr && page->Dynamic()) {
                 for (int i = 0; i < page->InstanceCount; ++i) {
                     values[f->VID() + "#" + std::to_string(i)] =
-                        session().pages().instanceValue(i, f->DID()).value_or("?");
+                        session().viewParts().pages.instanceValue(i, f->DID()).value_or("?");
                 }
             } else {
                 values[f->VID()] = form.fieldValue(*f);
@@ -91,7 +94,7 @@ class FormSessionTest : public ::testing::Test {
         enter("bevetel", "1800000");
         EXPECT_TRUE(session().save())
             << text::toUtf8(ui.texts("warning").empty() ? "" : ui.texts("warning").back());
-        return session().dataFile().CurrentDataFile;
+        return session().dataFilePath();
     }
 
     TempDir folder;
@@ -128,19 +131,19 @@ TEST_F(FormSessionTest, NewFormCalculatesSavesClosesAndOpensAgainWithTheSameValu
     // The supplementary page opens with the declaration; its items on two instances reduce
     // the balance.
     enter("nyilatkozat", "X");
-    form::TPG& supplement = *session().form().pageByPid("04");
+    form::TPG& supplement = *session().viewParts().form.pageByPid("04");
     EXPECT_FALSE(supplement.Disabled);
-    session().pages().activatePage(supplement);
+    session().viewParts().pages.activatePage(supplement);
     enter("tetel_osszeg", "1000");
-    ASSERT_TRUE(session().pages().createAfterCurrent());
+    ASSERT_TRUE(session().viewParts().pages.createAfterCurrent());
     enter("tetel_osszeg", "500");
     EXPECT_EQ(supplement.InstanceCount, 2);
     EXPECT_EQ(value("egyenleg"), "439500");
 
     ASSERT_TRUE(session().save());
-    const fs::path file = session().dataFile().CurrentDataFile;
+    const fs::path file = session().dataFilePath();
     ASSERT_TRUE(fs::exists(file));
-    EXPECT_TRUE(session().dataFile().holdingLock());
+    EXPECT_TRUE(session().internals().dataFile().holdingLock());
     const auto saved = allValues();
 
     ASSERT_TRUE(session().close(SaveQuestionCaller::MenuClose));
@@ -227,8 +230,8 @@ TEST_F(FormSessionTest, ClearDataEmptiesTheFormAndKeepsTheDataFile) {
     ASSERT_TRUE(session().clearData());
     EXPECT_EQ(value("bevetel"), "");
     EXPECT_EQ(value("nev"), "");
-    EXPECT_EQ(session().dataFile().CurrentDataFile, file);
-    EXPECT_TRUE(session().dataFile().holdingLock());
+    EXPECT_EQ(session().dataFilePath(), file);
+    EXPECT_TRUE(session().internals().dataFile().holdingLock());
 }
 
 // A "vkod.txt" in the current directory hands its first line to every new form's barcode item.
@@ -256,9 +259,9 @@ TEST_F(FormSessionTest, APackageThatFailsItsGateOpensOnlyForViewingAndWithoutIts
     fs::copy_file(library, folder / "bev" / "Z0101.so");
 
     const fs::path file = savedDemoForm();
-    EXPECT_TRUE(session().libraries().EvaluationContext() != nullptr);
+    EXPECT_TRUE(session().internals().libraries().EvaluationContext() != nullptr);
     const auto perFormFunction = [this] {
-        return session().algorithm().Context().Functions().IsFunctionName("urlap_fv");
+        return session().internals().algorithm().Context().Functions().IsFunctionName("urlap_fv");
     };
     EXPECT_TRUE(perFormFunction());  // the package passed on its own
     session().closeForm();
@@ -277,6 +280,158 @@ TEST_F(FormSessionTest, APackageThatFailsItsGateOpensOnlyForViewingAndWithoutIts
     EXPECT_FALSE(session().editable());
     EXPECT_FALSE(perFormFunction());
     EXPECT_EQ(value("bevetel"), "1800000");
+}
+
+// ---- the intent methods the window and the runs call ----
+
+// A check item's "go to": the field being edited is left first, then the item's page and its
+// instance are shown and the field focused.
+TEST_F(FormSessionTest, GoToFieldShowsTheItemsPageAndInstanceAndFocusesTheField) {
+    ASSERT_TRUE(session().newForm(bev));
+    const FormSession::ViewParts view = session().viewParts();
+    enter("nyilatkozat", "X");
+    form::TPG& supplement = *view.form.pageByPid("04");
+    view.pages.activatePage(supplement);
+    enter("tetel_osszeg", "1000");
+    ASSERT_TRUE(view.pages.createAfterCurrent());
+    // The second instance's item typed into, not yet left.
+    ASSERT_TRUE(view.entry.focus(field("tetel_osszeg")));
+    for (const char c : std::string("500")) view.entry.keyPress(static_cast<unsigned char>(c));
+    form::TPG& first = *view.form.pages().front();
+
+    const calc::FormModelAccess& access = session().internals().access();
+    const auto item = access.FindFieldByVid("tetel_osszeg");
+    ASSERT_TRUE(item);
+    ASSERT_TRUE(session().goToField(*item, 0));
+    EXPECT_EQ(view.form.activePage(), &supplement);
+    EXPECT_EQ(supplement.CurrentInstance, 0);
+    EXPECT_EQ(view.entry.focused(), &field("tetel_osszeg"));
+    EXPECT_EQ(value("tetel_osszeg"), "1000");
+    EXPECT_EQ(view.pages.instanceValue(1, field("tetel_osszeg").DID()), "500");
+    EXPECT_EQ(value("egyenleg"), "-1500");
+
+    // From another page: the item's page comes back with the asked instance.
+    view.pages.activatePage(first);
+    ASSERT_TRUE(session().goToField(*item, 1));
+    EXPECT_EQ(view.form.activePage(), &supplement);
+    EXPECT_EQ(supplement.CurrentInstance, 1);
+    EXPECT_EQ(value("tetel_osszeg"), "500");
+    // A negative instance keeps the shown one.
+    ASSERT_TRUE(session().goToField(*access.FindFieldByVid("tetel_osszeg"), -1));
+    EXPECT_EQ(supplement.CurrentInstance, 1);
+
+    // A field index outside the form moves nothing.
+    ASSERT_TRUE(view.entry.focus(field("tetel_osszeg")));
+    for (const calc::FieldIndex outside : {-1, access.FieldCount()}) {
+        EXPECT_FALSE(session().goToField(outside, 0)) << outside;
+        EXPECT_EQ(view.form.activePage(), &supplement);
+        EXPECT_EQ(view.entry.focused(), &field("tetel_osszeg"));
+    }
+}
+
+TEST_F(FormSessionTest, LeaveFieldRunsTheExitHandlerAndFocusFieldByIdFindsTheField) {
+    ASSERT_TRUE(session().newForm(bev));
+    form::FieldEntry& entry = session().viewParts().entry;
+    const std::uint16_t did = field("bevetel").DID();
+    ASSERT_TRUE(session().focusFieldById(did));
+    EXPECT_EQ(entry.focused(), &field("bevetel"));
+    for (const char c : std::string("1800000")) entry.keyPress(static_cast<unsigned char>(c));
+    EXPECT_TRUE(session().leaveField());
+    EXPECT_EQ(entry.focused(), nullptr);
+    EXPECT_EQ(value("egyenleg"), "369000");
+    EXPECT_FALSE(session().leaveField());
+
+    EXPECT_FALSE(session().focusFieldById(0xFFFF));
+    session().closeForm();
+    EXPECT_FALSE(session().focusFieldById(did));
+}
+
+TEST_F(FormSessionTest, CommentIsSavedWithTheDataAndReadBack) {
+    options.AlwaysQuerySave = false;  // "modified" tells real changes only
+    const fs::path file = savedDemoForm();
+    EXPECT_EQ(session().comment(), "");
+    EXPECT_FALSE(session().modified());
+    session().setComment(text::W("Első változat"));
+    EXPECT_EQ(session().comment(), text::W("Első változat"));
+    EXPECT_TRUE(session().modified());
+    ASSERT_TRUE(session().save());
+    EXPECT_FALSE(session().modified());
+
+    session().closeForm();
+    ASSERT_TRUE(session().newForm(bev));
+    EXPECT_EQ(session().comment(), "");
+    session().closeForm();
+    ASSERT_TRUE(session().openDataFile(file, bev, false));
+    EXPECT_EQ(session().comment(), text::W("Első változat"));
+}
+
+TEST_F(FormSessionTest, DisplayedStateFollowsOpeningSavingAndAChangedValue) {
+    options.AlwaysQuerySave = false;  // "modified" tells real changes only
+    FormDisplayState shown = session().displayedState();
+    EXPECT_FALSE(shown.open);
+    EXPECT_TRUE(shown.editable);  // no form: nothing is read-only
+    EXPECT_FALSE(shown.viewMode);
+    EXPECT_FALSE(shown.modified);
+    EXPECT_FALSE(shown.hasChecks);
+    EXPECT_FALSE(shown.guideExists);
+
+    writeFile(folder / "bev" / "Z0101.pdf", "%PDF-1.4\n");
+    const fs::path file = savedDemoForm();
+    shown = session().displayedState();
+    EXPECT_TRUE(shown.open);
+    EXPECT_TRUE(shown.editable);
+    EXPECT_FALSE(shown.viewMode);
+    EXPECT_FALSE(shown.modified);
+    EXPECT_TRUE(shown.calcOn);
+    EXPECT_TRUE(shown.hasChecks);
+    EXPECT_TRUE(shown.guideExists);
+
+    // A value changed from outside the field entry, as a poll of the data brings it.
+    ASSERT_TRUE(session().setFieldValue("korrekcio", "5"));
+    EXPECT_TRUE(session().displayedState().modified);
+    ASSERT_TRUE(session().save());
+    EXPECT_FALSE(session().displayedState().modified);
+    session().setCalcOn(false);
+    EXPECT_FALSE(session().displayedState().calcOn);
+    session().setCalcOn(true);
+
+    session().closeForm();
+    ASSERT_TRUE(session().openDataFile(file, bev, true));
+    shown = session().displayedState();
+    EXPECT_TRUE(shown.open);
+    EXPECT_TRUE(shown.viewMode);
+    EXPECT_FALSE(shown.editable);
+    EXPECT_FALSE(shown.modified);
+}
+
+// The screenshot tool's values and the test mode's random fill: values put in, nothing
+// calculated until asked.
+TEST_F(FormSessionTest, SetFieldValueAndFillRandomlyPutValuesWithoutCalculating) {
+    ASSERT_TRUE(session().newForm(bev));
+    EXPECT_FALSE(session().setFieldValue("nincs_ilyen", "1"));
+    const std::string before = value("egyenleg");
+    ASSERT_TRUE(session().setFieldValue("bevetel", "1800000"));
+    EXPECT_EQ(value("bevetel"), "1800000");
+    EXPECT_EQ(value("egyenleg"), before);
+
+    session().fillRandomly(7);
+    EXPECT_NE(value("nev"), "");
+    const auto filled = allValues();
+    session().closeForm();
+    ASSERT_TRUE(session().newForm(bev));
+    session().fillRandomly(7);
+    EXPECT_EQ(allValues(), filled);
+}
+
+TEST_F(FormSessionTest, SaveFieldDefinitionsWritesTheOpenFormsFields) {
+    ASSERT_TRUE(session().newForm(bev));
+    ui.addAnswer("");  // the file dialog cancelled
+    EXPECT_FALSE(session().saveFieldDefinitions(folder.path()));
+    ui.addAnswer((folder / "mezok").string());
+    ASSERT_TRUE(session().saveFieldDefinitions(folder.path()));
+    const auto written = files::readFile(folder / "mezok.CSV");
+    ASSERT_TRUE(written);
+    EXPECT_EQ(*written, fieldDefinitionCsv(session().viewParts().form));
 }
 
 }  // namespace

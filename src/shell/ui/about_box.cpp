@@ -14,6 +14,7 @@
 #include "platform/interaction_rules.h"
 #include "platform/text_codec.h"
 #include "shell/form_session.h"
+#include "shell/package_description.h"
 
 namespace zeno::shell {
 namespace {
@@ -34,12 +35,12 @@ AboutInfo gatherAboutInfo(const AboutSources& sources) {
     info.programVersion = sources.startup.ProgramVersion;
     FormSession* session = sources.session;
     if (session != nullptr) {
-        info.libraryVersion = session->libraries().GlobalVersion();
+        info.libraryVersion = session->libraryVersion();
         info.formOpen = session->isOpen();
     }
     if (info.formOpen) {
-        info.dataFile = files::textFromPath(session->dataFile().CurrentDataFile);
-        info.templateVersion = session->form().FormVersion;
+        info.dataFile = files::textFromPath(session->dataFilePath());
+        info.templateVersion = session->formVersion();
     }
     const CommandLine& commandLine = sources.commandLine;
     const StartFile start = startFileOf(commandLine.kind, commandLine.file);

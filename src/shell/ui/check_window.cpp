@@ -124,7 +124,7 @@ TfrmEllenorzes::TfrmEllenorzes(calc::CheckEngine& engine, Interaction& ui, Hooks
     const QRect screen = QGuiApplication::primaryScreen() != nullptr
                              ? QGuiApplication::primaryScreen()->availableGeometry()
                              : QRect(0, 0, 1024, 768);
-    const CheckWindowPlacement place = PlaceCheckWindow(
+    const CheckWindowPlacement place = placeCheckWindow(
         rememberedPlacement(), {screen.x(), screen.y(), screen.width(), screen.height()});
     setGeometry(place.left, place.top, place.width, place.height);
     if (place.listHeight > 0)
@@ -159,11 +159,11 @@ void TfrmEllenorzes::hideAndClear() {
 
 void TfrmEllenorzes::fillList() {
     const std::vector<calc::CheckItem>& items = engine_.Items();
-    listed_ = VisibleItems(items, warnings_->isChecked());
+    listed_ = visibleItems(items, warnings_->isChecked());
     list_->clear();
     for (const std::size_t i : listed_) {
-        const CheckItemKind kind = ItemKind(items[i].text);
-        auto* row = new QListWidgetItem(kindIcon(kind), qs(ItemListText(items[i].text)), list_);
+        const CheckItemKind kind = itemKind(items[i].text);
+        auto* row = new QListWidgetItem(kindIcon(kind), qs(itemListText(items[i].text)), list_);
         row->setData(kItemRole, static_cast<qulonglong>(i));
         row->setData(kKindRole, static_cast<int>(kind));
     }
@@ -173,26 +173,26 @@ void TfrmEllenorzes::fillList() {
 
 void TfrmEllenorzes::showPane() {
     const int current = list_->currentRow();
-    const std::optional<std::size_t> row = PaneRow(
+    const std::optional<std::size_t> row = paneRow(
         current >= 0 ? std::optional<std::size_t>(static_cast<std::size_t>(current)) : std::nullopt,
         listed_.size());
-    pane_->setPlainText(row ? qs(ItemPaneText(engine_.Items()[listed_[*row]].text)) : QString());
+    pane_->setPlainText(row ? qs(itemPaneText(engine_.Items()[listed_[*row]].text)) : QString());
 }
 
 void TfrmEllenorzes::openItem(int row) {
     if (row < 0 || static_cast<std::size_t>(row) >= listed_.size()) return;
     const std::optional<CheckTarget> target =
-        ItemTarget(engine_.Items()[listed_[static_cast<std::size_t>(row)]]);
+        itemTarget(engine_.Items()[listed_[static_cast<std::size_t>(row)]]);
     if (target && hooks_.navigate) hooks_.navigate(target->field, target->instance);
 }
 
 void TfrmEllenorzes::saveList() {
     if (listed_.empty()) return;
     const std::optional<std::string> chosen =
-        ui_.chooseSaveFile(SaveListTitle(), SaveListDefaultName(), SaveListFilters());
+        ui_.chooseSaveFile(saveListTitle(), saveListDefaultName(), saveListFilters());
     if (!chosen || chosen->empty()) return;
     std::string message;
-    if (!WriteCheckList(SavePathWithExtension(*chosen), SavedListText(engine_.Items(), listed_),
+    if (!writeCheckList(savePathWithExtension(*chosen), savedListText(engine_.Items(), listed_),
                         message)) {
         ui_.error(message);
     }

@@ -35,7 +35,7 @@ TfrmHibauzenet::TfrmHibauzenet(const calc::CheckEngine::ExitFailure& failure, QW
     big.setBold(true);
     title->setFont(big);
     QPalette palette = title->palette();
-    palette.setColor(QPalette::WindowText, ExitFailureKind(failure) == CheckItemKind::Error
+    palette.setColor(QPalette::WindowText, exitFailureKind(failure) == CheckItemKind::Error
                                                ? QColor(Qt::red)
                                                : QColor(0, 0, 128));
     title->setPalette(palette);

@@ -31,10 +31,8 @@
 #include "platform/text_codec.h"
 #include "shell/diagnostic_reports.h"
 #include "shell/diagnostic_runs.h"
-#include "shell/field_definition_csv.h"
 #include "shell/main_window_tools.h"
 #include "shell/message_box.h"
-#include "shell/random_fill.h"
 #include "shell/save_guard.h"
 #include "shell/ui/about_box.h"
 #include "shell/ui/check_window.h"
@@ -451,8 +449,7 @@ void TfrmMain::setStatusText(int panel, const std::string& cp1250) {
 void TfrmMain::endFieldEditing() {
     focusButton_->setFocus(Qt::OtherFocusReason);
     // The field being edited is left: its exit handler calculates and checks.
-    if (session_ && session_->entry().focused() != nullptr) {
-        session_->entry().leave();
+    if (session_ && session_->leaveField()) {
         if (formView_) formView_->refresh();
     }
 }
@@ -470,8 +467,9 @@ void TfrmMain::connectSession() {
     session_ = std::make_unique<FormSession>(std::move(settings), startup_.options, services_.ui,
                                              services_.system, &services_.registry);
 
-    formView_ = new form::ui::FormView(session_->form(), session_->pages(), session_->entry(),
-                                       services_.ui, formArea_);
+    const FormSession::ViewParts parts = session_->viewParts();
+    formView_ =
+        new form::ui::FormView(parts.form, parts.pages, parts.entry, services_.ui, formArea_);
     formView_->setObjectName(QStringLiteral("formView"));
     auto* layout = new QVBoxLayout(formArea_);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -485,8 +483,7 @@ void TfrmMain::connectSession() {
         checkWindowShown_ = !enabled;
         refreshCommands();
     };
-    checkWindow_ =
-        new TfrmEllenorzes(session_->checks(), services_.ui, std::move(checkHooks), this);
+    checkWindow_ = new TfrmEllenorzes(parts.checks, services_.ui, std::move(checkHooks), this);
 
     session_->onStatus = [this](int panel, const std::string& text) { setStatusText(panel, text); };
     session_->onReload = [this] {
@@ -494,12 +491,11 @@ void TfrmMain::connectSession() {
     };
     // A failed field-exit check: "&Javít" takes the focus back to the field once the move that
     // left it has ended.
-    session_->onExitFailure = [this](const calc::CheckEngine::ExitFailure& failure,
-                                     form::TDE& field) {
-        if (!showErrorMessage(failure, this)) return;
-        QTimer::singleShot(0, this, [this, did = field.DID()] {
-            form::TDE* target = session_->isOpen() ? session_->form().fieldById(did) : nullptr;
-            if (target == nullptr || !session_->entry().focus(*target)) return;
+    session_->onExitFailure = [this](const std::string& caption, const std::string& text,
+                                     std::uint16_t did) {
+        if (!showErrorMessage({caption, text}, this)) return;
+        QTimer::singleShot(0, this, [this, did] {
+            if (!session_->focusFieldById(did)) return;
             formView_->refresh();
         });
     };
@@ -532,15 +528,15 @@ void TfrmMain::formOpened() {
 }
 
 void TfrmMain::syncFormState() {
-    const bool open = session_->isOpen();
-    state_.FormOpen = open;
-    state_.Editable = !open || session_->editable();
-    state_.ViewMode = open && session_->viewMode();
+    const FormDisplayState shown = session_->displayedState();
+    state_.FormOpen = shown.open;
+    state_.Editable = shown.editable;
+    state_.ViewMode = shown.viewMode;
     if (!state_.ViewMode) state_.CommandLineRun = false;
-    state_.formHasChecks = session_->formHasChecks();
-    state_.attachmentsAllowed = open && session_->packageDescription().Attachment;
-    state_.guideExists = open && companionFile(session_->templatePath(), ".pdf").has_value();
-    setCalcOn(session_->calcOn());
+    state_.formHasChecks = shown.hasChecks;
+    state_.attachmentsAllowed = shown.attachmentsAllowed;
+    state_.guideExists = shown.guideExists;
+    setCalcOn(shown.calcOn);
 }
 
 void TfrmMain::saveForm() {
@@ -563,14 +559,8 @@ void TfrmMain::showCheckWindow() {
 }
 
 void TfrmMain::goToField(calc::FieldIndex field, int instance) {
-    if (field < 0 || field >= session_->access().FieldCount()) return;
-    form::TDE& target = session_->access().Field(field);
-    form::TPG* page = session_->form().pageOfId(target.DID());
-    if (page == nullptr) return;
-    endFieldEditing();
-    if (page != session_->form().activePage()) session_->pages().requestPage(*page);
-    if (instance >= 0 && page->Dynamic()) session_->pages().showInstance(*page, instance);
-    session_->entry().focus(target);
+    // The session leaves the field being edited before it moves.
+    if (!session_->goToField(field, instance)) return;
     formView_->refresh();
     formView_->pageView()->setFocus(Qt::OtherFocusReason);
 }
@@ -592,7 +582,7 @@ void TfrmMain::randomFillForm() {
     endFieldEditing();
     if (!session_->editable()) return;
     const auto seed = static_cast<std::uint32_t>(services_.system.now().time_since_epoch().count());
-    randomFill(session_->access(), seed);
+    session_->fillRandomly(seed);
     {
         const WaitBoxScope wait(recalculationWaitBox(), this);
         session_->recalculate(false);
@@ -710,14 +700,14 @@ void TfrmMain::showAbout() {
 
 void TfrmMain::enterComment() {
     endFieldEditing();
-    std::string& comment = session_->dataFile().extras.DataRemark;
     // The comment is part of the data: the next save writes it.
-    if (const std::optional<std::string> typed = editComment(comment, this)) comment = *typed;
+    if (const std::optional<std::string> typed = editComment(session_->comment(), this))
+        session_->setComment(*typed);
 }
 
 void TfrmMain::writeFieldDefinitions() {
     endFieldEditing();
-    saveFieldDefinitionFile(session_->form(), services_.ui, logic_.folders().data);
+    session_->saveFieldDefinitions(logic_.folders().data);
 }
 
 void TfrmMain::openHelpDesk() {

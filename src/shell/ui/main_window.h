@@ -86,7 +86,8 @@ class TfrmMain : public QMainWindow {
     // Ends field editing: the hidden button takes the focus, so the field-leave step runs.
     void endFieldEditing();
 
-    // What the window hands on to the form subsystems (set by whoever joins them).
+    // What the window hands on to the form subsystems: connectSession() sets the first five
+    // to the form session; tests set them to watch the window.
     struct Hooks {
         // The open form's state for the save question; unset: no form is open.
         std::function<OpenFormState()> openForm;
@@ -98,6 +99,9 @@ class TfrmMain : public QMainWindow {
         std::function<void()> closeForm;
         // The zoom changed (percent).
         std::function<void(int)> zoomChanged;
+
+        // Not joined yet: nothing sets these; their subsystems (the field-code hints of the
+        // view, the master data) join here, and until then the commands do without them.
         // "Mezőkód kijelzés" was switched.
         std::function<void(bool)> fieldCodeHints;
         // Master data for the new-form dialog (Windows-1250 display texts).

@@ -39,10 +39,7 @@ void takeScreenshot(zeno::shell::TfrmMain& window, const QString& file) {
         {"irsz", "1051"},         {"telepules", "Budapest"},  {"kozterulet", "Nádor"},
         {"jelleg", "utca"},       {"hazszam", "11"},          {"tol", "20260101"},
         {"ig", "20261231"},       {"bevetel", "1800000"},     {"korrekcio", "200000"}};
-    for (const auto& [vid, value] : values) {
-        if (form::TDE* field = session.form().fieldByVid(vid))
-            session.form().setFieldValue(*field, text::W(value));
-    }
+    for (const auto& [vid, value] : values) session.setFieldValue(vid, text::W(value));
     if (session.isOpen()) session.recalculate(false);
     window.formView()->refresh();
     QTimer::singleShot(500, &window, [&window, file] {
