@@ -2,14 +2,20 @@
 // written and put in place on disk; target under 0.5 s), loading an image into a freshly opened
 // form (target under 1 s) and the "modified" check (a fresh image compared with the snapshot;
 // target under 0.3 s), beside the floor of saving: the same bytes written in place alone.
+// LoadRefusedInstanceFlood: a 100 MB data file claiming 65,535 instances of a page whose _MPC is
+// 10, loaded from disk: refused, with the peak memory of the load (VmHWM reset before it, less
+// the resident size then) as a multiple of the file's size (target under 3).
 //
 //   data_file_bench [--benchmark_repetitions=N ...]
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -27,13 +33,13 @@ constexpr int kInstances = 5000;
 constexpr int kFields = 50;
 
 // A form with one dynamic page of 50 free-text fields, built as a loader does.
-void buildForm(form::TNY& form) {
+void buildForm(form::TNY& form, const char* maxInstances = "9999", int fields = kFields) {
     form.Loading = true;
     form.FormId = "BENCH";
     form::TPG& page = form.addPage();
     form::setProperty(page, "_PID", "01");
-    form::setProperty(page, "_MPC", "9999");
-    for (int i = 0; i < kFields; ++i) {
+    form::setProperty(page, "_MPC", maxInstances);
+    for (int i = 0; i < fields; ++i) {
         form::TDE& field = form.addField(page.BaseBlock());
         form::setProperty(field, "_DID", std::to_string(i + 1));
         form::setProperty(field, "_VID", "f" + std::to_string(i + 1));
@@ -119,6 +125,52 @@ void BM_Modified(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Modified)->Unit(benchmark::kMillisecond);
+
+// Kilobytes of a line of /proc/self/status ("VmHWM:", "VmRSS:").
+long statusKb(const char* name) {
+    const ReadValue<std::string> status = files::readFile("/proc/self/status", 1 << 20);
+    const std::size_t at = status.value.find(name);
+    return at == std::string::npos ? -1 : std::atol(status.value.c_str() + at + std::strlen(name));
+}
+
+void BM_LoadRefusedInstanceFlood(benchmark::State& state) {
+    constexpr int kFlood = 65535;
+    const std::filesystem::path file = benchFile();
+    {
+        form::TNY big;
+        buildForm(big, "65535", 1);
+        form::DynamicPages pages(big);
+        pages.ensureInstances(*big.pages().front(), kFlood);
+        const std::string value(1580, 'v');
+        for (int i = 0; i < kFlood; ++i) pages.setInstanceValue(i, 1, value);
+        if (!files::writeFileAtomic(file, form::serializeDataFile(big, {}, kContext).bytes))
+            state.SkipWithError("write failed");
+    }
+    const double fileBytes = static_cast<double>(std::filesystem::file_size(file));
+    double worst = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto form = std::make_unique<form::TNY>();
+        buildForm(*form, "10", 1);
+        {
+            std::ofstream reset("/proc/self/clear_refs");
+            reset << "5";  // VmHWM back to VmRSS
+        }
+        const long before = statusKb("VmRSS:");
+        state.ResumeTiming();
+        const bool loaded = form::loadDataFile(*form, file).ok;
+        state.PauseTiming();
+        const double peak = static_cast<double>(statusKb("VmHWM:") - before) * 1024.0;
+        worst = std::max(worst, peak / fileBytes);
+        if (loaded) state.SkipWithError("the flood was loaded");
+        form.reset();
+        state.ResumeTiming();
+    }
+    state.counters["file_MB"] = fileBytes / 1e6;
+    state.counters["peak_over_file"] = worst;
+    std::filesystem::remove(file);
+}
+BENCHMARK(BM_LoadRefusedInstanceFlood)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

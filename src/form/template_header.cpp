@@ -23,16 +23,14 @@ std::optional<TemplateHeader> parse(std::string_view bytes) {
 
 // The header of a file; nullopt when the file is missing, empty or its header is cut off.
 std::optional<TemplateHeader> headerOfFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string prefix(kHeaderPrefix, '\0');
-    in.read(prefix.data(), static_cast<std::streamsize>(prefix.size()));
-    prefix.resize(static_cast<std::size_t>(in.gcount()));
+    const ReadValue<std::string> start = files::readFileStart(file, kHeaderPrefix);
+    if (!start.ok) return std::nullopt;
+    const std::string& prefix = start.value;
     if (prefix.empty()) return std::nullopt;
     if (auto header = parse(prefix)) return header;
     if (prefix.size() < kHeaderPrefix) return std::nullopt;
-    const std::optional<std::string> whole = files::readFile(file);
-    return whole ? parse(*whole) : std::nullopt;
+    const ReadValue<std::string> whole = files::readFile(file);
+    return whole.ok ? parse(whole.value) : std::nullopt;
 }
 
 }  // namespace

@@ -305,13 +305,14 @@ bool loadTemplateFile(TNY& form, const std::filesystem::path& file, std::string*
     std::string loadError;
     std::error_code ec;
     if (std::filesystem::is_regular_file(file, ec)) {
-        if (const auto bytes = files::readFile(file, 256u * 1024 * 1024, &loadError)) {
-            loaded = loadTemplate(form, *bytes, &loadError);
+        if (const auto bytes = files::readFile(file); bytes.ok) {
+            loaded = loadTemplate(form, bytes.value, &loadError);
             if (loadError.empty()) {
                 form.TemplatePath =
                     files::textFromPath(std::filesystem::path(file).replace_extension());
             }
         } else {
+            loadError = bytes.message;
             form.Clear();
         }
     } else if (!form.Empty()) {

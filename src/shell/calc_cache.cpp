@@ -107,9 +107,9 @@ std::optional<std::vector<CalcCacheEntry>> readCalcCache(const fs::path& templat
         calcCacheWritePath(templatePath.parent_path(), key.formId)};
     for (const std::optional<fs::path>& file : candidates) {
         if (!file) continue;
-        std::optional<std::string> bytes = files::readFile(*file);
-        if (!bytes) continue;
-        if (auto entries = parseCalcCache(*bytes, key)) return entries;
+        const ReadValue<std::string> bytes = files::readFile(*file);
+        if (!bytes.ok) continue;
+        if (auto entries = parseCalcCache(bytes.value, key)) return entries;
     }
     return std::nullopt;
 }

@@ -219,9 +219,9 @@ void runCalcList(DiagnosticRunContext& run) {
         calc::AlgorithmFile content;
         std::filesystem::path algorithmPath = path;
         algorithmPath.replace_extension(".alg");
-        if (const auto bytes = files::readFile(algorithmPath, kMaxAlgorithmFile)) {
+        if (const auto bytes = files::readFile(algorithmPath, kMaxAlgorithmFile); bytes.ok) {
             std::string message;
-            if (!calc::ReadAlgorithmFile(*bytes, session.form().FormId,
+            if (!calc::ReadAlgorithmFile(bytes.value, session.form().FormId,
                                          pathText(algorithmPath.filename()), content, message)) {
                 content = calc::AlgorithmFile{};
             }

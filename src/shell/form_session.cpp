@@ -11,6 +11,7 @@
 #include "platform/ini_file.h"
 #include "platform/text_codec.h"
 #include "shell/calc_cache.h"
+#include "shell/folders.h"
 #include "shell/form_gate.h"
 #include "shell/message_box.h"
 
@@ -208,7 +209,7 @@ bool FormSession::openTemplate(const std::filesystem::path& templatePath, bool w
     }
 
     if (withNotices && !settings_.generalMode) {
-        const IniFile zenoIni = IniFile::load(settings_.programFolder / "zeno.ini");
+        const IniFile zenoIni = IniFile::load(settings_.programFolder / "zeno.ini").value;
         if (isTemplateVersionOld(form_.FormVersion, configuredFormVersion(zenoIni, form_.FormId)))
             ui_.warning(oldTemplateVersionMessage());
     }
@@ -291,8 +292,10 @@ void FormSession::calculateNewForm() {
                 std::string value = access_.ReadFieldValue(i);
                 if (!value.empty()) entries.push_back({access_.FieldId(i), std::move(value)});
             }
-            // A cache that cannot be written only costs the next new form its speed.
-            writeCalcCache(templatePath_, key, entries);
+            // A cache that cannot be written only costs the next new form its speed; it is
+            // written only beside an installed template, never into a folder of the user's.
+            if (isInstalledTemplate(templatePath_, settings_.programFolder))
+                writeCalcCache(templatePath_, key, entries);
         }
     }
     algorithm_.RecalcConditionalAssignments();
@@ -318,8 +321,8 @@ bool FormSession::newForm(const std::filesystem::path& templatePath) {
 // the common item "Vonalkód" and everything is calculated again.
 void FormSession::fillBarcodeFromFile() {
     const auto text = files::readFile(kBarcodeFileName, 64 * 1024);
-    if (!text) return;
-    const std::string line = text->substr(0, text->find_first_of("\r\n"));
+    if (!text.ok) return;
+    const std::string line = text.value.substr(0, text.value.find_first_of("\r\n"));
     if (line.empty()) return;
     fillCommonItem(text::W("Vonalkód"), line);
     algorithm_.RecalcAll(true);

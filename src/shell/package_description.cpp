@@ -85,7 +85,7 @@ std::optional<fs::path> companionFile(const fs::path& templatePath, std::string_
 std::optional<TNyKInfo> readCompanionDescription(const fs::path& templatePath, bool generalMode) {
     std::optional<fs::path> nyk = companionFile(templatePath, ".nyk");
     if (!nyk) return std::nullopt;
-    return readPackageDescription(IniFile::load(*nyk), generalMode);
+    return readPackageDescription(IniFile::load(*nyk).value, generalMode);
 }
 
 std::string hashedText(std::string_view key, std::string_view fileBytes) {
@@ -120,8 +120,9 @@ std::vector<std::string> mismatchedHashes(const TNyKInfo& info, const fs::path& 
         std::string key = line.substr(0, equals);
         std::string expected = line.substr(equals + 1);
         std::optional<fs::path> file = companionFile(templatePath, "." + text::toLower(key));
-        std::optional<std::string> bytes = file ? files::readFile(*file) : std::nullopt;
-        if (!bytes || !text::equalsIgnoreCase(packageHash(key, *bytes), expected)) {
+        const ReadValue<std::string> bytes =
+            file ? files::readFile(*file) : ReadValue<std::string>::failure({});
+        if (!bytes.ok || !text::equalsIgnoreCase(packageHash(key, bytes.value), expected)) {
             mismatched.push_back(key);
         }
     }

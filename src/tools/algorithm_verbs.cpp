@@ -158,16 +158,15 @@ int algcVerb(const Args& args) {
         printError(usage);
         return 2;
     }
-    std::string error;
-    const std::optional<std::string> source =
-        files::readFile(*sourceFile, 64u * 1024 * 1024, &error);
-    if (!source) {
-        printError(W("A forrás nem olvasható: ") + files::textFromPath(*sourceFile) + " (" + error +
-                   ")");
+    const ReadValue<std::string> source = files::readFile(*sourceFile, 64u * 1024 * 1024);
+    if (!source.ok) {
+        printError(W("A forrás nem olvasható: ") + files::textFromPath(*sourceFile) + " (" +
+                   source.message + ")");
         return 1;
     }
+    std::string error;
     calc::AlgorithmFile content;
-    if (!calc::ReadAlgorithmSource(*source, content, error)) {
+    if (!calc::ReadAlgorithmSource(source.value, content, error)) {
         printError(files::textFromPath(*sourceFile) + ": " + error);
         return 1;
     }
@@ -202,15 +201,15 @@ int algdumpVerb(const Args& args) {
         return 2;
     }
     const std::filesystem::path file(args[0]);
-    std::string error;
-    const std::optional<std::string> bytes = files::readFile(file, 256u * 1024 * 1024, &error);
-    if (!bytes) {
+    const ReadValue<std::string> bytes = files::readFile(file);
+    if (!bytes.ok) {
         printError(W("Az algoritmusállomány nem olvasható: ") + files::textFromPath(file) + " (" +
-                   error + ")");
+                   bytes.message + ")");
         return 1;
     }
+    std::string error;
     calc::AlgorithmFile content;
-    if (!calc::ReadAlgorithmFile(*bytes, {}, files::textFromPath(file.filename()), content,
+    if (!calc::ReadAlgorithmFile(bytes.value, {}, files::textFromPath(file.filename()), content,
                                  error)) {
         printError(error);
         return 1;

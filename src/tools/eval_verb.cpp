@@ -23,6 +23,7 @@
 #include "form/data_file.h"
 #include "form/form_model.h"
 #include "form/template_reader.h"
+#include "platform/files.h"
 #include "platform/interaction.h"
 #include "platform/text_codec.h"
 #include "tools/verbs.h"
@@ -77,12 +78,16 @@ int evalVerb(const Args& args) {
     ScriptedInteraction messages;
     form::TNY model;
     if (templateFile) {
+        if (!readableInput(*templateFile)) return 1;
         std::string error;
         if (!form::loadTemplateFile(model, *templateFile, &error)) {
-            printError(text::toUtf8(error));
+            printError(error.empty() ? text::toUtf8(files::textFromPath(*templateFile)) +
+                                           ": nem nyomtatványsablon"
+                                     : text::toUtf8(error));
             return 1;
         }
     }
+    if (dataFile && !readableInput(*dataFile)) return 1;
     if (dataFile && !loadData(model, *dataFile)) return 1;
     calc::MemoryForm noForm;
     calc::FormModelAccess modelAccess(model);

@@ -31,16 +31,15 @@ int packVerb(const Args& args) {
     }
     const std::filesystem::path sourceFile(args[0]);
     const std::filesystem::path target(args[2]);
-    std::string error;
-    const std::optional<std::string> source =
-        files::readFile(sourceFile, 64u * 1024 * 1024, &error);
-    if (!source) {
+    const ReadValue<std::string> source = files::readFile(sourceFile, 64u * 1024 * 1024);
+    if (!source.ok) {
         printError(text::W("A forrás nem olvasható: ") + files::textFromPath(sourceFile) + " (" +
-                   error + ")");
+                   source.message + ")");
         return 1;
     }
+    std::string error;
     form::TNY form;
-    if (!form::readTemplateSource(form, *source, &error)) {
+    if (!form::readTemplateSource(form, source.value, &error)) {
         printError(files::textFromPath(sourceFile) + ": " + error);
         return 1;
     }

@@ -5,6 +5,7 @@
 //   namespace { const zeno::tool::RegisterVerb kFill{{"fill", "fill <sablon> ...", fillVerb}}; }
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -26,5 +27,10 @@ struct RegisterVerb {
 };
 
 int xmlRoundtripVerb(const Args& args);
+
+// Whether an input file of a verb can be read: a regular file (or a link to one) that opens.
+// When not, prints the file reader's message (which file, why) to stderr; a missing file, a
+// folder, a device or a FIFO is named for what it is and never waited on.
+bool readableInput(const std::filesystem::path& file);
 
 }  // namespace zeno::tool

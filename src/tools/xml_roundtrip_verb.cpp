@@ -53,18 +53,16 @@ int xmlRoundtripVerb(const Args& args) {
     }
     const std::filesystem::path in(args[0]);
     const std::filesystem::path out(args[1]);
-    std::string error;
-    const std::optional<std::string> bytes =
-        files::readFile(in, xml::kDefaultMaxSize * 2 + 2, &error);
-    if (!bytes) {
-        printError(error);
+    const ReadValue<std::string> bytes = files::readFile(in, xml::kDefaultMaxSize * 2 + 2);
+    if (!bytes.ok) {
+        printError(bytes.message);
         return 1;
     }
     try {
         xml::TXmlDocument document;
-        TMemoryStream stream(*bytes);
+        TMemoryStream stream(bytes.value);
         document.LoadFromStream(stream);
-        document.SetFormat(formatOf(documentText(*bytes)));
+        document.SetFormat(formatOf(documentText(bytes.value)));
         document.SaveToFile(out);
     } catch (const xml::XmlError& e) {
         printError(e.what());

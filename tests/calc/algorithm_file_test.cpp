@@ -243,10 +243,10 @@ TEST(AlgorithmSource, BundledFormsCompileAndReadBack) {
         const auto path = std::filesystem::path(ZENO_SOURCE_DIR) / "forms" / form /
                           (std::string(form) + ".alg.txt");
         const auto source = files::readFile(path);
-        ASSERT_TRUE(source) << path;
+        ASSERT_TRUE(source.ok) << path;
         AlgorithmFile content;
         std::string problem;
-        ASSERT_TRUE(ReadAlgorithmSource(*source, content, problem))
+        ASSERT_TRUE(ReadAlgorithmSource(source.value, content, problem))
             << form << text::toUtf8(problem);
         EXPECT_EQ(content.formId, form);
         AlgorithmFile read;

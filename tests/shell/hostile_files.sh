@@ -1,0 +1,124 @@
+#!/usr/bin/env bash
+# Files that are not what they seem, through the real programs (`zenotool`, `zeno`) without a
+# display:
+#   - every reader handed a FIFO returns at once with its message (a hang is cut by `timeout`);
+#   - a save under a file-size limit fails with its message: exit 1, no temporary file, no lock;
+#   - a lock path holding somebody's file, a hard link or a FIFO is refused and left untouched;
+#   - `zeno` on a template in a folder of the user's leaves every file there as it was.
+# The work folder lies below the current folder, not below /tmp: it is a folder of the user's.
+# Usage: hostile_files.sh <program folder> <zenotool> <key script for the demo form>
+set -uo pipefail
+prog=$1
+zenotool=$2
+keys=$3
+work=$(mktemp -d -p "$PWD" hostile-XXXXXX)
+trap 'rm -rf "$work"' EXIT
+status=0
+fail() {
+    echo "FAIL: $*"
+    status=1
+}
+
+bev="$prog/bev/Z0101.bev"
+mkfifo "$work/fifo"
+
+# Runs a command that must refuse quickly: its exit code must be 1 and its stderr must hold the
+# text. The time-out only guards against a hang.
+refused() {
+    local name=$1 text=$2
+    shift 2
+    local err rc
+    err=$(cd "$work" && timeout 3 "$@" 2>&1 >/dev/null)
+    rc=$?
+    if [ "$rc" -eq 124 ]; then
+        fail "$name: still waiting after 3 s"
+    elif [ "$rc" -ne 1 ]; then
+        fail "$name: exit $rc, expected 1 ($err)"
+    elif [[ "$err" != *"$text"* ]]; then
+        fail "$name: no \"$text\" in: $err"
+    fi
+}
+
+notRegular="Nem közönséges fájl: $work/fifo"
+refused "show" "$notRegular" "$zenotool" show "$work/fifo"
+refused "check" "$notRegular" "$zenotool" check "$work/fifo"
+refused "algdump" "$notRegular" "$zenotool" algdump "$work/fifo"
+refused "xml-roundtrip" "$notRegular" "$zenotool" xml-roundtrip "$work/fifo" "$work/out.xml"
+refused "render" "$notRegular" "$zenotool" render "$work/fifo" --page 1 --out "$work/out.png"
+refused "fill --keys" "$notRegular" "$zenotool" fill "$bev" --keys "$work/fifo"
+refused "fill template" "$notRegular" "$zenotool" fill "$work/fifo" --keys "$keys"
+refused "eval --form" "$notRegular" "$zenotool" eval 1 --form "$work/fifo"
+
+# The program itself: a -s@ list that is a FIFO, and a zeno.ini that is one.
+home="$work/home"
+mkdir -p "$home/reg"
+cp -r "$prog/bev" "$home/"
+cp "$prog/zeno.asc" "$prog/libpdfenc.so" "$prog/libeuvat.so" "$home/"
+zeno() {
+    (cd "$work" && timeout 20 env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=offscreen \
+        ZENO_NONINTERACTIVE=1 ZENO_HOME="$home" ZENO_REGISTRY_DIR="$home/reg" HOME="$home" \
+        "$prog/zeno" "$@")
+}
+err=$(zeno -s@"$work/fifo" 2>&1 >/dev/null)
+rc=$?
+[ "$rc" -ne 124 ] || fail "zeno -s@<fifo>: still waiting"
+grep -q "nem tartozik nyomtatvány" "$work/aut.log" 2>/dev/null || [[ "$err" == *"nem tartozik nyomtatvány"* ]] ||
+    fail "zeno -s@<fifo>: no message ($err)"
+mkfifo "$home/zeno.ini"
+err=$(zeno -ex 2>&1 >/dev/null)
+rc=$?
+[ "$rc" -eq 0 ] || fail "zeno -ex with a FIFO zeno.ini: exit $rc ($err)"
+[[ "$err" == *"A zeno.ini nem olvasható"* ]] || fail "zeno -ex with a FIFO zeno.ini: no warning ($err)"
+[ -p "$home/zeno.ini" ] || fail "zeno.ini is no FIFO any more"
+
+# A file-size limit of 200 bytes: the data file (about 400 bytes) cannot be written.
+mkdir "$work/limit"
+err=$(cd "$work/limit" && prlimit --fsize=200 "$zenotool" fill "$bev" --keys "$keys" \
+    -o "$work/limit/adat.dat" 2>&1 >/dev/null)
+rc=$?
+[ "$rc" -eq 1 ] || fail "fill under a file-size limit: exit $rc ($err)"
+[[ "$err" == *"File too large"* ]] || fail "fill under a file-size limit: no reason ($err)"
+left=$(ls -A "$work/limit")
+[ -z "$left" ] || fail "fill under a file-size limit left: $left"
+
+head -c 3000 /dev/zero | tr '\0' 'x' | sed 's/^/<a>/; s/$/<\/a>/' > "$work/limit.xml"
+err=$(cd "$work/limit" && prlimit --fsize=1000 "$zenotool" xml-roundtrip "$work/limit.xml" \
+    "$work/limit/out.xml" 2>&1 >/dev/null)
+rc=$?
+[ "$rc" -eq 1 ] || fail "xml-roundtrip under a file-size limit: exit $rc ($err)"
+[[ "$err" == *"File too large"* ]] || fail "xml-roundtrip under a file-size limit: no reason ($err)"
+left=$(ls -A "$work/limit")
+[ -z "$left" ] || fail "xml-roundtrip under a file-size limit left: $left"
+
+# Lock paths that hold no lock of ours.
+mkdir "$work/locks"
+printf 'my notes\n' > "$work/locks/notes.lck"
+printf '' > "$work/outside.lck"
+ln "$work/outside.lck" "$work/locks/linked.lck"
+mkfifo "$work/locks/pipe.lck"
+snapshot() { (cd "$work" && stat -c '%n %F %h %s %Y %i' locks/* outside.lck && md5sum locks/notes.lck outside.lck); }
+before=$(snapshot)
+for name in notes linked pipe; do
+    refused "fill -o $name.dat" "a zárolófájl helyén más fájl van" \
+        "$zenotool" fill "$bev" --keys "$keys" -o "$work/locks/$name.dat"
+    [ ! -e "$work/locks/$name.dat" ] || fail "$name.dat was saved without its lock"
+done
+[ "$(snapshot)" = "$before" ] || fail "lock paths changed: $(diff <(echo "$before") <(snapshot))"
+
+# A template in a folder of the user's: nothing there is deleted, nothing is added.
+user="$work/user"
+mkdir "$user"
+cp "$home/bev/Z0101.bev" "$home/bev/Z0101.alg" "$home/bev/Z0101.nyk" "$user/" 2>/dev/null ||
+    cp "$home/bev/Z0101.bev" "$user/"
+for extra in Z0101.kvf Z0101.dll Z0101.so notes.txt; do printf 'x' > "$user/$extra"; done
+before=$(cd "$user" && stat -c '%n %s %Y' * && md5sum *)
+rm -f "$home/zeno.ini"
+zeno_shot="$work/shot.png"
+(cd "$work" && ZENO_SCREENSHOT="$zeno_shot" timeout 30 env -u DISPLAY -u WAYLAND_DISPLAY \
+    QT_QPA_PLATFORM=offscreen ZENO_NONINTERACTIVE=1 ZENO_HOME="$home" ZENO_REGISTRY_DIR="$home/reg" \
+    HOME="$home" "$prog/zeno" "$user/Z0101.bev" > /dev/null 2>&1)
+[ -f "$zeno_shot" ] || fail "zeno on a user folder's template did not run to its screenshot"
+after=$(cd "$user" && stat -c '%n %s %Y' * && md5sum *)
+[ "$after" = "$before" ] || fail "the user folder changed: $(diff <(echo "$before") <(echo "$after"))"
+
+exit $status
