@@ -176,7 +176,10 @@ bool FormSession::openTemplate(const std::filesystem::path& templatePath, bool w
         form_.Clear();
         access_.Reindex();
         status(4, "");
-        if (!error.empty()) ui_.error(error);
+        // A file that is no template says so too (a -s list names it in aut.log).
+        ui_.error(error.empty()
+                      ? files::textFromPath(templatePath) + text::W(": nem nyomtatványsablon")
+                      : error);
         reload();
         return false;
     }

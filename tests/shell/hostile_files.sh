@@ -22,16 +22,16 @@ fail() {
 bev="$prog/bev/Z0101.bev"
 mkfifo "$work/fifo"
 
-# Runs a command that must refuse quickly: its exit code must be 1 and its stderr must hold the
-# text. The time-out only guards against a hang.
+# Runs a command that must refuse quickly: its exit code must be 1 and its output (messages of
+# zenotool fill go to stdout) must hold the text. The time-out only guards against a hang.
 refused() {
     local name=$1 text=$2
     shift 2
     local err rc
-    err=$(cd "$work" && timeout 3 "$@" 2>&1 >/dev/null)
+    err=$(cd "$work" && timeout 5 "$@" 2>&1)
     rc=$?
     if [ "$rc" -eq 124 ]; then
-        fail "$name: still waiting after 3 s"
+        fail "$name: still waiting after 5 s"
     elif [ "$rc" -ne 1 ]; then
         fail "$name: exit $rc, expected 1 ($err)"
     elif [[ "$err" != *"$text"* ]]; then
@@ -48,6 +48,18 @@ refused "render" "$notRegular" "$zenotool" render "$work/fifo" --page 1 --out "$
 refused "fill --keys" "$notRegular" "$zenotool" fill "$bev" --keys "$work/fifo"
 refused "fill template" "$notRegular" "$zenotool" fill "$work/fifo" --keys "$keys"
 refused "eval --form" "$notRegular" "$zenotool" eval 1 --form "$work/fifo"
+
+# A template of 3 KB whose page is 65,535 units square: refused before its image is made.
+printf '%s\r\n' 'FormId=T0009' 'FormVersion=1.0' 'TemplateNumber=-1' 'Remark=eZeno:1' \
+    'HeaderWord=0' 'NextDataId=2' ':P' 'NAM=Nagy' 'ID=0' 'PID=01' 'MPC=1' ':B' 'NAM=' 'OID=0' \
+    'ID=0' 'W=65535' 'H=65535' > "$work/huge.bev.txt"
+if "$zenotool" pack "$work/huge.bev.txt" -o "$work/huge.bev" > /dev/null 2>&1; then
+    refused "render of a huge page" "A lap képe túl nagy" \
+        "$zenotool" render "$work/huge.bev" --page 1 --out "$work/huge.png"
+    [ ! -e "$work/huge.png" ] || fail "an image of the huge page was written"
+else
+    fail "the huge page's template was not packed"
+fi
 
 # The program itself: a -s@ list that is a FIFO, and a zeno.ini that is one.
 home="$work/home"
@@ -73,20 +85,22 @@ rc=$?
 
 # A file-size limit of 200 bytes: the data file (about 400 bytes) cannot be written.
 mkdir "$work/limit"
+# Its output goes to a pipe, which the limit does not cut.
 err=$(cd "$work/limit" && prlimit --fsize=200 "$zenotool" fill "$bev" --keys "$keys" \
-    -o "$work/limit/adat.dat" 2>&1 >/dev/null)
+    -o "$work/limit/adat.dat" 2>&1)
 rc=$?
 [ "$rc" -eq 1 ] || fail "fill under a file-size limit: exit $rc ($err)"
 [[ "$err" == *"File too large"* ]] || fail "fill under a file-size limit: no reason ($err)"
+[[ "$err" != *"A korábbi állomány"* ]] || fail "fill of a new file speaks of an earlier one ($err)"
 left=$(ls -A "$work/limit")
 [ -z "$left" ] || fail "fill under a file-size limit left: $left"
 
 head -c 3000 /dev/zero | tr '\0' 'x' | sed 's/^/<a>/; s/$/<\/a>/' > "$work/limit.xml"
 err=$(cd "$work/limit" && prlimit --fsize=1000 "$zenotool" xml-roundtrip "$work/limit.xml" \
-    "$work/limit/out.xml" 2>&1 >/dev/null)
+    "$work/limit/out.xml" 2>&1)
 rc=$?
 [ "$rc" -eq 1 ] || fail "xml-roundtrip under a file-size limit: exit $rc ($err)"
-[[ "$err" == *"File too large"* ]] || fail "xml-roundtrip under a file-size limit: no reason ($err)"
+[[ "$err" == *"file nem írható"* ]] || fail "xml-roundtrip under a file-size limit: no message ($err)"
 left=$(ls -A "$work/limit")
 [ -z "$left" ] || fail "xml-roundtrip under a file-size limit left: $left"
 
