@@ -342,30 +342,36 @@ class KeyMaker {
     std::unordered_map<std::string, std::size_t> index_;
 };
 
-// The lines of a file as Windows-1250 text. Strict (`skipped` null): nullopt when any line is
-// not valid UTF-8, holds a zero byte or a character Windows-1250 cannot hold. Otherwise such a
-// line is left out (empty) and counted.
-std::optional<std::vector<std::string>> decodeLines(std::string_view fileText,
-                                                    std::size_t* skipped) {
+// The lines of a file as Windows-1250 text: views into `storage`. Strict (`skipped` null):
+// nullopt when any line is not valid UTF-8, holds a zero byte or a character Windows-1250 cannot
+// hold. Otherwise such a line is left out (empty) and counted.
+std::optional<std::vector<std::string_view>> decodeLines(std::string_view fileText,
+                                                         std::size_t* skipped,
+                                                         std::string& storage) {
     if (fileText.starts_with("\xEF\xBB\xBF")) fileText.remove_prefix(3);
-    std::vector<std::string> lines;
     if (fileText.find('\0') == std::string_view::npos) {
         text::EncodeResult decoded = text::fromUtf8(fileText);
         if (decoded.ok()) {
-            for (std::string_view line : splitLines(decoded.bytes)) lines.emplace_back(line);
-            return lines;
+            storage = std::move(decoded.bytes);
+            return splitLines(storage);
         }
     }
     if (skipped == nullptr) return std::nullopt;
+    // Line by line: the good lines one after the other in `storage`, a bad one left empty.
+    std::vector<std::pair<std::size_t, std::size_t>> spans;
     for (std::string_view line : splitLines(fileText)) {
         text::EncodeResult decoded = text::fromUtf8(line);
         if (decoded.ok() && line.find('\0') == std::string_view::npos) {
-            lines.push_back(std::move(decoded.bytes));
+            spans.emplace_back(storage.size(), decoded.bytes.size());
+            storage += decoded.bytes;
         } else {
-            lines.emplace_back();
+            spans.emplace_back(storage.size(), 0);
             ++*skipped;
         }
     }
+    std::vector<std::string_view> lines;
+    for (const auto& [at, size] : spans)
+        lines.push_back(std::string_view(storage).substr(at, size));
     return lines;
 }
 
@@ -373,9 +379,11 @@ std::optional<std::vector<std::string>> decodeLines(std::string_view fileText,
 // understood. Recovering: every line not understood is left out and counted, and so are the
 // values under a key header not understood; what parses is kept.
 std::optional<Key> parseHiveText(std::string_view fileText, Root root, std::size_t* skipped) {
-    std::optional<std::vector<std::string>> decoded = decodeLines(fileText, skipped);
+    std::string storage;
+    const std::optional<std::vector<std::string_view>> decoded =
+        decodeLines(fileText, skipped, storage);
     if (!decoded) return std::nullopt;
-    const std::vector<std::string_view> lines(decoded->begin(), decoded->end());
+    const std::vector<std::string_view>& lines = *decoded;
     const auto refuse = [skipped]() {
         if (skipped != nullptr) ++*skipped;
         return skipped != nullptr;
@@ -527,23 +535,6 @@ struct FileSignature {
     }
 };
 
-// A key path folded for lookups: "a\\b\\" in lower case ("" for the root itself).
-std::string foldedPath(const std::vector<std::string_view>& parts) {
-    std::string folded;
-    for (std::string_view part : parts) {
-        folded += text::toLower(part);
-        folded += '\\';
-    }
-    return folded;
-}
-
-void indexKeys(const Key& key, const std::string& folded,
-               std::unordered_map<std::string, const Key*>& index) {
-    index.emplace(folded, &key);
-    for (const Key& sub : key.subKeys)
-        indexKeys(sub, folded + text::toLower(sub.name) + '\\', index);
-}
-
 fs::path siblingPath(const fs::path& file, std::string_view suffix) {
     fs::path result = file;
     result += std::string(suffix);
@@ -691,16 +682,14 @@ std::string serializeHive(const Key& hive, Root root) {
 
 // --- Store ---
 
-// A root's file as last read: kept while the file is unchanged, so a run of reads parses it once
-// and finds each key by its folded path.
+// A root's file as last read: kept while the file is unchanged, so a run of reads parses it
+// once.
 struct HiveSnapshot {
     FileSignature signature;
     LoadedHive loaded;
-    std::unordered_map<std::string, const Key*> index;
 
     const Key* find(const std::vector<std::string_view>& parts) const {
-        auto it = index.find(foldedPath(parts));
-        return it == index.end() ? nullptr : it->second;
+        return findKey(loaded.hive, parts);
     }
 };
 
@@ -723,7 +712,6 @@ std::shared_ptr<const HiveSnapshot> makeSnapshot(FileSignature signature, Loaded
     snapshot->signature = signature;
     snapshot->loaded = std::move(loaded);
     if (snapshot->loaded.state == FileState::Unreadable) snapshot->loaded.hive = Key{};
-    indexKeys(snapshot->loaded.hive, "", snapshot->index);
     return snapshot;
 }
 
@@ -885,6 +873,14 @@ bool Store::write(Root root, std::string_view key, const std::vector<NamedValue>
     if (!isValidKeyPath(parts)) return false;
     for (const auto& [name, value] : values)
         if (!isValidName(name, kMaxValueNameBytes) || !isValidValue(value)) return false;
+    // What the file already holds needs no write (the start-up writes every option back).
+    const std::shared_ptr<const HiveSnapshot> current = snapshot(root);
+    const Key* found = current->loaded.state == FileState::Parsed ? current->find(parts) : nullptr;
+    if (found != nullptr && std::all_of(values.begin(), values.end(), [found](const NamedValue& v) {
+            auto it = findValue(*found, v.first);
+            return it != found->values.end() && it->second == v.second;
+        }))
+        return true;
     return update(root, [&](Key& hive) {
         bool changed = false;
         Key& target = makeKey(hive, parts, &changed);
