@@ -24,6 +24,7 @@
 #include "form/element_properties.h"
 #include "form/form_model.h"
 #include "platform/files.h"
+#include "platform/text_codec.h"
 
 namespace {
 
@@ -137,17 +138,36 @@ void BM_LoadRefusedInstanceFlood(benchmark::State& state) {
     constexpr int kFlood = 65535;
     const std::filesystem::path file = benchFile();
     {
-        form::TNY big;
-        buildForm(big, "65535", 1);
-        form::DynamicPages pages(big);
-        pages.ensureInstances(*big.pages().front(), kFlood);
+        // A data file of one instance, its page block then claiming 65,535 instances, each
+        // written out (a value of 1,580 bytes): about 100 MB.
+        form::TNY one;
+        buildForm(one, "9999", 1);
+        form::DynamicPages pages(one);
+        pages.ensureInstances(*one.pages().front(), 1);
+        pages.setInstanceValue(0, 1, "x");
+        std::string image = form::serializeDataFile(one, {}, kContext).bytes;
+        const std::string block(
+            "\x02\x00"
+            "01\x01\x00",
+            6);
+        image.resize(image.rfind(block) + 4);
+        const auto u16 = [&image](unsigned value) {
+            image += static_cast<char>(value & 0xFF);
+            image += static_cast<char>(value >> 8);
+        };
+        u16(kFlood);
         const std::string value(1580, 'v');
-        for (int i = 0; i < kFlood; ++i) pages.setInstanceValue(i, 1, value);
-        if (!files::writeFileAtomic(file, form::serializeDataFile(big, {}, kContext).bytes))
-            state.SkipWithError("write failed");
+        for (int i = 0; i < kFlood; ++i) {
+            u16(1);  // one value: _DID 1
+            u16(1);
+            u16(static_cast<unsigned>(value.size()));
+            image += value;
+        }
+        if (!files::writeFileAtomic(file, image)) state.SkipWithError("write failed");
     }
     const double fileBytes = static_cast<double>(std::filesystem::file_size(file));
     double worst = 0;
+    std::string refusal;
     for (auto _ : state) {
         state.PauseTiming();
         auto form = std::make_unique<form::TNY>();
@@ -158,16 +178,21 @@ void BM_LoadRefusedInstanceFlood(benchmark::State& state) {
         }
         const long before = statusKb("VmRSS:");
         state.ResumeTiming();
-        const bool loaded = form::loadDataFile(*form, file).ok;
+        const form::DataLoadResult loaded = form::loadDataFile(*form, file);
         state.PauseTiming();
         const double peak = static_cast<double>(statusKb("VmHWM:") - before) * 1024.0;
         worst = std::max(worst, peak / fileBytes);
-        if (loaded) state.SkipWithError("the flood was loaded");
+        refusal = loaded.message;
         form.reset();
         state.ResumeTiming();
+        if (loaded.ok) {
+            state.SkipWithError("the flood was loaded");
+            break;
+        }
     }
     state.counters["file_MB"] = fileBytes / 1e6;
     state.counters["peak_over_file"] = worst;
+    state.SetLabel(text::toUtf8(refusal));
     std::filesystem::remove(file);
 }
 BENCHMARK(BM_LoadRefusedInstanceFlood)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -325,21 +325,33 @@ class KeyMaker {
 
     Key& make(const std::vector<std::string_view>& parts) {
         Key* key = &hive_;
-        std::string folded;
+        std::uint32_t id = 0;  // the root's
         for (std::string_view part : parts) {
-            folded += text::toLower(part);
-            folded += '\\';
-            auto [it, added] = index_.try_emplace(folded, key->subKeys.size());
-            if (added) key->subKeys.push_back(Key{std::string(part), {}, {}});
-            key = &key->subKeys[it->second];
+            // The parent's number and the folded name: short enough to need no allocation.
+            slot_.assign(reinterpret_cast<const char*>(&id), sizeof id);
+            for (char c : part)
+                slot_ += static_cast<char>(text::toLower(static_cast<unsigned char>(c)));
+            auto [it, added] = index_.try_emplace(slot_, Entry{key->subKeys.size(), nextId_});
+            if (added) {
+                key->subKeys.push_back(Key{std::string(part), {}, {}});
+                ++nextId_;
+            }
+            id = it->second.id;
+            key = &key->subKeys[it->second.index];
         }
         return *key;
     }
 
   private:
+    struct Entry {
+        std::size_t index;  // among the parent's sub-keys
+        std::uint32_t id;   // the key's own number, for its sub-keys' entries
+    };
     Key& hive_;
-    // Folded path ("a\\b\\") → the key's index among its parent's sub-keys.
-    std::unordered_map<std::string, std::size_t> index_;
+    // The parent's number and the key's folded name → the key.
+    std::unordered_map<std::string, Entry> index_;
+    std::uint32_t nextId_ = 1;
+    std::string slot_;
 };
 
 // The lines of a file as Windows-1250 text: views into `storage`. Strict (`skipped` null):
