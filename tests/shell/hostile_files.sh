@@ -5,13 +5,16 @@
 #   - a save under a file-size limit fails with its message: exit 1, no temporary file, no lock;
 #   - a lock path holding somebody's file, a hard link or a FIFO is refused and left untouched;
 #   - `zeno` on a template in a folder of the user's leaves every file there as it was.
-# The work folder lies below the current folder, not below /tmp: it is a folder of the user's.
+# The work folder lies below the current folder (or the home folder when that is a temporary
+# one), not below /tmp: it is a folder of the user's.
 # Usage: hostile_files.sh <program folder> <zenotool> <key script for the demo form>
 set -uo pipefail
 prog=$1
 zenotool=$2
 keys=$3
-work=$(mktemp -d -p "$PWD" hostile-XXXXXX)
+base=$PWD
+case "$base" in /tmp | /tmp/* | "${TMPDIR:-/tmp}" | "${TMPDIR:-/tmp}"/*) base=$HOME ;; esac
+work=$(mktemp -d -p "$base" hostile-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 status=0
 fail() {
@@ -67,15 +70,17 @@ mkdir -p "$home/reg"
 cp -r "$prog/bev" "$home/"
 cp "$prog/zeno.asc" "$prog/libpdfenc.so" "$prog/libeuvat.so" "$home/"
 zeno() {
-    (cd "$work" && timeout 20 env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=offscreen \
+    (cd "$work" && timeout 30 env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=offscreen \
         ZENO_NONINTERACTIVE=1 ZENO_HOME="$home" ZENO_REGISTRY_DIR="$home/reg" HOME="$home" \
         "$prog/zeno" "$@")
 }
-err=$(zeno -s@"$work/fifo" 2>&1 >/dev/null)
+# The refused list leaves the program at its main window: the screenshot ends the run.
+ZENO_SCREENSHOT="$work/list.png" zeno -s@"$work/fifo" > /dev/null 2>&1
 rc=$?
 [ "$rc" -ne 124 ] || fail "zeno -s@<fifo>: still waiting"
-grep -q "nem tartozik nyomtatvány" "$work/aut.log" 2>/dev/null || [[ "$err" == *"nem tartozik nyomtatvány"* ]] ||
-    fail "zeno -s@<fifo>: no message ($err)"
+iconv -f CP1250 -t UTF-8 "$work/aut.log" 2>/dev/null | grep -q "nem tartozik nyomtatvány" ||
+    fail "zeno -s@<fifo>: no message in aut.log"
+rm -f "$home/zeno.ini"
 mkfifo "$home/zeno.ini"
 err=$(zeno -ex 2>&1 >/dev/null)
 rc=$?
