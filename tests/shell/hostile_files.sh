@@ -4,6 +4,8 @@
 #   - every reader handed a FIFO returns at once with its message (a hang is cut by `timeout`);
 #   - a save under a file-size limit fails with its message: exit 1, no temporary file, no lock;
 #   - a lock path holding somebody's file, a hard link or a FIFO is refused and left untouched;
+#   - messages: missing inputs named as missing, numbers that do not fit refused, check finding its
+#     template without regard to case, a page too large for an image refused;
 #   - `zeno` on a template in a folder of the user's leaves every file there as it was.
 # The work folder lies below the current folder (or the home folder when that is a temporary
 # one), not below /tmp: it is a folder of the user's.
@@ -25,8 +27,9 @@ fail() {
 bev="$prog/bev/Z0101.bev"
 mkfifo "$work/fifo"
 
-# Runs a command that must refuse quickly: its exit code must be 1 and its output (messages of
-# zenotool fill go to stdout) must hold the text. The time-out only guards against a hang.
+# Runs a command that must refuse quickly: it must fail (exit 1, or 2 for a refused script or
+# usage) and its output (messages of zenotool fill go to stdout) must hold the text. The time-out
+# only guards against a hang.
 refused() {
     local name=$1 text=$2
     shift 2
@@ -35,8 +38,8 @@ refused() {
     rc=$?
     if [ "$rc" -eq 124 ]; then
         fail "$name: still waiting after 5 s"
-    elif [ "$rc" -ne 1 ]; then
-        fail "$name: exit $rc, expected 1 ($err)"
+    elif [ "$rc" -ne 1 ] && [ "$rc" -ne 2 ]; then
+        fail "$name: exit $rc, expected 1 or 2 ($err)"
     elif [[ "$err" != *"$text"* ]]; then
         fail "$name: no \"$text\" in: $err"
     fi
@@ -51,6 +54,28 @@ refused "render" "$notRegular" "$zenotool" render "$work/fifo" --page 1 --out "$
 refused "fill --keys" "$notRegular" "$zenotool" fill "$bev" --keys "$work/fifo"
 refused "fill template" "$notRegular" "$zenotool" fill "$work/fifo" --keys "$keys"
 refused "eval --form" "$notRegular" "$zenotool" eval 1 --form "$work/fifo"
+
+# Numbers a key script gives must fit: no _DID wraps round to another field, no position below 1,
+# and an empty output name is no name.
+printf 'focus #65637\n' > "$work/wrap.keys"
+refused "focus #65637" "Nincs ilyen mező: #65637" "$zenotool" fill "$bev" --keys "$work/wrap.keys"
+printf 'page 04\nshow -2147483648\n' > "$work/low.keys"
+refused "show -2147483648" "Nincs ilyen sorszám: -2147483648" \
+    "$zenotool" fill "$bev" --keys "$work/low.keys"
+refused "fill -o \"\"" "Használat" "$zenotool" fill "$bev" --keys "$work/low.keys" -o ""
+
+# A missing input is named as missing, never as a file of the wrong kind or an empty line.
+refused "show <missing>" "A fájl nem olvasható: $work/missing.dat" "$zenotool" show "$work/missing.dat"
+refused "eval --form <missing>" "A fájl nem olvasható: $work/missing.bev" \
+    "$zenotool" eval 1 --form "$work/missing.bev"
+
+# check finds bev/<FormId>.bev without regard to case, as show and render do.
+mkdir -p "$work/ci/bev"
+for ext in bev alg; do cp "$prog/bev/Z0101.$ext" "$work/ci/bev/z0101.$ext"; done
+"$zenotool" fill "$bev" --keys "$keys" -o "$work/ci/demo.dat" > /dev/null 2>&1 ||
+    fail "the demo data file was not saved"
+err=$(ZENO_HOME="$work/ci" "$zenotool" check "$work/ci/demo.dat" 2>&1 >/dev/null)
+[ $? -eq 0 ] || fail "check did not find bev/z0101.bev for Z0101 ($err)"
 
 # A template of 3 KB whose page is 65,535 units square: refused before its image is made.
 printf '%s\r\n' 'FormId=T0009' 'FormVersion=1.0' 'TemplateNumber=-1' 'Remark=eZeno:1' \
