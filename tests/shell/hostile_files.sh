@@ -64,6 +64,21 @@ refused "show -2147483648" "Nincs ilyen sorszám: -2147483648" \
     "$zenotool" fill "$bev" --keys "$work/low.keys"
 refused "fill -o \"\"" "Használat" "$zenotool" fill "$bev" --keys "$work/low.keys" -o ""
 
+# 150 texts of 60 KB each (as a template a few KB long can hold by inheriting one text): over the
+# cap of the texts' total, refused as the packer reads them.
+big=$(head -c 60000 /dev/zero | tr '\0' 'a')
+{
+    printf '%s\r\n' 'FormId=T0010' 'FormVersion=1.0' 'TemplateNumber=-1' 'Remark=eZeno:1' \
+        'HeaderWord=0' 'NextDataId=2' ':P' 'NAM=Lap' 'ID=0' 'PID=01' 'MPC=1' ':B' 'NAM=' 'OID=0' \
+        'ID=0' 'W=800' 'H=1140'
+    for i in $(seq 150); do
+        printf '%s\r\n' ':T' 'NAM=' 'OID=0' "ID=$i" 'L=10' 'T=10' 'W=700' 'H=20' "TEX=$big"
+    done
+} > "$work/texts.bev.txt"
+refused "150 texts of 60 KB" "túl sok elemet vagy szöveget" \
+    "$zenotool" pack "$work/texts.bev.txt" -o "$work/texts.bev"
+rm -f "$work/texts.bev.txt"
+
 # A missing input is named as missing, never as a file of the wrong kind or an empty line.
 refused "show <missing>" "A fájl nem olvasható: $work/missing.dat" "$zenotool" show "$work/missing.dat"
 refused "eval --form <missing>" "A fájl nem olvasható: $work/missing.bev" \
