@@ -500,27 +500,43 @@ void serializeKey(const Key& key, const std::string& path, bool writeHeader, std
 
 // --- The files ---
 
-enum class FileState { Missing, Parsed, Corrupt, Unreadable };
+// A root's file as read: not ok (with the reader's message) when it exists but cannot be read,
+// and then it is never written; a missing file is an empty tree; a damaged one (too large, or not
+// parsing in full) gives the keys and values that parse, and the next write sets it aside.
+struct LoadedHive : ReadValue<Key> {
+    bool missing = false;
+    bool damaged = false;
 
-struct LoadedHive {
-    FileState state = FileState::Missing;
-    Key hive;  // for Corrupt: the keys and values that parsed
+    static LoadedHive of(Key hive, bool damaged) {
+        LoadedHive loaded;
+        loaded.ok = true;
+        loaded.value = std::move(hive);
+        loaded.damaged = damaged;
+        return loaded;
+    }
+    // Read in full: a write may start from it as it is.
+    bool whole() const { return ok && !damaged; }
 };
 
 LoadedHive loadHive(const fs::path& file, Root root) {
     struct stat info {};
-    if (::stat(file.c_str(), &info) != 0 && errno == ENOENT) return {};
+    if (::stat(file.c_str(), &info) != 0 && errno == ENOENT) {
+        LoadedHive missing = LoadedHive::of({}, false);
+        missing.missing = true;
+        return missing;
+    }
     const ReadValue<std::string> bytes = files::readFile(file, kMaxFileBytes);
     if (!bytes.ok) {
-        // Too large to be ours is damaged (set aside by the next write); anything else that
-        // cannot be read is left alone.
-        const bool tooLarge =
-            S_ISREG(info.st_mode) && static_cast<std::uintmax_t>(info.st_size) > kMaxFileBytes;
-        return {tooLarge ? FileState::Corrupt : FileState::Unreadable, {}};
+        // Too large to be ours is damaged; anything else that cannot be read is left alone.
+        if (S_ISREG(info.st_mode) && static_cast<std::uintmax_t>(info.st_size) > kMaxFileBytes)
+            return LoadedHive::of({}, true);
+        LoadedHive unreadable;
+        unreadable.message = bytes.message;
+        return unreadable;
     }
     if (std::optional<Key> hive = parseHive(bytes.value, root))
-        return {FileState::Parsed, std::move(*hive)};
-    return {FileState::Corrupt, recoverHive(bytes.value, root).hive};
+        return LoadedHive::of(std::move(*hive), false);
+    return LoadedHive::of(recoverHive(bytes.value, root).hive, true);
 }
 
 // What tells a file apart from its earlier self: a replace (every write) makes a new inode, an
@@ -701,7 +717,7 @@ struct HiveSnapshot {
     LoadedHive loaded;
 
     const Key* find(const std::vector<std::string_view>& parts) const {
-        return findKey(loaded.hive, parts);
+        return findKey(loaded.value, parts);
     }
 };
 
@@ -723,7 +739,6 @@ std::shared_ptr<const HiveSnapshot> makeSnapshot(FileSignature signature, Loaded
     auto snapshot = std::make_shared<HiveSnapshot>();
     snapshot->signature = signature;
     snapshot->loaded = std::move(loaded);
-    if (snapshot->loaded.state == FileState::Unreadable) snapshot->loaded.hive = Key{};
     return snapshot;
 }
 
@@ -792,10 +807,10 @@ bool Store::update(Root root, const std::function<bool(Key&)>& change) {
     }
     if (locked != WriteLock::Outcome::Locked || !isReplaceable(file)) return false;
     const std::shared_ptr<const HiveSnapshot> current = snapshot(root);
-    if (current->loaded.state == FileState::Unreadable) return false;
-    Key hive = current->loaded.hive;
+    if (!current->loaded.ok) return false;
+    Key hive = current->loaded.value;
     bool changed = change(hive);
-    if (current->loaded.state == FileState::Corrupt) {
+    if (current->loaded.damaged) {
         const std::optional<fs::path> copy = setAside(file);
         if (!copy) return false;
         std::lock_guard<std::mutex> guard(state_->mutex);
@@ -807,7 +822,7 @@ bool Store::update(Root root, const std::function<bool(Key&)>& change) {
     // Still under the lock: what was written is what the file now holds.
     if (const std::optional<FileSignature> signature = FileSignature::of(file)) {
         std::shared_ptr<const HiveSnapshot> written =
-            makeSnapshot(*signature, LoadedHive{FileState::Parsed, std::move(hive)});
+            makeSnapshot(*signature, LoadedHive::of(std::move(hive), false));
         std::lock_guard<std::mutex> guard(state_->mutex);
         state_->snapshots[slotOf(root)] = std::move(written);
     }
@@ -887,7 +902,7 @@ bool Store::write(Root root, std::string_view key, const std::vector<NamedValue>
         if (!isValidName(name, kMaxValueNameBytes) || !isValidValue(value)) return false;
     // What the file already holds needs no write (the start-up writes every option back).
     const std::shared_ptr<const HiveSnapshot> current = snapshot(root);
-    const Key* found = current->loaded.state == FileState::Parsed ? current->find(parts) : nullptr;
+    const Key* found = current->loaded.whole() ? current->find(parts) : nullptr;
     if (found != nullptr && std::all_of(values.begin(), values.end(), [found](const NamedValue& v) {
             auto it = findValue(*found, v.first);
             return it != found->values.end() && it->second == v.second;
