@@ -199,8 +199,7 @@ bool cacheGivesTheSameForm(shell::FormSession& session, const fs::path& template
     const bool same = allValues(session) == calculated;
     session.closeForm();
     const auto bytes = files::readFile(cache);
-    cacheLines =
-        bytes ? static_cast<std::size_t>(std::count(bytes->begin(), bytes->end(), '\n')) : 0;
+    cacheLines = static_cast<std::size_t>(std::count(bytes.value.begin(), bytes.value.end(), '\n'));
     return same;
 }
 

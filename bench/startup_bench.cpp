@@ -13,7 +13,10 @@
 //                           waited for: loading, Qt start, the start-up steps, the window created
 //                           and closed; wall time, the child's CPU time as a counter;
 //   ProcessEmptyQtWindow  - peer: this program started again as a Qt process that creates an
-//                           empty QMainWindow and ends.
+//                           empty QMainWindow and ends;
+//   ProcessZenoExitOnLargeRegistry - `zeno -ex` as ProcessZenoExit, on a user registry that
+//                           holds 10,000 further keys (one value each): peer ProcessZenoExit,
+//                           target within 1.2 times.
 //
 // The widgets run on the offscreen platform unless QT_QPA_PLATFORM says otherwise; messages go
 // to a recording interaction (nothing waits for a user).
@@ -34,9 +37,11 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/interaction.h"
 #include "platform/registry.h"
 #include "platform/system_context.h"
+#include "platform/text_codec.h"
 #include "shell/startup.h"
 #include "shell/ui/main_window.h"
 #include "shell_bench_support.h"
@@ -179,6 +184,45 @@ void ProcessZenoExit(benchmark::State& state) {
 }
 BENCHMARK(ProcessZenoExit)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// A registry folder whose user.reg holds 10,000 generated keys and the options a first start
+// wrote.
+std::filesystem::path largeRegistry() {
+    Installation& inst = installation();
+    static const std::filesystem::path folder = [&inst] {
+        const std::filesystem::path large = inst.root.path() / "large-registry";
+        std::filesystem::create_directories(large);
+        reg::Key generated{"Generalt", {}, {}};
+        for (int i = 0; i < 10000; ++i) {
+            generated.subKeys.push_back(
+                reg::Key{"Kulcs" + std::to_string(i),
+                         {{"Ertek", reg::Value::string(text::W("érték ") + std::to_string(i))}},
+                         {}});
+        }
+        const reg::Key hive{"", {}, {std::move(generated)}};
+        if (!files::writeFileAtomic(large / "user.reg",
+                                    reg::serializeHive(hive, reg::Root::CurrentUser)))
+            bench::failSetUp("writing the large user.reg");
+        reg::Store store(large / "user.reg", large / "machine.reg");
+        RecordingInteraction ui;
+        RealSystemContext system;
+        shell::ShellServices services{store, ui, system};
+        if (!shell::Startup(inst.programFolder, services).run({}))
+            bench::failSetUp("the start-up on the large registry ended the program");
+        return large;
+    }();
+    return folder;
+}
+
+void ProcessZenoExitOnLargeRegistry(benchmark::State& state) {
+    Installation& inst = installation();
+    const std::filesystem::path registry = largeRegistry();
+    timeProcess(
+        state, {(bench::builtProgramFolder() / "zeno").string(), "-ex"},
+        environmentWith({"QT_QPA_PLATFORM=offscreen", "ZENO_HOME=" + inst.programFolder.string(),
+                         "ZENO_REGISTRY_DIR=" + registry.string()}));
+}
+BENCHMARK(ProcessZenoExitOnLargeRegistry)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void ProcessEmptyQtWindow(benchmark::State& state) {
     timeProcess(state,
                 {std::filesystem::read_symlink("/proc/self/exe").string(),
@@ -201,6 +245,7 @@ int main(int argc, char** argv) {
          {"start-up to the shown main window / empty QMainWindow shown", "StartupToShownWindow",
           "EmptyMainWindowShown"},
          {"zeno -ex process (target < 500 ms)", "ProcessZenoExit"},
-         {"zeno -ex process / empty Qt window process", "ProcessZenoExit",
-          "ProcessEmptyQtWindow"}});
+         {"zeno -ex process / empty Qt window process", "ProcessZenoExit", "ProcessEmptyQtWindow"},
+         {"zeno -ex on 10,000 registry keys / on the options alone (target <= 1.2)",
+          "ProcessZenoExitOnLargeRegistry", "ProcessZenoExit"}});
 }

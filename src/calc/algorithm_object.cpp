@@ -88,12 +88,12 @@ bool TAlgoritmus::LoadAlgorithm(const std::filesystem::path& templatePath,
     std::error_code ec;
     if (!std::filesystem::exists(file, ec)) return true;
     const std::string fileName = files::textFromPath(file.filename());
-    const std::optional<std::string> bytes = files::readFile(file);
-    if (!bytes) {
+    const ReadValue<std::string> bytes = files::readFile(file);
+    if (!bytes.ok) {
         showError(DamagedFileMessage(fileName));
         return false;
     }
-    return LoadAlgorithmBytes(*bytes, formId, fileName);
+    return LoadAlgorithmBytes(bytes.value, formId, fileName);
 }
 
 bool TAlgoritmus::LoadAlgorithmBytes(std::string_view bytes, std::string_view formId,

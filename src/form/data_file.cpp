@@ -149,7 +149,7 @@ struct ParsedImage {
     std::vector<PageBlock> pages;
 };
 
-enum class ParseError { None, Format, Damaged };
+enum class ParseError { None, Format, Damaged, Refused };
 
 bool knownMarker(std::string_view marker) {
     return marker == "D4" || marker == "D3";
@@ -182,17 +182,44 @@ void readPairs(ImageReader& in, std::vector<Pair>& pairs) {
     }
 }
 
-ParseError parseImage(std::string_view bytes, ParsedImage& image) {
+std::string tooManyInstancesMessage(std::string_view pid, int count, int max) {
+    return text::W("Az adatfile a(z) ") + std::string(pid) + text::W(" lapon ") +
+           num::formatInt(count) + text::W(" példányt tartalmaz, a lap legfeljebb ") +
+           num::formatInt(max) + text::W(" példányt enged.");
+}
+
+// Parses the image for `form`, checking as it goes so that memory never runs ahead of the
+// limits: an instance count over the page's _MPC stops the parse (Refused, the message in
+// `refused`) before any instance is built, and the blocks of pages the form has no dynamic page
+// for are read past without being stored. An image of another form is read no further than its
+// header (refusal() names it).
+ParseError parseImage(std::string_view bytes, ParsedImage& image, const TNY& form,
+                      std::string& refused) {
     ImageReader in(bytes);
     if (const ParseError error = readHeader(in, image.header); error != ParseError::None)
         return error;
+    if (!form.FormId.empty() && !text::equalsIgnoreCase(form.FormId, image.header.FormId))
+        return ParseError::None;
     readPairs(in, image.statics);
     const std::uint16_t pageCount = in.count(4);
-    image.pages.reserve(pageCount);
+    std::vector<Pair> skipped;
     for (std::uint16_t p = 0; p < pageCount && in.ok(); ++p) {
-        PageBlock& block = image.pages.emplace_back();
-        block.pid = in.text();
+        const std::string_view pid = in.text();
         const std::uint16_t n = in.count(2);
+        const TPG* page = form.pageByPid(pid);
+        if (page == nullptr || !page->Dynamic()) {
+            for (std::uint16_t i = 0; i < n && in.ok(); ++i) {
+                skipped.clear();
+                readPairs(in, skipped);
+            }
+            continue;
+        }
+        if (n > page->maxInstances()) {
+            refused = tooManyInstancesMessage(pid, n, page->maxInstances());
+            return ParseError::Refused;
+        }
+        PageBlock& block = image.pages.emplace_back();
+        block.pid = pid;
         block.instances.resize(n);
         for (std::uint16_t i = 0; i < n && in.ok(); ++i) readPairs(in, block.instances[i]);
     }
@@ -209,16 +236,6 @@ std::optional<std::string> refusal(const TNY& form, const ParsedImage& image) {
         return text::W("Az adatfile a(z) ") + image.header.FormId +
                text::W(" nyomtatványhoz tartozik, nem a(z) ") + form.FormId +
                text::W(" nyomtatványhoz.");
-    }
-    for (const PageBlock& block : image.pages) {
-        const TPG* page = form.pageByPid(block.pid);
-        if (page == nullptr || !page->Dynamic()) continue;
-        if (static_cast<int>(block.instances.size()) > page->maxInstances()) {
-            return text::W("Az adatfile a(z) ") + std::string(block.pid) + text::W(" lapon ") +
-                   num::formatInt(static_cast<long long>(block.instances.size())) +
-                   text::W(" példányt tartalmaz, a lap legfeljebb ") +
-                   num::formatInt(page->maxInstances()) + text::W(" példányt enged.");
-        }
     }
     return std::nullopt;
 }
@@ -339,11 +356,14 @@ std::string skippedValuesMessage(const std::vector<std::string>& skipped) {
 
 DataLoadResult loadDataImage(TNY& form, std::string_view bytes, DataFileExtras* extras) {
     ParsedImage image;
-    switch (parseImage(bytes, image)) {
+    std::string refused;
+    switch (parseImage(bytes, image, form, refused)) {
         case ParseError::Format:
             return {false, text::W("Az adatfile formátuma ismeretlen vagy régi, nem tölthető be.")};
         case ParseError::Damaged:
             return {false, damagedMessage()};
+        case ParseError::Refused:
+            return {false, refused};
         case ParseError::None:
             break;
     }
@@ -357,13 +377,12 @@ DataLoadResult loadDataImage(TNY& form, std::string_view bytes, DataFileExtras* 
 }
 
 DataLoadResult loadDataFile(TNY& form, const std::filesystem::path& file, DataFileExtras* extras) {
-    std::string error;
-    const std::optional<std::string> bytes = files::readFile(file, kMaxDataFileBytes, &error);
-    if (!bytes) {
-        return {false, text::W("Az adatfile nem olvasható: ") + files::textFromPath(file) +
-                           (error.empty() ? std::string() : " (" + error + ")")};
+    const ReadValue<std::string> bytes = files::readFile(file, kMaxDataFileBytes);
+    if (!bytes.ok) {
+        return {false, text::W("Az adatfile nem olvasható: ") + files::textFromPath(file) + " (" +
+                           bytes.message + ")"};
     }
-    return loadDataImage(form, *bytes, extras);
+    return loadDataImage(form, bytes.value, extras);
 }
 
 std::optional<BEVREC> readSummary(std::string_view image) {
@@ -381,14 +400,10 @@ std::optional<BEVREC> readSummaryFile(const std::filesystem::path& file) {
     // from the whole file (or from the longest header's worth of it) is damaged.
     constexpr std::size_t kFirstChunk = 1024;
     constexpr std::size_t kMaxHeader = kHeaderStrings + 9 * (2 + 0xFFFF);
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string bytes;
     for (std::size_t want = kFirstChunk;; want = std::min(want * 8, kMaxHeader)) {
-        const std::size_t had = bytes.size();
-        bytes.resize(want);
-        in.read(bytes.data() + had, static_cast<std::streamsize>(want - had));
-        bytes.resize(had + static_cast<std::size_t>(in.gcount()));
+        const ReadValue<std::string> start = files::readFileStart(file, want);
+        if (!start.ok) return std::nullopt;
+        const std::string& bytes = start.value;
         ImageReader reader(bytes);
         BEVREC header;
         const ParseError error = readHeader(reader, header);

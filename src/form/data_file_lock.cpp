@@ -33,11 +33,12 @@ std::optional<std::string> lockHolderOf(const fs::path& file) {
 
 bool DataFileLock::lock(const fs::path& lockPath, const std::string& user, Interaction& ui) {
     release();
-    held_ = LockFile::acquire(lockPath, LockHolder{user, {}, 0}, nullptr, nullptr,
+    std::string reason;
+    held_ = LockFile::acquire(lockPath, LockHolder{user, {}, 0}, nullptr, &reason,
                               LockContent::UserName);
     if (!held_) {
         ui.error(text::W("Hiba a(z) ") + files::textFromPath(lockPath) +
-                 text::W(" létrehozásakor !"));
+                 text::W(" létrehozásakor !") + (reason.empty() ? "" : "\r" + reason));
     }
     return held_.has_value();
 }

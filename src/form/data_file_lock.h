@@ -27,7 +27,8 @@ std::filesystem::path lockPathOf(const std::filesystem::path& file);
 std::optional<std::string> lockHolderOf(const std::filesystem::path& file);
 
 // One held lock. lock() releases any lock held first; a failure shows
-// "Hiba a(z) <lock path> létrehozásakor !" and holds nothing.
+// "Hiba a(z) <lock path> létrehozásakor !" with the reason on a line of its own, and holds
+// nothing.
 class DataFileLock {
   public:
     bool lock(const std::filesystem::path& lockPath, const std::string& user, Interaction& ui);

@@ -102,11 +102,13 @@ bool DataFileSession::assignNewName(const char* extension) {
 }
 
 bool DataFileSession::writeImage(const std::string& bytes) {
+    std::error_code ec;
+    const bool hadEarlier = fs::exists(fs::symlink_status(CurrentDataFile, ec));
     std::string error;
     if (files::writeFileAtomic(CurrentDataFile, bytes, &error)) return true;
     ui_.error(text::W("Hiba a(z) ") + files::textFromPath(CurrentDataFile) +
               text::W(" mentésekor !\r") + error +
-              text::W("\rA korábbi állomány változatlan maradt."));
+              (hadEarlier ? text::W("\rA korábbi állomány változatlan maradt.") : ""));
     return false;
 }
 
@@ -154,15 +156,13 @@ bool DataFileSession::writePackage(const fs::path& templateFile) {
     DataImage image = serialize();
     if (!image.skipped.empty()) ui_.error(skippedValuesMessage(image.skipped));
     snapshot_ = image.bytes;
-    std::string error;
-    const std::optional<std::string> templateBytes =
-        files::readFile(templateFile, 256u * 1024 * 1024, &error);
-    if (!templateBytes) {
+    const ReadValue<std::string> templateBytes = files::readFile(templateFile);
+    if (!templateBytes.ok) {
         ui_.error(text::W("A nyomtatványsablon nem olvasható: ") +
-                  files::textFromPath(templateFile) + " (" + error + ")");
+                  files::textFromPath(templateFile) + " (" + templateBytes.message + ")");
         return false;
     }
-    return writeImage(buildPackage(image.bytes, *templateBytes));
+    return writeImage(buildPackage(image.bytes, templateBytes.value));
 }
 
 void DataFileSession::close() {

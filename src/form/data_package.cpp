@@ -35,9 +35,9 @@ PackageResult failure(std::string_view utf8) {
 PackageResult readWhole(const fs::path& file, std::string& bytes) {
     std::error_code ec;
     if (!fs::is_regular_file(file, ec)) return failure("A file nem található!");
-    std::optional<std::string> read = files::readFile(file, kMaxPackage);
-    if (!read) return failure("Hibás file formátuma!");
-    bytes = std::move(*read);
+    ReadValue<std::string> read = files::readFile(file, kMaxPackage);
+    if (!read.ok) return failure("Hibás file formátuma!");
+    bytes = std::move(read.value);
     return {true, {}};
 }
 

@@ -1,6 +1,5 @@
 #include "form/template_header.h"
 
-#include <fstream>
 #include <optional>
 
 #include "platform/checksum.h"
@@ -28,8 +27,8 @@ std::optional<TemplateHeader> headerOfFile(const std::filesystem::path& file,
     if (prefix.empty()) return std::nullopt;
     if (auto header = parse(prefix)) return header;
     if (prefix.size() < kHeaderPrefix) return std::nullopt;
-    const std::optional<std::string> whole = files::readFile(file);
-    return whole ? parse(*whole) : std::nullopt;
+    const ReadValue<std::string> whole = files::readFile(file);
+    return whole.ok ? parse(whole.value) : std::nullopt;
 }
 
 }  // namespace
@@ -86,15 +85,14 @@ void storeTemplateChecksum(std::string& file, std::size_t checksumOffset) {
 
 TemplateHeaderRead readTemplateHeaderFile(const std::filesystem::path& file) {
     TemplateHeaderRead read;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        read.message = text::W("A file nem található!");
+    const ReadValue<std::string> start = files::readFileStart(file, kHeaderPrefix);
+    if (!start.ok) {
+        std::error_code ec;
+        read.message =
+            std::filesystem::exists(file, ec) ? start.message : text::W("A file nem található!");
         return read;
     }
-    std::string prefix(kHeaderPrefix, '\0');
-    in.read(prefix.data(), static_cast<std::streamsize>(prefix.size()));
-    prefix.resize(static_cast<std::size_t>(in.gcount()));
-    const std::optional<TemplateHeader> header = headerOfFile(file, prefix);
+    const std::optional<TemplateHeader> header = headerOfFile(file, start.value);
     if (!header) {
         read.message = truncatedTemplateMessage();
         return read;

@@ -21,7 +21,9 @@ namespace zeno::form {
 class TemplateLoader {
   public:
     static constexpr std::size_t kMaxElementsPerKind = 65536;
-    static constexpr std::size_t kMaxTextBytes = 64u * 1024 * 1024;
+    // The texts of all elements together, inherited copies counted: a few kilobytes compressed
+    // can inherit one long text into thousands of elements, and every copy is painted.
+    static constexpr std::size_t kMaxTextBytes = 8u * 1024 * 1024;
 
     // The form must be empty and Loading set.
     explicit TemplateLoader(TNY& form) : form_(form) {}

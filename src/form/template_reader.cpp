@@ -308,16 +308,15 @@ TemplateReadResult loadTemplateFile(TNY& form, const std::filesystem::path& file
     TemplateReadResult result;
     std::error_code ec;
     if (std::filesystem::is_regular_file(file, ec)) {
-        std::string loadError;
-        if (const auto bytes = files::readFile(file, 256u * 1024 * 1024, &loadError)) {
-            result = loadTemplate(form, *bytes);
+        if (const auto bytes = files::readFile(file); bytes.ok) {
+            result = loadTemplate(form, bytes.value);
             if (result.ok) {
                 form.TemplatePath =
                     files::textFromPath(std::filesystem::path(file).replace_extension());
             }
         } else {
             form.Clear();
-            result.message = loadError;
+            result.message = bytes.message;
         }
     } else if (!form.Empty()) {
         form.Clear();

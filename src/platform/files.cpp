@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -93,6 +94,37 @@ struct FileCloser {
         if (fd >= 0) ::close(fd);
     }
 };
+
+// The file a save of `target` replaces: `target` itself, or the regular file a symbolic link
+// there names (so that the link stays a link); nullopt with the reason when what is there must
+// not be replaced. A missing target is written new.
+std::optional<fs::path> saveDestination(const fs::path& target, std::string* error) {
+    struct stat info {};
+    if (::lstat(target.c_str(), &info) != 0) return target;  // missing: the create says why not
+    fs::path destination = target;
+    if (S_ISLNK(info.st_mode)) {
+        std::error_code ec;
+        destination = fs::canonical(target, ec);
+        if (ec || ::stat(destination.c_str(), &info) != 0) {
+            setError(error,
+                     failure("A hivatkozás célja nem érhető el", target, ec ? ec.value() : errno));
+            return std::nullopt;
+        }
+    }
+    if (!S_ISREG(info.st_mode)) {
+        setError(error, failure("Nem közönséges fájl, nem írható felül", target, 0));
+        return std::nullopt;
+    }
+    // Write bits cleared mark a read-only file also for a user (root) whom access() lets write.
+    const int denied = ::access(destination.c_str(), W_OK) != 0 ? errno
+                       : (info.st_mode & 0222) == 0             ? EACCES
+                                                                : 0;
+    if (denied != 0) {
+        setError(error, failure("A fájl írásvédett, nem írható felül", target, denied));
+        return std::nullopt;
+    }
+    return destination;
+}
 
 }  // namespace
 
@@ -197,45 +229,54 @@ std::optional<fs::path> findCaseInsensitive(const fs::path& folder, std::string_
     return best;
 }
 
-std::optional<std::string> readFile(const fs::path& file, std::size_t maxBytes,
-                                    std::string* error) {
-    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        setError(error, failure("A fájl nem olvasható", file, errno));
-        return std::nullopt;
-    }
+namespace {
+
+// The reader under readFile and readFileStart: `limit` bytes at most; with `whole` a file
+// longer than that is refused, without it the first `limit` bytes are the answer.
+ReadValue<std::string> readRegular(const fs::path& file, std::size_t limit, bool whole) {
+    using Result = ReadValue<std::string>;
+    // Without O_NONBLOCK the open of a FIFO waits for a writer, before any check could run.
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return Result::failure(failure("A fájl nem olvasható", file, errno));
     FileCloser closer{fd};
     struct stat info {};
-    if (::fstat(fd, &info) != 0) {
-        setError(error, failure("A fájl nem olvasható", file, errno));
-        return std::nullopt;
-    }
-    if (S_ISDIR(info.st_mode)) {
-        setError(error, failure("A fájl nem olvasható", file, EISDIR));
-        return std::nullopt;
-    }
-    if (S_ISREG(info.st_mode) && static_cast<std::uint64_t>(info.st_size) > maxBytes) {
-        setError(error, failure("A fájl túl nagy", file, 0));
-        return std::nullopt;
-    }
+    if (::fstat(fd, &info) != 0)
+        return Result::failure(failure("A fájl nem olvasható", file, errno));
+    if (S_ISDIR(info.st_mode))
+        return Result::failure(failure("A fájl nem olvasható", file, EISDIR));
+    if (!S_ISREG(info.st_mode)) return Result::failure(failure("Nem közönséges fájl", file, 0));
+    if (whole && static_cast<std::uint64_t>(info.st_size) > limit)
+        return Result::failure(failure("A fájl túl nagy", file, 0));
     std::string content;
-    if (S_ISREG(info.st_mode)) content.reserve(static_cast<std::size_t>(info.st_size));
-    std::vector<char> buffer(kCopyBlock);
+    content.reserve(std::min(static_cast<std::size_t>(info.st_size), limit));
+    std::vector<char> buffer(std::min(kCopyBlock, limit + 1));
     for (;;) {
         ssize_t n = readSome(fd, buffer.data(), buffer.size());
-        if (n < 0) {
-            setError(error, failure("A fájl nem olvasható", file, errno));
-            return std::nullopt;
-        }
+        if (n < 0) return Result::failure(failure("A fájl nem olvasható", file, errno));
         if (n == 0) break;
         // The size seen at the start is no promise: a growing file is capped here too.
-        if (content.size() + static_cast<std::size_t>(n) > maxBytes) {
-            setError(error, failure("A fájl túl nagy", file, 0));
-            return std::nullopt;
+        if (content.size() + static_cast<std::size_t>(n) > limit) {
+            if (whole) return Result::failure(failure("A fájl túl nagy", file, 0));
+            content.append(buffer.data(), limit - content.size());
+            break;
         }
         content.append(buffer.data(), static_cast<std::size_t>(n));
     }
-    return content;
+    return Result::success(std::move(content));
+}
+
+}  // namespace
+
+ReadValue<std::string> readFile(const fs::path& file, std::size_t maxBytes) {
+    return readRegular(file, maxBytes, true);
+}
+
+ReadValue<std::string> readFileStart(const fs::path& file, std::size_t count) {
+    return readRegular(file, count, false);
+}
+
+void ignoreFileSizeSignal() {
+    ::signal(SIGXFSZ, SIG_IGN);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -273,7 +314,10 @@ void AtomicFile::discard() {
     temporary_.clear();
 }
 
-std::optional<AtomicFile> AtomicFile::create(const fs::path& target, std::string* error) {
+std::optional<AtomicFile> AtomicFile::create(const fs::path& requested, std::string* error) {
+    const std::optional<fs::path> destination = saveDestination(requested, error);
+    if (!destination) return std::nullopt;
+    const fs::path& target = *destination;
     const fs::path folder = folderOf(target);
     // ".<name>.XXXXXX": hidden, and no listing by extension mistakes it for the real file.
     std::string base(1, '.');
@@ -324,6 +368,14 @@ bool AtomicFile::commit(bool replace, std::string* error) {
         return false;
     }
     if (replace) {
+        // What is at the target now, not what was there at create(), is what the rename replaces.
+        std::optional<fs::path> still = saveDestination(target_, error);
+        if (!still || *still != target_) {
+            if (still)
+                setError(error, failure("Nem közönséges fájl, nem írható felül", target_, 0));
+            discard();
+            return false;
+        }
         if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
             setError(error, failure("Nem sikerült lecserélni", target_, errno));
             discard();

@@ -1,5 +1,9 @@
-// Files and folders: the program folder, path joining, names read from files, atomic writes,
-// no-replace renames and time-keeping copies.
+// Files and folders: the program folder, path joining, names read from files, the one reader of
+// a regular file, atomic writes, no-replace renames and time-keeping copies.
+//
+// Nothing here trusts a path to be what its name suggests: the reader refuses anything but a
+// regular file without ever blocking on it, and a save never replaces a folder, a device, a FIFO
+// or a read-only file, and keeps a symbolic link a link.
 //
 // Paths on disk are UTF-8 (std::filesystem::path); engine texts are Windows-1250. pathFromText
 // and textFromPath convert at that edge.
@@ -11,7 +15,12 @@
 #include <string>
 #include <string_view>
 
+#include "platform/read_result.h"
+
 namespace zeno::files {
+
+// The largest file readFile takes unless told otherwise.
+inline constexpr std::size_t kMaxReadBytes = std::size_t{256} * 1024 * 1024;
 
 // The folder of the running executable, or ZENO_HOME when it is set and not empty.
 std::filesystem::path programFolder();
@@ -43,14 +52,24 @@ bool isPlainName(std::string_view name);
 std::optional<std::filesystem::path> findCaseInsensitive(const std::filesystem::path& folder,
                                                          std::string_view name);
 
-// Reads a whole file; nullopt when it cannot be read or is larger than maxBytes.
-std::optional<std::string> readFile(const std::filesystem::path& file,
-                                    std::size_t maxBytes = 256u * 1024 * 1024,
-                                    std::string* error = nullptr);
+// The one reader of a whole file. It opens without blocking (a FIFO or a device named as the
+// file never hangs the caller), refuses anything that is not a regular file (a symbolic link to
+// one is read), refuses a file over maxBytes before reading it, then reads it. The message names
+// the file and the reason.
+ReadValue<std::string> readFile(const std::filesystem::path& file,
+                                std::size_t maxBytes = kMaxReadBytes);
+// The same reader for a file's header: the first `count` bytes, fewer when the file is shorter.
+ReadValue<std::string> readFileStart(const std::filesystem::path& file, std::size_t count);
+
+// Makes the file-size limit (ulimit -f) an ordinary write error (EFBIG, with its message and
+// the clean-up of the failed save) instead of a signal that kills the process mid-save. Every
+// program of ours calls it first thing in main().
+void ignoreFileSizeSignal();
 
 // Document-like write: a temporary file in the same folder, written, flushed (fsync), then
 // renamed over the target (and the folder synced). On failure returns false with a reason in
-// `error`, removes the temporary file and leaves the old target whole.
+// `error`, removes the temporary file and leaves the old target whole. The target rules are
+// AtomicFile's.
 bool writeFileAtomic(const std::filesystem::path& file, std::string_view bytes,
                      std::string* error = nullptr);
 
@@ -69,6 +88,11 @@ bool copyFileKeepTime(const std::filesystem::path& from, const std::filesystem::
 // disk and puts it in place of the target in one step; an AtomicFile dropped before a
 // successful commit removes its temporary file and leaves the target untouched. A new file
 // takes the target's permission bits, or 0666 less the umask when there is no target yet.
+//
+// An existing target must be a regular file the user may write (its write bits set, access
+// W_OK): a folder, a device, a FIFO, a socket, a dangling link or a read-only file is refused
+// with a message at create() and again at commit(), and stays as it was. A symbolic link to a
+// regular file stays a link: the new file is written beside the file it names and replaces that.
 class AtomicFile {
   public:
     static std::optional<AtomicFile> create(const std::filesystem::path& target,

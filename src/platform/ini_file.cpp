@@ -76,12 +76,13 @@ IniFile IniFile::parse(std::string_view bytes) {
     return ini;
 }
 
-IniFile IniFile::load(const std::filesystem::path& file, std::string* error) {
+ReadValue<IniFile> IniFile::load(const std::filesystem::path& file) {
     std::error_code ec;
     if (std::filesystem::symlink_status(file, ec).type() == std::filesystem::file_type::not_found)
-        return {};
-    std::optional<std::string> bytes = files::readFile(file, kMaxFileBytes, error);
-    return bytes ? parse(*bytes) : IniFile{};
+        return ReadValue<IniFile>::success({});
+    const ReadValue<std::string> bytes = files::readFile(file, kMaxFileBytes);
+    if (!bytes.ok) return ReadValue<IniFile>::failure(bytes.message);
+    return ReadValue<IniFile>::success(parse(bytes.value));
 }
 
 namespace {

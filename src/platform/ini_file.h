@@ -11,6 +11,8 @@
 //   or the new file, never a broken one.
 // - Any bytes parse: a damaged file yields what can be read (lines without "=" outside a
 //   section header are ignored), never a crash.
+// - A file that exists but cannot be read (no permission, not a regular file, over the size
+//   cap) is no empty file: load says so, and a caller never writes an ini it could not read.
 #pragma once
 
 #include <filesystem>
@@ -19,6 +21,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/read_result.h"
+
 namespace zeno {
 
 class IniFile {
@@ -26,8 +30,9 @@ class IniFile {
     IniFile() = default;
 
     static IniFile parse(std::string_view bytes);
-    // A missing file gives an empty IniFile; an unreadable one too, with `error` set.
-    static IniFile load(const std::filesystem::path& file, std::string* error = nullptr);
+    // A missing file is read as an empty IniFile. An unreadable one fails with the reason (and
+    // an empty value, so that a reader may go on with defaults); it must not be saved over.
+    static ReadValue<IniFile> load(const std::filesystem::path& file);
 
     bool sectionExists(std::string_view section) const;
     bool valueExists(std::string_view section, std::string_view key) const;

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
@@ -30,6 +31,8 @@ constexpr int kReadAttempts = 20;
 constexpr auto kPause = std::chrono::milliseconds(5);
 // The longest user name a data-file lock holds (readText reads 4,096 bytes).
 constexpr std::size_t kMaxUserName = 1024;
+constexpr std::string_view kNotALock =
+    "Nem sikerült zárolni, a zárolófájl helyén más fájl van, nem írható felül";
 
 void setError(std::string* error, std::string text) {
     if (error != nullptr) *error = std::move(text);
@@ -82,13 +85,18 @@ LockHolder parseHolder(std::string_view text, bool* complete) {
     return holder;
 }
 
+// The u16 L (little-endian) that opens the data-file lock layout.
+std::size_t lengthField(std::string_view text) {
+    return static_cast<std::size_t>(static_cast<unsigned char>(text[0])) |
+           static_cast<std::size_t>(static_cast<unsigned char>(text[1])) << 8;
+}
+
 // u16 L, then L bytes: the user name up to its zero byte.
 LockHolder parseUserName(std::string_view text, bool* complete) {
     LockHolder holder;
     *complete = false;
     if (text.size() < 2) return holder;
-    const std::size_t length = static_cast<std::size_t>(static_cast<unsigned char>(text[0])) |
-                               static_cast<std::size_t>(static_cast<unsigned char>(text[1])) << 8;
+    const std::size_t length = lengthField(text);
     std::string_view name = text.substr(2, length);
     *complete = name.size() == length;
     const std::size_t zero = name.find('\0');
@@ -121,6 +129,41 @@ LockHolder readHolder(int fd, LockContent content) {
         if (complete || attempt >= kReadAttempts) return holder;
         std::this_thread::sleep_for(kPause);
     }
+}
+
+// Whether an existing file may be taken over as a lock: empty (a holder that died before it
+// wrote), or in the layout of `content`. Anything else is somebody's file.
+bool isLockLayout(std::string_view text, LockContent content) {
+    if (text.empty()) return true;
+    if (content == LockContent::UserName)
+        return text.size() >= 3 && text.size() == 2 + lengthField(text) && text.back() == '\0';
+    // "user\nhost\npid\n" and what a longer earlier text left after it: the third line a number.
+    bool complete = false;
+    parseHolder(text, &complete);
+    if (!complete) return false;
+    std::size_t start = 0;
+    for (int line = 0; line < 2; ++line) start = text.find('\n', start) + 1;
+    std::string_view pid = text.substr(start, text.find('\n', start) - start);
+    if (!pid.empty() && pid.back() == '\r') pid.remove_suffix(1);
+    return !pid.empty() &&
+           std::all_of(pid.begin(), pid.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Opens what is already at a lock path, without following a link or blocking on a FIFO;
+// -1 with errno set, or with `notLock` set when it is no file a lock could be (not regular, or
+// linked from elsewhere, or too long).
+int openExisting(const fs::path& file, int flags, bool* notLock) {
+    *notLock = false;
+    int fd = ::open(file.c_str(), flags | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return -1;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_nlink != 1 ||
+        info.st_size > 4096) {
+        ::close(fd);
+        *notLock = true;
+        return -1;
+    }
+    return fd;
 }
 
 bool writeHolder(int fd, const LockHolder& holder, LockContent content) {
@@ -162,7 +205,18 @@ std::optional<LockFile> LockFile::acquire(const fs::path& file, const LockHolder
                                           LockHolder* current, std::string* error,
                                           LockContent content) {
     for (int attempt = 0; attempt < kAcquireAttempts; ++attempt) {
-        int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+        // A new lock file is created, never opened over something that is there.
+        int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        const bool created = fd >= 0;
+        if (!created && errno == EEXIST) {
+            bool notLock = false;
+            fd = openExisting(file, O_RDWR, &notLock);
+            if (notLock) {
+                setError(error, lockFailure(kNotALock, file, 0));
+                return std::nullopt;
+            }
+            if (fd < 0 && errno == ENOENT) continue;  // released in the meantime
+        }
         if (fd < 0) {
             setError(error, lockFailure("Nem sikerült zárolni", file, errno));
             return std::nullopt;
@@ -194,6 +248,14 @@ std::optional<LockFile> LockFile::acquire(const fs::path& file, const LockHolder
             ::close(fd);
             continue;
         }
+        // Nobody holds it: a lock left by a holder that is gone is taken over; any other file
+        // is not ours to rewrite.
+        if (!created && !isLockLayout(readText(fd), content)) {
+            ::flock(fd, LOCK_UN);
+            ::close(fd);
+            setError(error, lockFailure(kNotALock, file, 0));
+            return std::nullopt;
+        }
         if (!writeHolder(fd, holder, content)) {
             int reason = errno;
             ::unlink(file.c_str());
@@ -208,7 +270,8 @@ std::optional<LockFile> LockFile::acquire(const fs::path& file, const LockHolder
 }
 
 std::optional<LockHolder> LockFile::holderOf(const fs::path& file, LockContent content) {
-    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    bool notLock = false;
+    int fd = openExisting(file, O_RDONLY, &notLock);
     if (fd < 0) return std::nullopt;
     std::optional<LockHolder> holder;
     if (::flock(fd, LOCK_SH | LOCK_NB) == 0) {

@@ -3,13 +3,18 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <mutex>
 #include <system_error>
+#include <thread>
+#include <unordered_map>
 
 #include "platform/files.h"
 #include "platform/text_codec.h"
@@ -26,6 +31,7 @@ constexpr std::size_t kMaxDepth = 512;
 constexpr std::uintmax_t kMaxFileBytes = std::uintmax_t{16} * 1024 * 1024;
 constexpr std::size_t kHexBytesPerLine = 25;
 constexpr int kMaxCorruptCopies = 1000;
+constexpr auto kLockPoll = std::chrono::milliseconds(2);
 
 std::string_view rootName(Root root) {
     return root == Root::LocalMachine ? "HKEY_LOCAL_MACHINE" : "HKEY_CURRENT_USER";
@@ -289,6 +295,146 @@ std::optional<std::vector<std::string_view>> parseKeyHeader(std::string_view lin
     return parts;
 }
 
+// A value line ("name"=... or @=...) from lines[i], `line` being its trimmed view; i ends on
+// the value's last line (a hex list may continue).
+std::optional<NamedValue> parseValueLine(const std::vector<std::string_view>& lines, std::size_t& i,
+                                         std::string_view line) {
+    std::size_t pos = static_cast<std::size_t>(line.data() - lines[i].data());
+    std::string name;
+    if (line.front() == '@') {
+        ++pos;
+    } else {
+        auto quoted = parseQuoted(lines[i], pos);
+        if (!quoted || !isValidName(*quoted, kMaxValueNameBytes)) return std::nullopt;
+        name = std::move(*quoted);
+    }
+    while (pos < lines[i].size() && isBlank(lines[i][pos])) ++pos;
+    if (pos >= lines[i].size() || lines[i][pos] != '=') return std::nullopt;
+    ++pos;
+    while (pos < lines[i].size() && isBlank(lines[i][pos])) ++pos;
+    auto value = parseValueData(lines, i, pos);
+    if (!value) return std::nullopt;
+    return NamedValue(std::move(name), std::move(*value));
+}
+
+// Makes the keys of a file being read, finding an existing one by its folded path in one look
+// instead of a search among its siblings at every level (a file of many keys stays linear).
+class KeyMaker {
+  public:
+    explicit KeyMaker(Key& hive) : hive_(hive) {}
+
+    Key& make(const std::vector<std::string_view>& parts) {
+        Key* key = &hive_;
+        std::uint32_t id = 0;  // the root's
+        for (std::string_view part : parts) {
+            // The parent's number and the folded name: short enough to need no allocation.
+            slot_.assign(reinterpret_cast<const char*>(&id), sizeof id);
+            for (char c : part)
+                slot_ += static_cast<char>(text::toLower(static_cast<unsigned char>(c)));
+            auto [it, added] = index_.try_emplace(slot_, Entry{key->subKeys.size(), nextId_});
+            if (added) {
+                key->subKeys.push_back(Key{std::string(part), {}, {}});
+                ++nextId_;
+            }
+            id = it->second.id;
+            key = &key->subKeys[it->second.index];
+        }
+        return *key;
+    }
+
+  private:
+    struct Entry {
+        std::size_t index;  // among the parent's sub-keys
+        std::uint32_t id;   // the key's own number, for its sub-keys' entries
+    };
+    Key& hive_;
+    // The parent's number and the key's folded name → the key.
+    std::unordered_map<std::string, Entry> index_;
+    std::uint32_t nextId_ = 1;
+    std::string slot_;
+};
+
+// The lines of a file as Windows-1250 text: views into `storage`. Strict (`skipped` null):
+// nullopt when any line is not valid UTF-8, holds a zero byte or a character Windows-1250 cannot
+// hold. Otherwise such a line is left out (empty) and counted.
+std::optional<std::vector<std::string_view>> decodeLines(std::string_view fileText,
+                                                         std::size_t* skipped,
+                                                         std::string& storage) {
+    if (fileText.starts_with("\xEF\xBB\xBF")) fileText.remove_prefix(3);
+    if (fileText.find('\0') == std::string_view::npos) {
+        text::EncodeResult decoded = text::fromUtf8(fileText);
+        if (decoded.ok()) {
+            storage = std::move(decoded.bytes);
+            return splitLines(storage);
+        }
+    }
+    if (skipped == nullptr) return std::nullopt;
+    // Line by line: the good lines one after the other in `storage`, a bad one left empty.
+    std::vector<std::pair<std::size_t, std::size_t>> spans;
+    for (std::string_view line : splitLines(fileText)) {
+        text::EncodeResult decoded = text::fromUtf8(line);
+        if (decoded.ok() && line.find('\0') == std::string_view::npos) {
+            spans.emplace_back(storage.size(), decoded.bytes.size());
+            storage += decoded.bytes;
+        } else {
+            spans.emplace_back(storage.size(), 0);
+            ++*skipped;
+        }
+    }
+    std::vector<std::string_view> lines;
+    for (const auto& [at, size] : spans)
+        lines.push_back(std::string_view(storage).substr(at, size));
+    return lines;
+}
+
+// The one parser of the file format. Strict (`skipped` null): nullopt at the first thing not
+// understood. Recovering: every line not understood is left out and counted, and so are the
+// values under a key header not understood; what parses is kept.
+std::optional<Key> parseHiveText(std::string_view fileText, Root root, std::size_t* skipped) {
+    std::string storage;
+    const std::optional<std::vector<std::string_view>> decoded =
+        decodeLines(fileText, skipped, storage);
+    if (!decoded) return std::nullopt;
+    const std::vector<std::string_view>& lines = *decoded;
+    const auto refuse = [skipped]() {
+        if (skipped != nullptr) ++*skipped;
+        return skipped != nullptr;
+    };
+    std::size_t first = 1;
+    if (lines.empty() || trim(lines.front()) != kHeader) {
+        if (!refuse()) return std::nullopt;
+        first = 0;
+    }
+
+    Key hive;
+    KeyMaker keys(hive);
+    Key* current = nullptr;  // valid until the next header: only headers add keys
+    for (std::size_t i = first; i < lines.size(); ++i) {
+        std::string_view line = trim(lines[i]);
+        if (line.empty() || line.front() == ';') continue;
+        if (line.front() == '[') {
+            auto parts = parseKeyHeader(line, root);
+            current = parts ? &keys.make(*parts) : nullptr;
+            if (!parts && !refuse()) return std::nullopt;
+            continue;
+        }
+        if (current == nullptr || (line.front() != '"' && line.front() != '@')) {
+            if (!refuse()) return std::nullopt;
+            continue;
+        }
+        // Positions below are in lines[i], which `line` is a trimmed view of.
+        const std::size_t start = i;
+        std::optional<NamedValue> named = parseValueLine(lines, i, line);
+        if (!named) {
+            if (!refuse()) return std::nullopt;
+            i = start;
+            continue;
+        }
+        setValue(*current, named->first, named->second);
+    }
+    return hive;
+}
+
 // --- Writing the file format ---
 
 std::string quote(std::string_view textValue) {
@@ -354,31 +500,68 @@ void serializeKey(const Key& key, const std::string& path, bool writeHeader, std
 
 // --- The files ---
 
-enum class FileState { Missing, Parsed, Corrupt, Unreadable };
+// A root's file as read: not ok (with the reader's message) when it exists but cannot be read,
+// and then it is never written; a missing file is an empty tree; a damaged one (too large, or not
+// parsing in full) gives the keys and values that parse, and the next write sets it aside.
+struct LoadedHive : ReadValue<Key> {
+    bool missing = false;
+    bool damaged = false;
 
-struct LoadedHive {
-    FileState state = FileState::Missing;
-    Key hive;
+    static LoadedHive of(Key hive, bool damaged) {
+        LoadedHive loaded;
+        loaded.ok = true;
+        loaded.value = std::move(hive);
+        loaded.damaged = damaged;
+        return loaded;
+    }
+    // Read in full: a write may start from it as it is.
+    bool whole() const { return ok && !damaged; }
 };
 
 LoadedHive loadHive(const fs::path& file, Root root) {
-    std::error_code ec;
-    fs::file_status status = fs::status(file, ec);
-    if (status.type() == fs::file_type::not_found) return {};
-    if (ec || !fs::is_regular_file(status)) return {FileState::Unreadable, {}};
-    std::uintmax_t size = fs::file_size(file, ec);
-    if (!ec && size > kMaxFileBytes) return {FileState::Corrupt, {}};
-    std::optional<std::string> bytes = files::readFile(file, kMaxFileBytes);
-    if (!bytes) return {FileState::Unreadable, {}};
-    std::optional<Key> hive = parseHive(*bytes, root);
-    if (!hive) return {FileState::Corrupt, {}};
-    return {FileState::Parsed, std::move(*hive)};
+    struct stat info {};
+    if (::stat(file.c_str(), &info) != 0 && errno == ENOENT) {
+        LoadedHive missing = LoadedHive::of({}, false);
+        missing.missing = true;
+        return missing;
+    }
+    const ReadValue<std::string> bytes = files::readFile(file, kMaxFileBytes);
+    if (!bytes.ok) {
+        // Too large to be ours is damaged; anything else that cannot be read is left alone.
+        if (S_ISREG(info.st_mode) && static_cast<std::uintmax_t>(info.st_size) > kMaxFileBytes)
+            return LoadedHive::of({}, true);
+        LoadedHive unreadable;
+        unreadable.message = bytes.message;
+        return unreadable;
+    }
+    if (std::optional<Key> hive = parseHive(bytes.value, root))
+        return LoadedHive::of(std::move(*hive), false);
+    return LoadedHive::of(recoverHive(bytes.value, root).hive, true);
 }
 
-Key readHive(const fs::path& file, Root root) {
-    LoadedHive loaded = loadHive(file, root);
-    return loaded.state == FileState::Parsed ? std::move(loaded.hive) : Key{};
-}
+// What tells a file apart from its earlier self: a replace (every write) makes a new inode, an
+// edit in place changes the size or the times.
+struct FileSignature {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+    timespec changed{};
+
+    static std::optional<FileSignature> of(const fs::path& file) {
+        struct stat info {};
+        if (::stat(file.c_str(), &info) != 0)
+            return errno == ENOENT ? std::optional(FileSignature{}) : std::nullopt;
+        return FileSignature{true,         info.st_dev,  info.st_ino,
+                             info.st_size, info.st_mtim, info.st_ctim};
+    }
+    bool operator==(const FileSignature& o) const {
+        return exists == o.exists && device == o.device && inode == o.inode && size == o.size &&
+               modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec &&
+               changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec;
+    }
+};
 
 fs::path siblingPath(const fs::path& file, std::string_view suffix) {
     fs::path result = file;
@@ -389,10 +572,13 @@ fs::path siblingPath(const fs::path& file, std::string_view suffix) {
 // The companion lock file, held with flock for as long as the object lives.
 class WriteLock {
   public:
+    enum class Outcome { Locked, Busy, Failed };
+
     explicit WriteLock(const fs::path& file) {
         std::error_code ec;
         if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
-        fd_ = ::open(siblingPath(file, ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        fd_ = ::open(siblingPath(file, ".lock").c_str(),
+                     O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
     }
     WriteLock(const WriteLock&) = delete;
     WriteLock& operator=(const WriteLock&) = delete;
@@ -401,12 +587,25 @@ class WriteLock {
     }
 
     bool opened() const { return fd_ >= 0; }
-    bool lock() {
-        if (fd_ < 0) return false;
-        int rc;
-        do rc = ::flock(fd_, LOCK_EX);
-        while (rc != 0 && errno == EINTR);
-        return rc == 0;
+    // Waits for other holders to let go; Busy when the lock stayed held for `timeout` while
+    // the store's file did not change (writers taking turns keep changing it; a program that
+    // keeps the lock does not).
+    Outcome lock(const fs::path& file, std::chrono::milliseconds timeout) {
+        if (fd_ < 0) return Outcome::Failed;
+        auto deadline = std::chrono::steady_clock::now() + timeout;
+        std::optional<FileSignature> seen = FileSignature::of(file);
+        for (;;) {
+            if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return Outcome::Locked;
+            if (errno != EWOULDBLOCK && errno != EINTR) return Outcome::Failed;
+            const auto now = std::chrono::steady_clock::now();
+            if (std::optional<FileSignature> current = FileSignature::of(file); current != seen) {
+                seen = current;
+                deadline = now + timeout;
+            } else if (now >= deadline) {
+                return Outcome::Busy;
+            }
+            std::this_thread::sleep_for(kLockPoll);
+        }
     }
 
   private:
@@ -421,30 +620,32 @@ bool isReplaceable(const fs::path& file) {
     return !ec && fs::is_regular_file(status) && ::access(file.c_str(), W_OK) == 0;
 }
 
-// Renames an unparseable file to "<file>.corrupt" (or ".corrupt.<n>" when that exists).
-bool setAside(const fs::path& file) {
+// Renames an unparseable file to "<file>.corrupt" (or ".corrupt.<n>" when that exists); the
+// name it got, nullopt when it could not be renamed.
+std::optional<fs::path> setAside(const fs::path& file) {
     for (int n = 0; n < kMaxCorruptCopies; ++n) {
         fs::path target = siblingPath(file, n == 0 ? ".corrupt" : ".corrupt." + std::to_string(n));
-        if (files::renameNoReplace(file, target)) return true;
+        if (files::renameNoReplace(file, target)) return target;
         std::error_code ec;
-        if (!fs::exists(fs::symlink_status(target, ec))) return false;
+        if (!fs::exists(fs::symlink_status(target, ec))) return std::nullopt;
     }
-    return false;
+    return std::nullopt;
 }
 
-// The locked read-modify-write of one root's file. `change` edits the tree and tells whether
-// it changed anything.
-bool updateHive(const fs::path& file, Root root, const std::function<bool(Key&)>& change) {
-    WriteLock lock(file);
-    if (!lock.lock() || !isReplaceable(file)) return false;
-    LoadedHive loaded = loadHive(file, root);
-    if (loaded.state == FileState::Unreadable) return false;
-    bool changed = change(loaded.hive);
-    if (loaded.state == FileState::Corrupt) {
-        if (!setAside(file)) return false;
-        changed = true;
-    }
-    return !changed || files::writeFileAtomic(file, serializeHive(loaded.hive, root));
+std::string damagedMessage(const fs::path& file, const fs::path& copy) {
+    return text::W("A(z) ") + files::textFromPath(file) +
+           text::W(" beállításfájl hibás részeket tartalmazott. Az eredeti állomány másolata: ") +
+           files::textFromPath(copy) +
+           text::W(
+               ". A hibátlan beállításokat a program megtartotta, a többi az alapértékére "
+               "állt vissza.");
+}
+
+std::string inUseMessage(const fs::path& file) {
+    return text::W("A beállításokat (") + files::textFromPath(file) +
+           text::W(
+               ") egy másik program használja. A program folytatja, de a beállítások "
+               "módosításai nem kerülnek mentésre.");
 }
 
 fs::path userConfigFolder() {
@@ -492,44 +693,13 @@ std::string Value::rawBytes() const {
 // --- The file format ---
 
 std::optional<Key> parseHive(std::string_view fileText, Root root) {
-    if (fileText.find('\0') != std::string_view::npos) return std::nullopt;
-    if (fileText.starts_with("\xEF\xBB\xBF")) fileText.remove_prefix(3);
-    text::EncodeResult decoded = text::fromUtf8(fileText);
-    if (!decoded.ok()) return std::nullopt;
-    std::vector<std::string_view> lines = splitLines(decoded.bytes);
-    if (lines.empty() || trim(lines.front()) != kHeader) return std::nullopt;
+    return parseHiveText(fileText, root, nullptr);
+}
 
-    Key hive;
-    Key* current = nullptr;  // valid until the next header: only headers add keys
-    for (std::size_t i = 1; i < lines.size(); ++i) {
-        std::string_view line = trim(lines[i]);
-        if (line.empty() || line.front() == ';') continue;
-        if (line.front() == '[') {
-            auto parts = parseKeyHeader(line, root);
-            if (!parts) return std::nullopt;
-            current = &makeKey(hive, *parts);
-            continue;
-        }
-        if (current == nullptr || (line.front() != '"' && line.front() != '@')) return std::nullopt;
-        // Positions below are in lines[i], which `line` is a trimmed view of.
-        std::size_t pos = static_cast<std::size_t>(line.data() - lines[i].data());
-        std::string name;
-        if (line.front() == '@') {
-            ++pos;
-        } else {
-            auto quoted = parseQuoted(lines[i], pos);
-            if (!quoted || !isValidName(*quoted, kMaxValueNameBytes)) return std::nullopt;
-            name = std::move(*quoted);
-        }
-        while (pos < lines[i].size() && isBlank(lines[i][pos])) ++pos;
-        if (pos >= lines[i].size() || lines[i][pos] != '=') return std::nullopt;
-        ++pos;
-        while (pos < lines[i].size() && isBlank(lines[i][pos])) ++pos;
-        auto value = parseValueData(lines, i, pos);
-        if (!value) return std::nullopt;
-        setValue(*current, name, *value);
-    }
-    return hive;
+HiveRecovery recoverHive(std::string_view fileText, Root root) {
+    HiveRecovery recovery;
+    recovery.hive = *parseHiveText(fileText, root, &recovery.skippedLines);
+    return recovery;
 }
 
 std::string serializeHive(const Key& hive, Root root) {
@@ -540,8 +710,44 @@ std::string serializeHive(const Key& hive, Root root) {
 
 // --- Store ---
 
+// A root's file as last read: kept while the file is unchanged, so a run of reads parses it
+// once.
+struct HiveSnapshot {
+    FileSignature signature;
+    LoadedHive loaded;
+
+    const Key* find(const std::vector<std::string_view>& parts) const {
+        return findKey(loaded.value, parts);
+    }
+};
+
+struct Store::State {
+    std::mutex mutex;
+    std::shared_ptr<const HiveSnapshot> snapshots[2];
+    bool readOnly[2] = {false, false};  // a write found the lock held past the time-out
+    std::vector<std::string> notices;
+    std::chrono::milliseconds lockTimeout = kDefaultLockTimeout;
+};
+
+namespace {
+
+int slotOf(Root root) {
+    return root == Root::LocalMachine ? 0 : 1;
+}
+
+std::shared_ptr<const HiveSnapshot> makeSnapshot(FileSignature signature, LoadedHive loaded) {
+    auto snapshot = std::make_shared<HiveSnapshot>();
+    snapshot->signature = signature;
+    snapshot->loaded = std::move(loaded);
+    return snapshot;
+}
+
+}  // namespace
+
 Store::Store(std::filesystem::path userFile, std::filesystem::path machineFile)
-    : userFile_(std::move(userFile)), machineFile_(std::move(machineFile)) {}
+    : userFile_(std::move(userFile)),
+      machineFile_(std::move(machineFile)),
+      state_(std::make_shared<State>()) {}
 
 Store Store::fromEnvironment() {
     if (const char* dir = std::getenv("ZENO_REGISTRY_DIR"); dir != nullptr && *dir != '\0')
@@ -553,14 +759,83 @@ const std::filesystem::path& Store::fileOf(Root root) const {
     return root == Root::LocalMachine ? machineFile_ : userFile_;
 }
 
+std::vector<std::string> Store::takeNotices() {
+    std::lock_guard<std::mutex> guard(state_->mutex);
+    return std::exchange(state_->notices, {});
+}
+
+void Store::setLockTimeout(std::chrono::milliseconds timeout) {
+    std::lock_guard<std::mutex> guard(state_->mutex);
+    state_->lockTimeout = timeout;
+}
+
+std::shared_ptr<const HiveSnapshot> Store::snapshot(Root root) const {
+    const fs::path& file = fileOf(root);
+    const std::optional<FileSignature> signature = FileSignature::of(file);
+    {
+        std::lock_guard<std::mutex> guard(state_->mutex);
+        const auto& kept = state_->snapshots[slotOf(root)];
+        if (kept && signature && kept->signature == *signature) return kept;
+    }
+    // Read outside the mutex; a file that changed while it was read is read again next time.
+    std::shared_ptr<const HiveSnapshot> fresh =
+        makeSnapshot(signature.value_or(FileSignature{}), loadHive(file, root));
+    if (signature && FileSignature::of(file) == signature) {
+        std::lock_guard<std::mutex> guard(state_->mutex);
+        state_->snapshots[slotOf(root)] = fresh;
+    }
+    return fresh;
+}
+
+// The locked read-modify-write of one root's file. `change` edits the tree and tells whether
+// it changed anything.
+bool Store::update(Root root, const std::function<bool(Key&)>& change) {
+    const fs::path& file = fileOf(root);
+    std::chrono::milliseconds timeout;
+    {
+        std::lock_guard<std::mutex> guard(state_->mutex);
+        if (state_->readOnly[slotOf(root)]) return false;
+        timeout = state_->lockTimeout;
+    }
+    WriteLock lock(file);
+    const WriteLock::Outcome locked = lock.lock(file, timeout);
+    if (locked == WriteLock::Outcome::Busy) {
+        std::lock_guard<std::mutex> guard(state_->mutex);
+        state_->readOnly[slotOf(root)] = true;
+        state_->notices.push_back(inUseMessage(file));
+        return false;
+    }
+    if (locked != WriteLock::Outcome::Locked || !isReplaceable(file)) return false;
+    const std::shared_ptr<const HiveSnapshot> current = snapshot(root);
+    if (!current->loaded.ok) return false;
+    Key hive = current->loaded.value;
+    bool changed = change(hive);
+    if (current->loaded.damaged) {
+        const std::optional<fs::path> copy = setAside(file);
+        if (!copy) return false;
+        std::lock_guard<std::mutex> guard(state_->mutex);
+        state_->notices.push_back(damagedMessage(file, *copy));
+        changed = true;
+    }
+    if (!changed) return true;
+    if (!files::writeFileAtomic(file, serializeHive(hive, root))) return false;
+    // Still under the lock: what was written is what the file now holds.
+    if (const std::optional<FileSignature> signature = FileSignature::of(file)) {
+        std::shared_ptr<const HiveSnapshot> written =
+            makeSnapshot(*signature, LoadedHive::of(std::move(hive), false));
+        std::lock_guard<std::mutex> guard(state_->mutex);
+        state_->snapshots[slotOf(root)] = std::move(written);
+    }
+    return true;
+}
+
 bool Store::keyExists(Root root, std::string_view key) const {
-    const Key hive = readHive(fileOf(root), root);
-    return findKey(hive, splitKeyPath(key)) != nullptr;
+    return snapshot(root)->find(splitKeyPath(key)) != nullptr;
 }
 
 std::optional<Value> Store::read(Root root, std::string_view key, std::string_view name) const {
-    Key hive = readHive(fileOf(root), root);
-    const Key* found = findKey(hive, splitKeyPath(key));
+    const std::shared_ptr<const HiveSnapshot> current = snapshot(root);
+    const Key* found = current->find(splitKeyPath(key));
     if (found == nullptr) return std::nullopt;
     auto it = findValue(*found, name);
     if (it == found->values.end()) return std::nullopt;
@@ -582,22 +857,26 @@ std::optional<uint32_t> Store::readDword(Root root, std::string_view key,
 }
 
 std::vector<std::string> Store::valueNames(Root root, std::string_view key) const {
-    Key hive = readHive(fileOf(root), root);
+    const std::shared_ptr<const HiveSnapshot> current = snapshot(root);
     std::vector<std::string> names;
-    if (const Key* found = findKey(hive, splitKeyPath(key)))
+    if (const Key* found = current->find(splitKeyPath(key)))
         for (const auto& named : found->values) names.push_back(named.first);
     return names;
 }
 
 std::vector<std::string> Store::subKeyNames(Root root, std::string_view key) const {
-    Key hive = readHive(fileOf(root), root);
+    const std::shared_ptr<const HiveSnapshot> current = snapshot(root);
     std::vector<std::string> names;
-    if (const Key* found = findKey(hive, splitKeyPath(key)))
+    if (const Key* found = current->find(splitKeyPath(key)))
         for (const Key& sub : found->subKeys) names.push_back(sub.name);
     return names;
 }
 
 bool Store::canWrite(Root root) const {
+    {
+        std::lock_guard<std::mutex> guard(state_->mutex);
+        if (state_->readOnly[slotOf(root)]) return false;
+    }
     WriteLock lock(fileOf(root));
     return lock.opened() && isReplaceable(fileOf(root));
 }
@@ -605,7 +884,7 @@ bool Store::canWrite(Root root) const {
 bool Store::createKey(Root root, std::string_view key) {
     std::vector<std::string_view> parts = splitKeyPath(key);
     if (!isValidKeyPath(parts)) return false;
-    return updateHive(fileOf(root), root, [&](Key& hive) {
+    return update(root, [&](Key& hive) {
         bool created = false;
         makeKey(hive, parts, &created);
         return created;
@@ -621,7 +900,15 @@ bool Store::write(Root root, std::string_view key, const std::vector<NamedValue>
     if (!isValidKeyPath(parts)) return false;
     for (const auto& [name, value] : values)
         if (!isValidName(name, kMaxValueNameBytes) || !isValidValue(value)) return false;
-    return updateHive(fileOf(root), root, [&](Key& hive) {
+    // What the file already holds needs no write (the start-up writes every option back).
+    const std::shared_ptr<const HiveSnapshot> current = snapshot(root);
+    const Key* found = current->loaded.whole() ? current->find(parts) : nullptr;
+    if (found != nullptr && std::all_of(values.begin(), values.end(), [found](const NamedValue& v) {
+            auto it = findValue(*found, v.first);
+            return it != found->values.end() && it->second == v.second;
+        }))
+        return true;
+    return update(root, [&](Key& hive) {
         bool changed = false;
         Key& target = makeKey(hive, parts, &changed);
         for (const auto& [name, value] : values) changed |= setValue(target, name, value);
@@ -631,7 +918,7 @@ bool Store::write(Root root, std::string_view key, const std::vector<NamedValue>
 
 bool Store::deleteValue(Root root, std::string_view key, std::string_view name) {
     std::vector<std::string_view> parts = splitKeyPath(key);
-    return updateHive(fileOf(root), root, [&](Key& hive) {
+    return update(root, [&](Key& hive) {
         Key* target = findKey(hive, parts);
         if (target == nullptr) return false;
         auto it = findValue(*target, name);
@@ -646,7 +933,7 @@ bool Store::deleteKey(Root root, std::string_view key) {
     if (parts.empty()) return false;
     std::string_view leaf = parts.back();
     parts.pop_back();
-    return updateHive(fileOf(root), root, [&](Key& hive) {
+    return update(root, [&](Key& hive) {
         Key* parent = findKey(hive, parts);
         if (parent == nullptr) return false;
         auto it =

@@ -19,8 +19,12 @@
 // value ("@" in the file). Texts in this interface are Windows-1250 bytes. Every write locks the
 // file (flock on a companion lock file), re-reads it, and replaces it atomically, so concurrent
 // writers never lose each other's values and a write killed mid-way leaves the old or the new
-// file. A file that cannot be parsed is read as empty and set aside (renamed with a ".corrupt"
-// suffix) by the next write, never crashing the reader.
+// file. A write waits a few seconds at most for another program's lock; past that the root is
+// read-only for this Store and a notice says the settings are in use. A file that does not parse
+// in full is read as the keys and values that do parse (each line not understood is left out),
+// and the next write sets it aside (renamed with a ".corrupt" suffix) and writes those keys anew,
+// with a notice naming both files; the reader never crashes. A parsed file is kept while it is
+// unchanged on disk, so a run of reads parses it once.
 //
 // The file format in detail (parseHive / serializeHive):
 // - Lines end with LF (CR LF is read too). Blank lines and lines starting with ";" are skipped
@@ -45,8 +49,11 @@
 //   nested deeper than 512 levels.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -82,6 +89,13 @@ struct Value {
 
 using NamedValue = std::pair<std::string, Value>;
 
+struct Key;
+struct HiveSnapshot;
+
+// How long a write waits for another program's lock on a root's file.
+inline constexpr std::chrono::milliseconds kDefaultLockTimeout{3000};
+
+// Shares what it has read between copies: a copy of a Store is the same store.
 class Store {
   public:
     Store(std::filesystem::path userFile, std::filesystem::path machineFile);
@@ -120,9 +134,20 @@ class Store {
     // Deletes the key with all its sub-keys.
     bool deleteKey(Root root, std::string_view key);
 
+    // Messages for the user gathered since the last call, each given once (Windows-1250): a
+    // damaged file set aside (which file, where its copy is), the settings held by another
+    // program past the lock's time-out.
+    std::vector<std::string> takeNotices();
+    void setLockTimeout(std::chrono::milliseconds timeout);
+
   private:
+    struct State;
+    std::shared_ptr<const HiveSnapshot> snapshot(Root root) const;
+    bool update(Root root, const std::function<bool(Key&)>& change);
+
     std::filesystem::path userFile_;
     std::filesystem::path machineFile_;
+    std::shared_ptr<State> state_;
 };
 
 // One root's keys and values as its file holds them: a tree of keys (the root itself has the
@@ -138,6 +163,13 @@ struct Key {
 // The text of a root's file (UTF-8) as a key tree; nullopt when it is not a valid file of that
 // root (see the format above). What the store reads from a file, and what tests and fuzzing use.
 std::optional<Key> parseHive(std::string_view fileText, Root root);
+// What a damaged file still holds: every key and value that parses, and the number of lines left
+// out. What the store reads from a file that parseHive refuses.
+struct HiveRecovery {
+    Key hive;
+    std::size_t skippedLines = 0;
+};
+HiveRecovery recoverHive(std::string_view fileText, Root root);
 // The key tree as the text of a root's file; parseHive gives the same tree back.
 std::string serializeHive(const Key& hive, Root root);
 

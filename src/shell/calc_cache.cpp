@@ -106,9 +106,9 @@ CalcCacheRead readCalcCache(const fs::path& templatePath, const CalcCacheKey& ke
         calcCacheWritePath(templatePath.parent_path(), key.formId)};
     for (const std::optional<fs::path>& file : candidates) {
         if (!file) continue;
-        std::optional<std::string> bytes = files::readFile(*file);
-        if (!bytes) continue;
-        if (CalcCacheRead read = parseCalcCache(*bytes, key); read.ok) return read;
+        const ReadValue<std::string> bytes = files::readFile(*file);
+        if (!bytes.ok) continue;
+        if (CalcCacheRead read = parseCalcCache(bytes.value, key); read.ok) return read;
     }
     return CalcCacheRead::failure("no cache matches the form and its files");
 }

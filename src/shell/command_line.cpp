@@ -45,9 +45,9 @@ std::vector<std::filesystem::path> batchTemplates(const std::string& rest,
                                                   const std::filesystem::path& templateDir) {
     std::vector<std::filesystem::path> result;
     if (!rest.empty() && rest[0] == '@') {
-        auto list = files::readFile(rest.substr(1), 16u * 1024 * 1024);
-        if (!list) return result;
-        for (const std::string& line : splitLines(*list)) {
+        const auto list = files::readFile(rest.substr(1), 16u * 1024 * 1024);
+        if (!list.ok) return result;
+        for (const std::string& line : splitLines(list.value)) {
             std::string path = trim(line);
             if (!path.empty()) result.emplace_back(path);
         }

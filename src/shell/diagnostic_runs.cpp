@@ -206,8 +206,8 @@ void runCalcList(DiagnosticRunContext& run) {
         calc::AlgorithmFile content;
         std::filesystem::path algorithmPath = path;
         algorithmPath.replace_extension(".alg");
-        if (const auto bytes = files::readFile(algorithmPath, kMaxAlgorithmFile)) {
-            content = calc::ReadAlgorithmFile(*bytes, session.formId(),
+        if (const auto bytes = files::readFile(algorithmPath, kMaxAlgorithmFile); bytes.ok) {
+            content = calc::ReadAlgorithmFile(bytes.value, session.formId(),
                                               pathText(algorithmPath.filename()))
                           .value;
         }

@@ -1,6 +1,7 @@
 #include "shell/folders.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "platform/files.h"
 
@@ -37,6 +38,43 @@ std::filesystem::path authorityTemplateFolder(const std::filesystem::path& progr
 
 std::filesystem::path generalTemplateFolder(const std::filesystem::path& programFolder) {
     return programFolder / "bev1";
+}
+
+bool liesIn(const std::filesystem::path& file, const std::filesystem::path& folder) {
+    std::error_code ec;
+    const auto parent =
+        std::filesystem::weakly_canonical(std::filesystem::absolute(file, ec).parent_path(), ec);
+    std::error_code ec2;
+    return !folder.empty() && std::filesystem::equivalent(parent, folder, ec2);
+}
+
+bool isInstalledTemplate(const std::filesystem::path& file,
+                         const std::filesystem::path& programFolder) {
+    return liesIn(file, authorityTemplateFolder(programFolder)) ||
+           liesIn(file, generalTemplateFolder(programFolder));
+}
+
+namespace {
+
+// Whether `file` lies in `folder` or in a folder below it.
+bool liesBelow(const std::filesystem::path& file, const std::filesystem::path& folder) {
+    if (folder.empty()) return false;
+    std::error_code ec;
+    const auto parent =
+        std::filesystem::weakly_canonical(std::filesystem::absolute(file, ec).parent_path(), ec);
+    const auto base = std::filesystem::weakly_canonical(folder, ec);
+    if (ec) return false;
+    auto [end, unused] = std::mismatch(base.begin(), base.end(), parent.begin(), parent.end());
+    return end == base.end();
+}
+
+}  // namespace
+
+bool isHandedOverTemplate(const std::filesystem::path& file,
+                          const std::filesystem::path& programTemp) {
+    const char* tmpdir = std::getenv("TMPDIR");
+    return liesBelow(file, programTemp) || liesBelow(file, "/tmp") ||
+           (tmpdir != nullptr && *tmpdir == '/' && liesBelow(file, tmpdir));
 }
 
 Folders Folders::derive(const std::filesystem::path& programFolder, const ZenoIni& ini,

@@ -38,4 +38,17 @@ struct Folders {
 std::filesystem::path authorityTemplateFolder(const std::filesystem::path& programFolder);  // bev
 std::filesystem::path generalTemplateFolder(const std::filesystem::path& programFolder);    // bev1
 
+// Whether `file` lies directly in `folder` (the same folder on disk, however either is spelled).
+bool liesIn(const std::filesystem::path& file, const std::filesystem::path& folder);
+// A template installed in the program folder's bev or bev1: the only templates beside which the
+// program writes files of its own (the calculation cache).
+bool isInstalledTemplate(const std::filesystem::path& file,
+                         const std::filesystem::path& programFolder);
+// A template the browser handed over: it lies in the system's temporary folder ($TMPDIR, /tmp)
+// or the program's own temp folder, or in a folder below one of them. Only such a template and
+// its companions are deleted when the program ends; a template in any other folder is the
+// user's.
+bool isHandedOverTemplate(const std::filesystem::path& file,
+                          const std::filesystem::path& programTemp);
+
 }  // namespace zeno::shell

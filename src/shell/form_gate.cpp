@@ -28,8 +28,8 @@ std::string keyCharacters(std::string_view text) {
 bool keyFileMatches(const std::optional<fs::path>& keyFile,
                     const std::optional<std::string>& programKey) {
     if (!keyFile || !programKey) return false;
-    std::optional<std::string> bytes = files::readFile(*keyFile);
-    return bytes && sameKeyFile(*bytes, *programKey);
+    const ReadValue<std::string> bytes = files::readFile(*keyFile);
+    return bytes.ok && sameKeyFile(bytes.value, *programKey);
 }
 
 // A decimal number of at most nine digits, nothing else.
@@ -60,8 +60,9 @@ KeyFileState keyFileStateOf(const fs::path& templatePath, const fs::path& progra
     std::optional<fs::path> pk = companionFile(templatePath, ".pk");
     if (!asc && !pk) return KeyFileState::Missing;
     std::error_code ec;
-    std::optional<std::string> programKey =
-        fs::is_regular_file(programKeyFile, ec) ? files::readFile(programKeyFile) : std::nullopt;
+    std::optional<std::string> programKey;
+    if (ReadValue<std::string> read = files::readFile(programKeyFile); read.ok)
+        programKey = std::move(read.value);
     if (keyFileMatches(asc, programKey) || keyFileMatches(pk, programKey)) {
         return KeyFileState::Matching;
     }
@@ -81,8 +82,8 @@ LegacyFormIds LegacyFormIds::parse(std::string_view bytes) {
 }
 
 LegacyFormIds LegacyFormIds::load(const fs::path& file) {
-    std::optional<std::string> bytes = files::readFile(file, 16u * 1024 * 1024);
-    return bytes ? parse(*bytes) : LegacyFormIds{};
+    const ReadValue<std::string> bytes = files::readFile(file, 16u * 1024 * 1024);
+    return bytes.ok ? parse(bytes.value) : LegacyFormIds{};
 }
 
 namespace {

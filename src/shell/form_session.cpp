@@ -16,6 +16,7 @@
 #include "shell/calc_cache.h"
 #include "shell/diagnostic_reports.h"
 #include "shell/field_definition_csv.h"
+#include "shell/folders.h"
 #include "shell/form_gate.h"
 #include "shell/message_box.h"
 #include "shell/random_fill.h"
@@ -183,7 +184,10 @@ bool FormSession::Private::openTemplate(const std::filesystem::path& templatePat
         form_.Clear();
         access_.Reindex();
         status(4, "");
-        if (!read.message.empty()) ui_.error(read.message);
+        // A file that is no template says so too (a -s list names it in aut.log).
+        ui_.error(read.message.empty()
+                      ? files::textFromPath(templatePath) + text::W(": nem nyomtatványsablon")
+                      : read.message);
         reload();
         return false;
     }
@@ -216,7 +220,7 @@ bool FormSession::Private::openTemplate(const std::filesystem::path& templatePat
     }
 
     if (withNotices && !settings_.generalMode) {
-        const IniFile zenoIni = IniFile::load(settings_.programFolder / "zeno.ini");
+        const IniFile zenoIni = IniFile::load(settings_.programFolder / "zeno.ini").value;
         if (isTemplateVersionOld(form_.FormVersion, configuredFormVersion(zenoIni, form_.FormId)))
             ui_.warning(oldTemplateVersionMessage());
     }
@@ -299,8 +303,10 @@ void FormSession::Private::calculateNewForm() {
                 std::string value = access_.ReadFieldValue(i);
                 if (!value.empty()) entries.push_back({access_.FieldId(i), std::move(value)});
             }
-            // A cache that cannot be written only costs the next new form its speed.
-            writeCalcCache(templatePath_, key, entries);
+            // A cache that cannot be written only costs the next new form its speed; it is
+            // written only beside an installed template, never into a folder of the user's.
+            if (isInstalledTemplate(templatePath_, settings_.programFolder))
+                writeCalcCache(templatePath_, key, entries);
         }
     }
     algorithm_.RecalcConditionalAssignments();
@@ -326,8 +332,8 @@ bool FormSession::Private::newForm(const std::filesystem::path& templatePath) {
 // the common item "Vonalkód" and everything is calculated again.
 void FormSession::Private::fillBarcodeFromFile() {
     const auto text = files::readFile(kBarcodeFileName, 64 * 1024);
-    if (!text) return;
-    const std::string line = text->substr(0, text->find_first_of("\r\n"));
+    if (!text.ok) return;
+    const std::string line = text.value.substr(0, text.value.find_first_of("\r\n"));
     if (line.empty()) return;
     fillCommonItem(text::W("Vonalkód"), line);
     algorithm_.RecalcAll(true);

@@ -47,21 +47,6 @@ std::string findCalculator() {
     return {};
 }
 
-// The template and its companions are removed at exit only when they are a copy handed over
-// from outside the template folders; an installed package is never deleted.
-bool isInstalledTemplate(const std::filesystem::path& file,
-                         const std::filesystem::path& programFolder) {
-    std::error_code ec;
-    const auto parent =
-        std::filesystem::weakly_canonical(std::filesystem::absolute(file).parent_path(), ec);
-    for (const auto& folder :
-         {authorityTemplateFolder(programFolder), generalTemplateFolder(programFolder)}) {
-        std::error_code ec2;
-        if (std::filesystem::equivalent(parent, folder, ec2)) return true;
-    }
-    return false;
-}
-
 }  // namespace
 
 bool MailboxPollTicker::tick() {
@@ -121,8 +106,8 @@ bool MainWindowLogic::create() {
 
 void MainWindowLogic::loadBankPrograms() {
     // Read from the current folder, as the bank programs were always listed there.
-    if (auto bytes = files::readFile("homebank.dtt", 1024 * 1024))
-        bankPrograms_ = parseBankPrograms(*bytes);
+    if (const auto bytes = files::readFile("homebank.dtt", 1024 * 1024); bytes.ok)
+        bankPrograms_ = parseBankPrograms(bytes.value);
 }
 
 void MainWindowLogic::refreshUpdater() {
@@ -149,7 +134,7 @@ void MainWindowLogic::showInstallerReport() {
     notice.paragraphs = {text::W(
         "Az ellenőrzés során a program szabálytalanul telepített nyomtatványokat talált a BEV vagy "
         "BEV1 könyvtárban, ezért a következő műveleteket hajtottuk végre:")};
-    notice.memo = files::readFile(report, 4 * 1024 * 1024).value_or("");
+    notice.memo = files::readFile(report, 4 * 1024 * 1024).value;
     notice.checkBoxText = text::W("Ne jelenjen meg többet a figyelmeztetés");
     notice.buttonText = "Rendben";
     if (services_.ui.notice(notice)) startup_.options.zsetuplogwarning = true;
@@ -240,8 +225,11 @@ void MainWindowLogic::deletePublicDataFiles() {
 
 void MainWindowLogic::destroy() {
     std::error_code ec;
+    // Only a template the browser downloaded into a temporary folder is cleaned up; one in any
+    // other folder is the user's, and so is every file beside it.
     if (commandLine_.kind == RequestKind::Template &&
-        !isInstalledTemplate(commandLine_.file, startup_.programFolder)) {
+        !isInstalledTemplate(commandLine_.file, startup_.programFolder) &&
+        isHandedOverTemplate(commandLine_.file, folders_.temp)) {
         std::filesystem::path stem = commandLine_.file;
         for (const char* ext : {".bev", ".alg", ".nyk", ".kvf", ".dll"}) {
             std::filesystem::remove(std::filesystem::path(stem).replace_extension(ext), ec);

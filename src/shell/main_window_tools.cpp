@@ -72,7 +72,7 @@ std::vector<int> installedFormColumnWidths() {
 
 std::string authorityHelpDeskPage(const std::filesystem::path& programFolder) {
     return IniFile::load(zenoIniPath(programFolder))
-        .readString("Zeno", "Ugyfelszolgalat", kDefaultHelpDeskPage);
+        .value.readString("Zeno", "Ugyfelszolgalat", kDefaultHelpDeskPage);
 }
 
 StartFile startFileOf(RequestKind request, const std::filesystem::path& file) {
@@ -122,8 +122,8 @@ std::uint64_t memTotalKb(std::string_view meminfo) {
 }
 
 std::uint64_t physicalMemoryKb() {
-    const std::optional<std::string> meminfo = files::readFile("/proc/meminfo", 1u << 20);
-    return meminfo ? memTotalKb(*meminfo) : 0;
+    const ReadValue<std::string> meminfo = files::readFile("/proc/meminfo", 1u << 20);
+    return meminfo.ok ? memTotalKb(meminfo.value) : 0;
 }
 
 std::string aboutCaption() {

@@ -59,7 +59,7 @@ std::vector<Organisation> organisationList(const std::filesystem::path& programF
             unassigned = true;
             continue;
         }
-        IniFile ini = IniFile::load(*nyk);
+        const IniFile ini = IniFile::load(*nyk).value;
         std::string prefix = ini.readString("Szervezet", "Prefix");
         std::string name = ini.readString("Szervezet", "HNev");
         if (prefix == kAuthorityPrefix) {

@@ -88,7 +88,12 @@ CompanionDescription readCompanionDescription(const fs::path& templatePath, bool
     std::optional<fs::path> nyk = companionFile(templatePath, ".nyk");
     if (!nyk) return read;
     read.found = true;
-    read.value = readPackageDescription(IniFile::load(*nyk), generalMode);
+    // An unreadable description counts as an empty one (the gate then refuses the package);
+    // the reason is kept for the message.
+    const ReadValue<IniFile> ini = IniFile::load(*nyk);
+    read.ok = ini.ok;
+    read.message = ini.message;
+    read.value = readPackageDescription(ini.value, generalMode);
     return read;
 }
 
@@ -124,8 +129,9 @@ std::vector<std::string> mismatchedHashes(const TNyKInfo& info, const fs::path& 
         std::string key = line.substr(0, equals);
         std::string expected = line.substr(equals + 1);
         std::optional<fs::path> file = companionFile(templatePath, "." + text::toLower(key));
-        std::optional<std::string> bytes = file ? files::readFile(*file) : std::nullopt;
-        if (!bytes || !text::equalsIgnoreCase(packageHash(key, *bytes), expected)) {
+        const ReadValue<std::string> bytes =
+            file ? files::readFile(*file) : ReadValue<std::string>::failure({});
+        if (!bytes.ok || !text::equalsIgnoreCase(packageHash(key, bytes.value), expected)) {
             mismatched.push_back(key);
         }
     }

@@ -17,11 +17,19 @@ void Startup::initOptions() {
     UserOptions& options = state_.options;
     options.digitalis_alairas_kvt = UserOptions::defaultSignatureFolder(services_.registry);
     state_.conversion = convertLegacyOptions(iniPath, options);
+    if (!state_.conversion.saved) {
+        services_.ui.warning(text::W("A zeno.ini nem olvasható vagy nem írható, a program az "
+                                     "alapbeállításokkal folytatja. A korábbi állomány "
+                                     "változatlan maradt.\r") +
+                             state_.conversion.error);
+    }
     options.read(services_.registry);
     options.write(services_.registry, /*authorityMode=*/true);
     options.read(services_.registry);
+    // A damaged settings file set aside, or settings another program holds: said once here.
+    for (const std::string& notice : services_.registry.takeNotices()) services_.ui.warning(notice);
 
-    state_.ini = ZenoIni::read(IniFile::load(iniPath));
+    state_.ini = ZenoIni::read(IniFile::load(iniPath).value);
     state_.PublicMode = state_.ini.Publikus;
     std::error_code ec;
     state_.TestMode = std::filesystem::exists(state_.programFolder / "teszt", ec);

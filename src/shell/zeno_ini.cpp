@@ -30,7 +30,14 @@ std::filesystem::path zenoIniPath(const std::filesystem::path& programFolder) {
 
 LegacyConversion convertLegacyOptions(const std::filesystem::path& iniFile, UserOptions& options) {
     LegacyConversion result;
-    IniFile ini = IniFile::load(iniFile);
+    ReadValue<IniFile> read = IniFile::load(iniFile);
+    if (!read.ok) {
+        // A file that could not be read is never written: the user's settings stay in it.
+        result.saved = false;
+        result.error = read.message;
+        return result;
+    }
+    IniFile& ini = read.value;
     if (ini.readBool(kOptions, "Konvertalt", false)) return result;
 
     options.OnExit = ini.readBool(kOptions, "OnExit", true);

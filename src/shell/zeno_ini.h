@@ -37,13 +37,14 @@ std::filesystem::path zenoIniPath(const std::filesystem::path& programFolder);
 
 struct LegacyConversion {
     bool converted = false;  // the legacy keys were read and the file rewritten
-    bool saved = true;       // false when the rewrite failed (the old file stays whole)
+    bool saved = true;       // false when the file could not be read or rewritten (it stays whole)
     std::string error;
 };
 
 // When [Options] Konvertalt is not set: takes the legacy keys OnExit, ShowTip, PicPrint,
 // PrintBW, BlockWhite and Owerwrite as the current option values, removes them from the file
-// and sets Konvertalt=1. Every other section and key stays as it was.
+// and sets Konvertalt=1. Every other section and key stays as it was. A file that exists but
+// cannot be read is left alone: nothing converted, saved false, the reason in error.
 LegacyConversion convertLegacyOptions(const std::filesystem::path& iniFile, UserOptions& options);
 
 }  // namespace zeno::shell

@@ -158,15 +158,13 @@ int algcVerb(const Args& args) {
         printError(usage);
         return 2;
     }
-    std::string error;
-    const std::optional<std::string> source =
-        files::readFile(*sourceFile, 64u * 1024 * 1024, &error);
-    if (!source) {
-        printError(W("A forrás nem olvasható: ") + files::textFromPath(*sourceFile) + " (" + error +
-                   ")");
+    const ReadValue<std::string> source = files::readFile(*sourceFile, 64u * 1024 * 1024);
+    if (!source.ok) {
+        printError(W("A forrás nem olvasható: ") + files::textFromPath(*sourceFile) + " (" +
+                   source.message + ")");
         return 1;
     }
-    const ReadValue<calc::AlgorithmFile> read = calc::ReadAlgorithmSource(*source);
+    const ReadValue<calc::AlgorithmFile> read = calc::ReadAlgorithmSource(source.value);
     if (!read.ok) {
         printError(files::textFromPath(*sourceFile) + ": " + read.message);
         return 1;
@@ -185,6 +183,7 @@ int algcVerb(const Args& args) {
         if (!problems.empty()) return 1;
     }
     std::string bytes;
+    std::string error;
     if (!calc::WriteAlgorithmFile(content, bytes, error)) {
         printError(files::textFromPath(*sourceFile) + ": " + error);
         return 1;
@@ -203,15 +202,14 @@ int algdumpVerb(const Args& args) {
         return 2;
     }
     const std::filesystem::path file(args[0]);
-    std::string error;
-    const std::optional<std::string> bytes = files::readFile(file, 256u * 1024 * 1024, &error);
-    if (!bytes) {
+    const ReadValue<std::string> bytes = files::readFile(file);
+    if (!bytes.ok) {
         printError(W("Az algoritmusállomány nem olvasható: ") + files::textFromPath(file) + " (" +
-                   error + ")");
+                   bytes.message + ")");
         return 1;
     }
     const ReadValue<calc::AlgorithmFile> read =
-        calc::ReadAlgorithmFile(*bytes, {}, files::textFromPath(file.filename()));
+        calc::ReadAlgorithmFile(bytes.value, {}, files::textFromPath(file.filename()));
     if (!read.ok) {
         printError(read.message);
         return 1;

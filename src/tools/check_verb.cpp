@@ -51,14 +51,20 @@ int checkVerb(const Args& args) {
         printError(usage);
         return 2;
     }
+    if (!readableInput(*dataFile) || (templateFile && !readableInput(*templateFile))) return 1;
     if (!templateFile) {
         const std::optional<form::BEVREC> summary = form::readSummaryFile(*dataFile);
         if (!summary || !files::isPlainName(summary->FormId)) {
             printError(W("Nem adatállomány: ") + files::textFromPath(*dataFile));
             return 1;
         }
+        // Found as show and render find it: without regard to case.
         templateFile =
-            files::programFolder() / "bev" / files::pathFromText(summary->FormId + ".bev");
+            files::findCaseInsensitive(files::programFolder() / "bev", summary->FormId + ".bev");
+        if (!templateFile) {
+            printError(W("A(z) ") + summary->FormId + W(" nem található !"));
+            return 1;
+        }
     }
 
     ScriptedInteraction messages;

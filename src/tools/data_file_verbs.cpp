@@ -90,6 +90,7 @@ int showVerb(const Args& args) {
         return 2;
     }
     const fs::path dataFile(args[0]);
+    if (!readableInput(dataFile)) return 1;
     const std::optional<form::BEVREC> header = form::readSummaryFile(dataFile);
     if (!header) {
         printError(text::W("A(z) ") + files::textFromPath(dataFile) +

@@ -23,6 +23,7 @@
 #include "form/data_file.h"
 #include "form/form_model.h"
 #include "form/template_reader.h"
+#include "platform/files.h"
 #include "platform/interaction.h"
 #include "platform/text_codec.h"
 #include "tools/verbs.h"
@@ -77,12 +78,14 @@ int evalVerb(const Args& args) {
     ScriptedInteraction messages;
     form::TNY model;
     if (templateFile) {
+        if (!readableInput(*templateFile)) return 1;
         if (const form::TemplateReadResult read = form::loadTemplateFile(model, *templateFile);
             !read.isTemplate()) {
-            printError(text::toUtf8(read.message));
+            printError(text::toUtf8(templateRefusal(*templateFile, read)));
             return 1;
         }
     }
+    if (dataFile && !readableInput(*dataFile)) return 1;
     if (dataFile && !loadData(model, *dataFile)) return 1;
     calc::MemoryForm noForm;
     calc::FormModelAccess modelAccess(model);

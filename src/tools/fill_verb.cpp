@@ -28,6 +28,7 @@
 //   The instance and page commands take the focus to the form first, as their buttons do.
 //   print                  print the state now (it is printed at the end anyway)
 // Messages the program shows are printed as "message <caption> | <text>" when they appear.
+#include <charconv>
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -158,11 +159,11 @@ class FillSession {
             if (!pages_.createAfterCurrent()) std::cout << "refused new\n";
         } else if (command == "delete") {
             form::TPG* active = form_.activePage();
-            const bool done = rest.empty() ? pages_.deleteCurrent()
-                                           : pages_.deleteInstance(*active, number(rest) - 1);
+            const bool done =
+                rest.empty() ? pages_.deleteCurrent() : pages_.deleteInstance(*active, index(rest));
             if (!done) std::cout << "refused " << line << '\n';
         } else if (command == "show") {
-            if (!pages_.showInstance(*form_.activePage(), number(rest) - 1))
+            if (!pages_.showInstance(*form_.activePage(), index(rest)))
                 std::cout << "refused " << line << '\n';
         } else {
             navigate(rest);
@@ -180,6 +181,9 @@ class FillSession {
         if (saved) {
             session.CurrentDataFile = file;
             saved = session.save();
+        } else {
+            interaction_.error(text::W("Az adatállomány nem lett elmentve: ") +
+                               files::textFromPath(file));
         }
         flushMessages();
         return saved;
@@ -226,18 +230,28 @@ class FillSession {
         return result.bytes;
     }
 
+    // A whole word of digits (with a sign) that fits an int; nothing else is a number.
     static int number(const std::string& word) {
-        try {
-            return std::stoi(word);
-        } catch (const std::exception&) {
+        int value = 0;
+        const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
+        if (ec != std::errc() || end != word.data() + word.size() || word.empty())
             throw ScriptError{text::W("Nem szám: ") + encode(word)};
-        }
+        return value;
+    }
+
+    // A 1-based position ("show 2") as an index; refused below 1.
+    static int index(const std::string& word) {
+        const int value = number(word);
+        if (value < 1) throw ScriptError{text::W("Nincs ilyen sorszám: ") + encode(word)};
+        return value - 1;
     }
 
     form::TDE& field(const std::string& name) const {
         form::TDE* found = nullptr;
         if (!name.empty() && name.front() == '#') {
-            found = form_.fieldById(static_cast<std::uint16_t>(number(name.substr(1))));
+            // A _DID is 16 bits: a larger number names no field (it must not wrap to one).
+            const int id = number(name.substr(1));
+            if (id >= 0 && id <= 0xFFFF) found = form_.fieldById(static_cast<std::uint16_t>(id));
         } else {
             found = form_.fieldByVid(encode(name));
         }
@@ -289,7 +303,7 @@ class FillSession {
         if (rest == "open") {
             if (!entry_.openValueList()) std::cout << "refused list open\n";
         } else if (rest.rfind("choose ", 0) == 0) {
-            if (!entry_.chooseValue(static_cast<std::size_t>(number(rest.substr(7)) - 1)))
+            if (!entry_.chooseValue(static_cast<std::size_t>(index(rest.substr(7)))))
                 std::cout << "refused list " << rest << '\n';
         } else if (rest == "close keep" || rest == "close escape") {
             entry_.closeValueList(rest == "close keep");
@@ -369,6 +383,7 @@ std::optional<FillOptions> parseFillOptions(const Args& args) {
             options.scriptFile = value;
             haveScript = true;
         } else if (option == "-o") {
+            if (value.empty()) return std::nullopt;  // no name is no place to save
             options.output = std::filesystem::path(value);
         } else if (option == "--clock") {
             options.clock = parseClock(value);
@@ -393,14 +408,14 @@ int fillVerb(const Args& args) {
     }
     const std::filesystem::path& templateFile = options->templateFile;
     const std::filesystem::path& scriptFile = options->scriptFile;
-    std::string error;
-    const std::optional<std::string> script =
-        files::readFile(scriptFile, 16u * 1024 * 1024, &error);
-    if (!script) {
+    const ReadValue<std::string> script = files::readFile(scriptFile, 16u * 1024 * 1024);
+    if (!script.ok) {
         printError(text::W("A parancsfájl nem olvasható: ") + files::textFromPath(scriptFile) +
-                   " (" + error + ")");
+                   " (" + script.message + ")");
         return 1;
     }
+    if (!readableInput(templateFile)) return 1;
+    std::string error;
     form::TNY form;
     if (const form::TemplateReadResult read = form::loadTemplateFile(form, templateFile);
         !read.isTemplate() || form.activePage() == nullptr) {
@@ -408,7 +423,7 @@ int fillVerb(const Args& args) {
         return 1;
     }
     FillSession session(form);
-    std::istringstream lines(*script);
+    std::istringstream lines(script.value);
     std::string line;
     int number = 0;
     while (std::getline(lines, line)) {

@@ -24,10 +24,12 @@ void printError(std::string_view utf8) {
 }
 
 std::optional<std::string> readWhole(const std::string& path) {
-    std::string error;
-    std::optional<std::string> bytes = files::readFile(fs::path(path), 256u * 1024 * 1024, &error);
-    if (!bytes) printError("A fájl nem olvasható: " + path + " (" + text::toUtf8(error) + ")");
-    return bytes;
+    ReadValue<std::string> bytes = files::readFile(fs::path(path));
+    if (!bytes.ok) {
+        printError("A fájl nem olvasható: " + path + " (" + text::toUtf8(bytes.message) + ")");
+        return std::nullopt;
+    }
+    return std::move(bytes.value);
 }
 
 // The source's lines in Windows-1250 with CR LF ends, without a [HASH] section of its own.

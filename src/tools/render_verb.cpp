@@ -132,6 +132,11 @@ std::optional<RenderOptions> parse(const Args& args) {
 
 // Loads the template, or the data file over its template; the message on failure.
 std::optional<std::string> loadForm(form::TNY& form, const RenderOptions& options) {
+    for (const auto& file : {std::optional(options.input), options.templateFile}) {
+        if (!file) continue;
+        const ReadValue<std::string> opened = files::readFileStart(*file, 0);
+        if (!opened.ok) return opened.message;
+    }
     const std::optional<form::BEVREC> header = form::readSummaryFile(options.input);
     fs::path templateFile = options.input;
     if (header) {
@@ -220,6 +225,14 @@ int renderVerb(const Args& args) {
             break;
     }
     target.blackWhite = options->blackWhite;
+    if (!form::paint::pageImageFits(page, target)) {
+        const QSize size = form::paint::pageSize(page, target);
+        printError(text::W("A lap képe túl nagy: ") + std::to_string(size.width()) + " x " +
+                   std::to_string(size.height()) + text::W(" képpont, legfeljebb ") +
+                   std::to_string(form::paint::kMaxPageImagePixels) +
+                   text::W(" képpont készíthető."));
+        return 1;
+    }
     const QImage image = form::paint::renderPage(page, target);
     if (!image.save(out, "PNG")) {
         printError(text::W("A kép nem írható: ") + files::textFromPath(options->out));

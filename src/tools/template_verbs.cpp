@@ -38,16 +38,15 @@ int packVerb(const Args& args) {
     }
     const std::filesystem::path sourceFile(args[0]);
     const std::filesystem::path target(args[2]);
-    std::string error;
-    const std::optional<std::string> source =
-        files::readFile(sourceFile, 64u * 1024 * 1024, &error);
-    if (!source) {
+    const ReadValue<std::string> source = files::readFile(sourceFile, 64u * 1024 * 1024);
+    if (!source.ok) {
         printError(text::W("A forrás nem olvasható: ") + files::textFromPath(sourceFile) + " (" +
-                   error + ")");
+                   source.message + ")");
         return 1;
     }
+    std::string error;
     form::TNY form;
-    if (const ReadResult read = form::readTemplateSource(form, *source); !read.ok) {
+    if (const ReadResult read = form::readTemplateSource(form, source.value); !read.ok) {
         printError(files::textFromPath(sourceFile) + ": " + read.message);
         return 1;
     }

@@ -1,7 +1,11 @@
-// The list of zenotool verbs, filled by the verb files as the program starts.
+// The list of zenotool verbs, filled by the verb files as the program starts; the check of
+// their input files.
 #include <algorithm>
 #include <cstring>
+#include <iostream>
 
+#include "platform/files.h"
+#include "platform/text_codec.h"
 #include "tools/verbs.h"
 
 namespace zeno::tool {
@@ -22,6 +26,12 @@ RegisterVerb::RegisterVerb(const Verb& verb) {
 
 const std::vector<Verb>& verbs() {
     return registry();
+}
+
+bool readableInput(const std::filesystem::path& file) {
+    const ReadValue<std::string> opened = files::readFileStart(file, 0);
+    if (!opened.ok) std::cerr << text::toUtf8(opened.message) << '\n';
+    return opened.ok;
 }
 
 }  // namespace zeno::tool

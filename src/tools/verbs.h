@@ -37,4 +37,9 @@ int xmlRoundtripVerb(const Args& args);
 std::string templateRefusal(const std::filesystem::path& file,
                             const form::TemplateReadResult& read);
 
+// Whether an input file of a verb can be read: a regular file (or a link to one) that opens.
+// When not, prints the file reader's message (which file, why) to stderr; a missing file, a
+// folder, a device or a FIFO is named for what it is and never waited on.
+bool readableInput(const std::filesystem::path& file);
+
 }  // namespace zeno::tool

@@ -53,20 +53,18 @@ int xmlRoundtripVerb(const Args& args) {
     }
     const std::filesystem::path in(args[0]);
     const std::filesystem::path out(args[1]);
-    std::string error;
-    const std::optional<std::string> bytes =
-        files::readFile(in, xml::kDefaultMaxSize * 2 + 2, &error);
-    if (!bytes) {
-        printError(error);
+    const ReadValue<std::string> bytes = files::readFile(in, xml::kDefaultMaxSize * 2 + 2);
+    if (!bytes.ok) {
+        printError(bytes.message);
         return 1;
     }
     xml::TXmlDocument document;
-    TMemoryStream stream(*bytes);
+    TMemoryStream stream(bytes.value);
     if (const ReadResult read = xml::loadXmlStream(document, stream); !read.ok) {
         printError(read.message);
         return 1;
     }
-    document.SetFormat(formatOf(documentText(*bytes)));
+    document.SetFormat(formatOf(documentText(bytes.value)));
     try {
         document.SaveToFile(out);
     } catch (const xml::XmlError& e) {

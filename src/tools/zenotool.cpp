@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
 #include "tools/verbs.h"
 
 namespace {
@@ -15,6 +16,7 @@ void usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    zeno::files::ignoreFileSizeSignal();
     if (argc < 2) {
         usage();
         return 2;

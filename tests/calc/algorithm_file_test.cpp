@@ -240,8 +240,8 @@ TEST(AlgorithmSource, BundledFormsCompileAndReadBack) {
         const auto path = std::filesystem::path(ZENO_SOURCE_DIR) / "forms" / form /
                           (std::string(form) + ".alg.txt");
         const auto source = files::readFile(path);
-        ASSERT_TRUE(source) << path;
-        const ReadValue<AlgorithmFile> compiled = ReadAlgorithmSource(*source);
+        ASSERT_TRUE(source.ok) << path;
+        const ReadValue<AlgorithmFile> compiled = ReadAlgorithmSource(source.value);
         ASSERT_TRUE(compiled.ok) << form << text::toUtf8(compiled.message);
         EXPECT_EQ(compiled.value.formId, form);
         const ReadValue<AlgorithmFile> read =

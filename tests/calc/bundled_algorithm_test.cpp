@@ -23,8 +23,8 @@ namespace {
 std::string sourceOf(const std::string& form, const std::string& kind) {
     const auto path = std::filesystem::path(ZENO_SOURCE_DIR) / "forms" / form / (form + kind);
     const auto text = files::readFile(path);
-    EXPECT_TRUE(text) << path;
-    return text.value_or("");
+    EXPECT_TRUE(text.ok) << path;
+    return text.value;
 }
 
 class DemoReturn : public ::testing::Test {

@@ -291,9 +291,11 @@ TEST(DataFileSession, LockIsSeenByOthersAndTakenOverWhenItsHolderDies) {
 
     EXPECT_EQ(lockHolderOf(file), W("Másik Máté"));
     EXPECT_FALSE(f.session.lockDataFile(file));
+    // The message names the reason on a line of its own.
     EXPECT_EQ(f.ui.texts("error"),
               std::vector<std::string>{W("Hiba a(z) ") + files::textFromPath(lockPathOf(file)) +
-                                       W(" létrehozásakor !")});
+                                       W(" létrehozásakor !\rA zárolást más tartja: ") +
+                                       files::textFromPath(lockPathOf(file))});
 
     ::kill(child, SIGKILL);
     ASSERT_EQ(::waitpid(child, nullptr, 0), child);

@@ -78,9 +78,9 @@ TEST(AboutBox, LinesLinkAndBlinkingWord) {
     // A click on the picture saves the lines without the hash and says where.
     QTest::mouseClick(box.picture(), Qt::LeftButton);
     const auto saved = files::readFile(file);
-    ASSERT_TRUE(saved);
-    EXPECT_EQ(*saved, aboutFileText(sampleInfo()));
-    EXPECT_EQ(saved->find("Hash="), std::string::npos);
+    ASSERT_TRUE(saved.ok);
+    EXPECT_EQ(saved.value, aboutFileText(sampleInfo()));
+    EXPECT_EQ(saved.value.find("Hash="), std::string::npos);
     EXPECT_EQ(ui.texts("information"),
               std::vector<std::string>{W("A képernyő tartalma elmentve a ") + file.string() +
                                        " fileba !"});

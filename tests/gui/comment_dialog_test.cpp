@@ -163,8 +163,9 @@ TEST_F(OpenFormCommandsTest, FieldDefinitionFileOfTheOpenForm) {
     const fs::path target = root() / "mezok";
     ui.addAnswer(target.string());
     window->runCommand(C::FieldDefinitionCsv);
-    const auto written = files::readFile(root() / "mezok.CSV");
-    ASSERT_TRUE(written);
+    const auto readBack = files::readFile(root() / "mezok.CSV");
+    ASSERT_TRUE(readBack.ok);
+    const std::string* written = &readBack.value;
     EXPECT_EQ(*written, fieldDefinitionCsv(form()));
     // The header and one line per field.
     EXPECT_EQ(std::count(written->begin(), written->end(), '\n'),

@@ -6,7 +6,10 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
+#include <functional>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -134,18 +137,40 @@ TEST(ReadFile, ReadsWholeFilesUpToTheCap) {
     writeBytes(folder / "ten", std::string("0123456789"));
     writeBytes(folder / "binary", std::string("a\0\xFF\r\n", 5));
 
-    EXPECT_EQ(readFile(folder / "ten", 10), "0123456789");
-    EXPECT_EQ(readFile(folder / "binary"), std::string("a\0\xFF\r\n", 5));
+    EXPECT_EQ(readFile(folder / "ten", 10).value, "0123456789");
+    EXPECT_EQ(readFile(folder / "binary").value, std::string("a\0\xFF\r\n", 5));
+    EXPECT_EQ(readFileStart(folder / "ten", 4).value, "0123");
+    EXPECT_EQ(readFileStart(folder / "ten", 40).value, "0123456789");
 
-    std::string error;
-    EXPECT_EQ(readFile(folder / "ten", 9, &error), std::nullopt);
-    EXPECT_FALSE(error.empty());
-    error.clear();
-    EXPECT_EQ(readFile(folder / "missing", 100, &error), std::nullopt);
-    EXPECT_FALSE(error.empty());
-    error.clear();
-    EXPECT_EQ(readFile(folder.path(), 100, &error), std::nullopt);
-    EXPECT_FALSE(error.empty());
+    for (const ReadValue<std::string>& refused :
+         {readFile(folder / "ten", 9), readFile(folder / "missing", 100),
+          readFile(folder.path(), 100), readFileStart(folder / "missing", 4)}) {
+        EXPECT_FALSE(refused.ok);
+        EXPECT_FALSE(refused.message.empty());
+        EXPECT_EQ(refused.value, "");
+    }
+}
+
+// A FIFO or a device named as a file is refused at once: the reader never waits for a writer.
+// The read runs in a child with an alarm, so that a reader that blocks fails the test instead
+// of hanging it.
+TEST(ReadFile, RefusesAFifoWithoutWaitingForAWriter) {
+    TempFolder folder;
+    const fs::path fifo = folder / "adat.dat";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (bool wholeFile : {true, false}) {
+        const int result = zeno::testing::exitCodeInChild([&] {
+            ::alarm(1);
+            const ReadValue<std::string> read =
+                wholeFile ? readFile(fifo) : readFileStart(fifo, 64);
+            return !read.ok && read.message == W("Nem közönséges fájl: ") + textFromPath(fifo) ? 0
+                                                                                               : 1;
+        });
+        EXPECT_EQ(result, 0) << (wholeFile ? "readFile" : "readFileStart");
+    }
+    const ReadValue<std::string> device = readFile("/dev/zero", 100);
+    EXPECT_FALSE(device.ok);
+    EXPECT_EQ(device.message, W("Nem közönséges fájl: /dev/zero"));
 }
 
 TEST(WriteFileAtomic, WritesNewAndReplacesOldLeavingNoTemporaryFile) {
@@ -236,6 +261,116 @@ TEST(AtomicFile, OnlyACommitTouchesTheTarget) {
     ASSERT_TRUE(pieces->commit(true));
     EXPECT_EQ(readBytes(target), "new text");
     EXPECT_EQ(folder.names(), std::set<std::string>{"list.txt"});
+}
+
+std::set<std::string> namesIn(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename());
+    return names;
+}
+
+std::string kindOf(const fs::path& file) {
+    struct stat info {};
+    if (::lstat(file.c_str(), &info) != 0) return "missing";
+    if (S_ISLNK(info.st_mode)) return "symlink";
+    if (S_ISREG(info.st_mode)) return "regular";
+    if (S_ISDIR(info.st_mode)) return "directory";
+    if (S_ISFIFO(info.st_mode)) return "fifo";
+    if (S_ISCHR(info.st_mode)) return "device";
+    return "other";
+}
+
+// Every kind of thing that can sit at a save's target path, saved over: only a regular file (or
+// the regular file a link names) is replaced; everything else is refused with its reason and
+// stays what it was; no temporary file is left in either folder.
+TEST(AtomicFile, SavesOnlyOverRegularFilesAndKeepsLinksLinks) {
+    struct Case {
+        const char* name;
+        // Makes the target; false when this system cannot (a device node needs root).
+        std::function<bool(const fs::path& target, const fs::path& elsewhere)> make;
+        bool saved;
+        std::string message;  // the start of the message (UTF-8), empty when saved
+        std::string kindAfter;
+        std::optional<std::string> bytesAfter;  // read through the target path
+    };
+    const std::vector<Case> cases = {
+        {"regular file",
+         [](const fs::path& t, const fs::path&) {
+             writeBytes(t, "old");
+             return true;
+         },
+         true, "", "regular", "new"},
+        {"symlink to a regular file",
+         [](const fs::path& t, const fs::path& elsewhere) {
+             writeBytes(elsewhere / "real.dat", "old");
+             fs::create_symlink(elsewhere / "real.dat", t);
+             return true;
+         },
+         true, "", "symlink", "new"},
+        {"dangling symlink",
+         [](const fs::path& t, const fs::path& elsewhere) {
+             fs::create_symlink(elsewhere / "gone.dat", t);
+             return true;
+         },
+         false, "A hivatkozás célja nem érhető el: ", "symlink", std::nullopt},
+        {"FIFO", [](const fs::path& t, const fs::path&) { return ::mkfifo(t.c_str(), 0600) == 0; },
+         false, "Nem közönséges fájl, nem írható felül: ", "fifo", std::nullopt},
+        {"device node",
+         [](const fs::path& t, const fs::path&) {
+             return ::geteuid() == 0 && ::mknod(t.c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0;
+         },
+         false, "Nem közönséges fájl, nem írható felül: ", "device", std::nullopt},
+        {"directory", [](const fs::path& t, const fs::path&) { return fs::create_directory(t); },
+         false, "Nem közönséges fájl, nem írható felül: ", "directory", std::nullopt},
+        {"read-only file",
+         [](const fs::path& t, const fs::path&) {
+             writeBytes(t, "old");
+             return ::chmod(t.c_str(), 0444) == 0;
+         },
+         false, "A fájl írásvédett, nem írható felül: ", "regular", "old"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        fs::create_directory(folder / "elsewhere");
+        const fs::path target = folder / "adat.dat";
+        if (!c.make(target, folder / "elsewhere")) {
+            std::cout << "[  SKIPPED ] " << c.name << ": cannot be made here (not root)\n";
+            continue;
+        }
+        const std::set<std::string> namesBefore = folder.names();
+        const std::set<std::string> elsewhereBefore = namesIn(folder / "elsewhere");
+
+        std::string error;
+        EXPECT_EQ(writeFileAtomic(target, "new", &error), c.saved);
+        if (c.saved) {
+            EXPECT_EQ(error, "");
+        } else {
+            EXPECT_EQ(error.rfind(W(c.message) + textFromPath(target), 0), 0u) << error;
+        }
+        EXPECT_EQ(kindOf(target), c.kindAfter);
+        if (c.bytesAfter) {
+            EXPECT_EQ(readBytes(target), *c.bytesAfter);
+        }
+        EXPECT_EQ(folder.names(), namesBefore);
+        EXPECT_EQ(namesIn(folder / "elsewhere"), elsewhereBefore);
+    }
+}
+
+// What is at the target is looked at again when the save is put in place: a FIFO made there
+// after the temporary file was opened is not replaced either.
+TEST(AtomicFile, CommitRefusesATargetThatChangedKind) {
+    TempFolder folder;
+    const fs::path target = folder / "adat.dat";
+    std::optional<AtomicFile> out = AtomicFile::create(target);
+    ASSERT_TRUE(out);
+    ASSERT_TRUE(out->write("new"));
+    ASSERT_EQ(::mkfifo(target.c_str(), 0600), 0);
+    std::string error;
+    EXPECT_FALSE(out->commit(true, &error));
+    EXPECT_EQ(error.rfind(W("Nem közönséges fájl, nem írható felül: "), 0), 0u) << error;
+    EXPECT_EQ(kindOf(target), "fifo");
+    EXPECT_EQ(folder.names(), std::set<std::string>{"adat.dat"});
 }
 
 TEST(RenameNoReplace, NeverOverwrites) {

@@ -240,17 +240,22 @@ TEST_F(IniFileDiskTest, SaveAndLoad) {
     std::string error;
     ASSERT_TRUE(ini.save(dir_ / "zeno.ini", &error)) << error;
     EXPECT_EQ(fileText(dir_ / "zeno.ini"), ini.serialize());
-    IniFile loaded = IniFile::load(dir_ / "zeno.ini", &error);
+    const ReadValue<IniFile> read = IniFile::load(dir_ / "zeno.ini");
+    ASSERT_TRUE(read.ok) << read.message;
+    const IniFile& loaded = read.value;
     EXPECT_EQ(loaded.serialize(), ini.serialize());
     EXPECT_EQ(loaded.readString("zeno", W("verzió")), "2.45.0.0");
 
-    error.clear();
-    EXPECT_TRUE(IniFile::load(dir_ / "missing.ini", &error).sections().empty());
-    EXPECT_EQ(error, "") << "a missing file is no error";
+    const ReadValue<IniFile> missing = IniFile::load(dir_ / "missing.ini");
+    EXPECT_TRUE(missing.value.sections().empty());
+    EXPECT_TRUE(missing.ok) << "a missing file is no error";
+    EXPECT_EQ(missing.message, "");
 
     fs::create_directory(dir_ / "folder.ini");
-    EXPECT_TRUE(IniFile::load(dir_ / "folder.ini", &error).sections().empty());
-    EXPECT_NE(error, "") << "an unreadable file is";
+    const ReadValue<IniFile> folder = IniFile::load(dir_ / "folder.ini");
+    EXPECT_TRUE(folder.value.sections().empty());
+    EXPECT_FALSE(folder.ok) << "an unreadable file is";
+    EXPECT_NE(folder.message, "");
 
     error.clear();
     EXPECT_FALSE(ini.save(dir_ / "no" / "such" / "folder" / "zeno.ini", &error));

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <functional>
 #include <string>
 #include <tuple>
 
@@ -150,6 +152,72 @@ TEST(LockFile, UnusableLocationIsAnError) {
     std::string error;
     EXPECT_FALSE(LockFile::acquire(folder / "missing" / "adat.lck", me(), nullptr, &error));
     EXPECT_FALSE(error.empty());
+}
+
+// What sits at a lock path and is no lock of ours is refused with its reason and left exactly as
+// it was: a file of someone else's, a hard link to a file elsewhere, a FIFO, a symbolic link.
+TEST(LockFile, FilesThatAreNoLocksAreLeftUntouchedAndRefused) {
+    struct Case {
+        const char* name;
+        LockContent content;
+        std::function<void(const fs::path& lock, const fs::path& elsewhere)> make;
+        std::string reason;  // the start of the message (UTF-8)
+    };
+    const std::string notALock =
+        "Nem sikerült zárolni, a zárolófájl helyén más fájl van, nem írható felül: ";
+    const std::vector<Case> cases = {
+        {"unrelated text file", LockContent::UserName,
+         [](const fs::path& lock, const fs::path&) { writeBytes(lock, "my notes\n"); }, notALock},
+        {"unrelated two-line file", LockContent::HolderText,
+         [](const fs::path& lock, const fs::path&) { writeBytes(lock, "anna\nhost\nlunch\n"); },
+         notALock},
+        {"hard link to a file elsewhere", LockContent::UserName,
+         [](const fs::path& lock, const fs::path& elsewhere) {
+             writeBytes(elsewhere / "outside.lck", "");
+             fs::create_hard_link(elsewhere / "outside.lck", lock);
+         },
+         notALock},
+        {"FIFO", LockContent::UserName,
+         [](const fs::path& lock, const fs::path&) { ASSERT_EQ(::mkfifo(lock.c_str(), 0600), 0); },
+         notALock},
+        {"symbolic link", LockContent::HolderText,
+         [](const fs::path& lock, const fs::path& elsewhere) {
+             writeBytes(elsewhere / "target", "");
+             fs::create_symlink(elsewhere / "target", lock);
+         },
+         "Nem sikerült zárolni: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        fs::create_directory(folder / "elsewhere");
+        const fs::path lock = folder / "notes.lck";
+        c.make(lock, folder / "elsewhere");
+        struct stat before {};
+        ASSERT_EQ(::lstat(lock.c_str(), &before), 0);
+        const std::string bytesBefore = S_ISREG(before.st_mode) ? readBytes(lock) : "";
+
+        // A bounded wait: a lock that opened the FIFO blocking would hang here.
+        const int childResult = testing::exitCodeInChild([&] {
+            ::alarm(2);
+            std::string error;
+            if (LockFile::acquire(lock, me(), nullptr, &error, c.content)) return 1;
+            if (error.rfind(text::W(c.reason), 0) != 0) return 2;
+            return LockFile::holderOf(lock, c.content) ? 3 : 0;
+        });
+        EXPECT_EQ(childResult, 0);
+
+        struct stat after {};
+        ASSERT_EQ(::lstat(lock.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_nlink, before.st_nlink);
+        EXPECT_EQ(after.st_size, before.st_size);
+        if (S_ISREG(before.st_mode)) {
+            EXPECT_EQ(readBytes(lock), bytesBefore);
+        }
+        EXPECT_EQ(readBytes(folder / "elsewhere" / "outside.lck"), "");
+    }
 }
 
 // The data-file layout: u16 length (name + zero byte), the name, a zero byte; the same OS lock.

@@ -1,7 +1,9 @@
 #include "platform/registry.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +19,7 @@
 
 #include "platform/files.h"
 #include "platform/text_codec.h"
+#include "test_support.h"
 
 namespace zeno::reg {
 namespace {
@@ -312,25 +315,30 @@ TEST_F(RegistryTest, HandWrittenFileIsRead) {
     EXPECT_FALSE(fs::exists(dir_ / "machine.reg.corrupt"));
 }
 
-TEST_F(RegistryTest, UnparseableFileReadsEmptyAndIsSetAsideByTheNextWrite) {
+// A file that does not parse in full is read as what does parse ("Old" with its value, when the
+// damage is elsewhere), and the next write sets it aside, writes the kept keys anew and says so
+// once.
+TEST_F(RegistryTest, DamagedFileKeepsTheKeysThatParseAndIsSetAsideByTheNextWrite) {
     std::string deepKey = "[HKEY_CURRENT_USER";
     for (int i = 0; i < 513; ++i) deepKey += "\\k";
     deepKey += "]\n";
     struct Case {
         const char* what;
         std::string bytes;
+        bool keepsOld = true;  // "Old" and its value parse apart from the damage
     };
     const std::string valid = "REGEDIT4\n\n[HKEY_CURRENT_USER\\Old]\n\"v\"=dword:00000001\n";
     const std::vector<Case> cases = {
-        {"empty file", ""},
+        {"empty file", "", false},
         {"no header", "[HKEY_CURRENT_USER\\Old]\n\"v\"=dword:00000001\n"},
         {"later format header",
-         "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Old]\n"},
+         "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Old]\n\"v\"=dword:1\n"},
         {"invalid UTF-8", valid + "\"x\"=\"\xC3\x28\"\n"},
         {"character outside Windows-1250", valid + "\"x\"=\"\xE4\xB8\xAD\"\n"},
         {"zero byte", valid + std::string("\"x\"=\"a\0\"\n", 9)},
         {"garbage line", valid + "this is not a value\n"},
-        {"value before any key", "REGEDIT4\n\"v\"=dword:00000001\n[HKEY_CURRENT_USER\\Old]\n"},
+        {"value before any key",
+         "REGEDIT4\n\"w\"=dword:00000002\n[HKEY_CURRENT_USER\\Old]\n\"v\"=dword:1\n"},
         {"unterminated text", valid + "\"x\"=\"abc\n"},
         {"text followed by more", valid + "\"x\"=\"abc\" junk\n"},
         {"key of another root", valid + "[HKEY_LOCAL_MACHINE\\Old]\n"},
@@ -345,7 +353,7 @@ TEST_F(RegistryTest, UnparseableFileReadsEmptyAndIsSetAsideByTheNextWrite) {
         {"key name over 255 bytes", valid + "[HKEY_CURRENT_USER\\" + std::string(256, 'k') + "]\n"},
         {"keys nested over 512 deep", valid + deepKey},
         {"control character in a value name", valid + "\"a\x01\"=dword:00000001\n"},
-        {"binary noise", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)},
+        {"binary noise", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -355,16 +363,31 @@ TEST_F(RegistryTest, UnparseableFileReadsEmptyAndIsSetAsideByTheNextWrite) {
         EXPECT_FALSE(parseHive(c.bytes, Root::CurrentUser));
 
         Store s = store();
-        EXPECT_FALSE(s.keyExists(Root::CurrentUser, "Old"));
-        EXPECT_EQ(s.read(Root::CurrentUser, "Old", "v"), std::nullopt);
-        EXPECT_TRUE(s.subKeyNames(Root::CurrentUser, "").empty());
+        const std::optional<Value> old = c.keepsOld ? std::optional(Value::dword(1)) : std::nullopt;
+        EXPECT_EQ(s.keyExists(Root::CurrentUser, "Old"), c.keepsOld);
+        EXPECT_EQ(s.read(Root::CurrentUser, "Old", "v"), old);
+        EXPECT_EQ(s.subKeyNames(Root::CurrentUser, "").empty(), !c.keepsOld);
+        EXPECT_TRUE(s.takeNotices().empty()) << "reading alone changes nothing";
 
         ASSERT_TRUE(s.write(Root::CurrentUser, "New", "v", Value::dword(2)));
         EXPECT_EQ(fileText(dir_ / "user.reg.corrupt"), c.bytes) << "set aside unchanged";
         std::optional<Key> now = parseHive(fileText(userFile()), Root::CurrentUser);
         ASSERT_TRUE(now);
-        EXPECT_EQ(s.subKeyNames(Root::CurrentUser, ""), std::vector<std::string>{"New"});
+        const std::vector<std::string> keys =
+            c.keepsOld ? std::vector<std::string>{"Old", "New"} : std::vector<std::string>{"New"};
+        EXPECT_EQ(s.subKeyNames(Root::CurrentUser, ""), keys);
+        EXPECT_EQ(s.read(Root::CurrentUser, "Old", "v"), old);
         EXPECT_EQ(s.readDword(Root::CurrentUser, "New", "v"), 2u);
+        EXPECT_EQ(store().read(Root::CurrentUser, "Old", "v"), old) << "kept in the new file";
+
+        // Said once: which file, and where its copy is.
+        const std::vector<std::string> notices = s.takeNotices();
+        ASSERT_EQ(notices.size(), 1u);
+        EXPECT_NE(notices[0].find(files::textFromPath(userFile())), std::string::npos);
+        EXPECT_NE(notices[0].find(files::textFromPath(dir_ / "user.reg.corrupt")),
+                  std::string::npos);
+        ASSERT_TRUE(s.write(Root::CurrentUser, "New", "v", Value::dword(3)));
+        EXPECT_TRUE(s.takeNotices().empty());
     }
 
     // A second damaged file goes beside the first, numbered.
@@ -435,6 +458,42 @@ TEST_F(RegistryTest, ConcurrentWritersLoseNoValue) {
         for (int i = 0; i < kWrites; ++i)
             EXPECT_EQ(s.readDword(Root::CurrentUser, kOptions, writer + std::to_string(i)),
                       static_cast<uint32_t>(i));
+}
+
+// Another program that keeps the store's lock does not stall a write for ever: after the
+// time-out the write fails, the notice says the settings are in use, and later writes to that
+// root fail at once (read-only) while reads go on.
+TEST_F(RegistryTest, HeldLockGivesTheNoticeWithinTheTimeOut) {
+    ASSERT_TRUE(store().write(Root::CurrentUser, kOptions, "OnExit", Value::dword(1)));
+    const pid_t holder = test::holdInChild([&] {
+        const int fd = ::open((dir_ / "user.reg.lock").c_str(), O_RDWR);
+        return fd >= 0 && ::flock(fd, LOCK_EX) == 0;
+    });
+    ASSERT_GT(holder, 0);
+
+    Store s = store();
+    s.setLockTimeout(std::chrono::milliseconds(300));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(s.write(Root::CurrentUser, kOptions, "OnExit", Value::dword(0)));
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(waited, std::chrono::milliseconds(300));
+    EXPECT_LT(waited, std::chrono::seconds(5));
+    const std::vector<std::string> notices = s.takeNotices();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0], W("A beállításokat (") + files::textFromPath(userFile()) +
+                              W(") egy másik program használja. A program folytatja, de a "
+                                "beállítások módosításai nem kerülnek mentésre."));
+
+    const auto again = std::chrono::steady_clock::now();
+    EXPECT_FALSE(s.write(Root::CurrentUser, kOptions, "ShowTip", Value::dword(0)));
+    EXPECT_FALSE(s.canWrite(Root::CurrentUser));
+    EXPECT_LT(std::chrono::steady_clock::now() - again, std::chrono::milliseconds(300));
+    EXPECT_TRUE(s.takeNotices().empty()) << "said once";
+    EXPECT_EQ(s.readDword(Root::CurrentUser, kOptions, "OnExit"), 1u);
+
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, nullptr, 0);
+    EXPECT_TRUE(store().write(Root::CurrentUser, kOptions, "OnExit", Value::dword(0)));
 }
 
 TEST_F(RegistryTest, WriterKilledMidwayLeavesAWholeFile) {

@@ -25,8 +25,8 @@ inline constexpr const char* kDemoKey = "mQENBGZlbm9rZXkAAQgAz3Vub3RhcmVhbGtleQ=
 inline std::string demoSource(const std::string& kind) {
     const auto text = files::readFile(std::filesystem::path(ZENO_SOURCE_DIR) / "forms" / "Z0101" /
                                       ("Z0101" + kind));
-    EXPECT_TRUE(text);
-    return text.value_or("");
+    EXPECT_TRUE(text.ok);
+    return text.value;
 }
 
 // Writes the demo package into <folder>/bev and the program's key into <folder>; answers the

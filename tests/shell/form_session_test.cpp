@@ -430,8 +430,8 @@ TEST_F(FormSessionTest, SaveFieldDefinitionsWritesTheOpenFormsFields) {
     ui.addAnswer((folder / "mezok").string());
     ASSERT_TRUE(session().saveFieldDefinitions(folder.path()));
     const auto written = files::readFile(folder / "mezok.CSV");
-    ASSERT_TRUE(written);
-    EXPECT_EQ(*written, fieldDefinitionCsv(session().viewParts().form));
+    ASSERT_TRUE(written.ok);
+    EXPECT_EQ(written.value, fieldDefinitionCsv(session().viewParts().form));
 }
 
 }  // namespace

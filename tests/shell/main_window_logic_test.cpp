@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "platform/text_codec.h"
 #include "shell/program_version.h"
 #include "test_support.h"
@@ -232,6 +234,26 @@ TEST_F(MainWindowFixture, HandedOverTemplateIsRemovedButAnInstalledOneIsNot) {
     installed.destroy();
     EXPECT_TRUE(std::filesystem::exists(dir / "prog/bev/T.bev"));
     EXPECT_TRUE(std::filesystem::exists(dir / "prog/bev/T.alg"));
+}
+
+// A template opened from a folder of the user's (not below a temporary folder): nothing there is
+// deleted at exit, neither the template's companions nor anything else beside it.
+TEST_F(MainWindowFixture, TemplateInAUserFolderLeavesEveryFileThere) {
+    std::string pattern = (std::filesystem::current_path() / "user-folder-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const std::filesystem::path user = pattern;
+    const std::vector<std::string> names = {"F.bev", "F.alg", "F.nyk", "F.kvf", "F.dll", "F.so"};
+    for (const std::string& name : names) test::writeFile(user / name, "x");
+    {
+        auto l = logic({(user / "F.bev").string()});
+        l.create();
+        l.destroy();
+    }
+    std::set<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(user))
+        left.insert(entry.path().filename().string());
+    std::filesystem::remove_all(user);
+    EXPECT_EQ(left, std::set<std::string>(names.begin(), names.end()));
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ TEST(LegacyConversion, MovesTheLegacyKeysAndKeepsEverythingElse) {
     EXPECT_FALSE(convertLegacyOptions(ini, again).converted);
     EXPECT_TRUE(again.OnExit);
 
-    ZenoIni settings = ZenoIni::read(IniFile::load(ini));
+    ZenoIni settings = ZenoIni::read(IniFile::load(ini).value);
     EXPECT_EQ(settings.DataPath, "/srv/zeno/");
     EXPECT_FALSE(settings.Vonalkod);
     EXPECT_EQ(settings.vixa, -1);

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <functional>
+
 #include "platform/text_codec.h"
 #include "test_support.h"
 
@@ -68,6 +72,47 @@ TEST_F(StartupFixture, OptionsAreConvertedWrittenBackAndRead) {
     Startup again = startup();
     ASSERT_TRUE(again.run({}));
     EXPECT_TRUE(again.state().options.PrintBW);
+}
+
+// A zeno.ini that exists but cannot be read is never converted over: the start goes on with the
+// defaults, says why, and leaves the file as it was.
+TEST_F(StartupFixture, UnreadableZenoIniIsLeftAloneAndReported) {
+    requiredLibraries();
+    const auto ini = dir / "prog/zeno.ini";
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+    };
+    const std::vector<Case> cases = {
+        {"over the size cap (sparse)",
+         [&] {
+             test::writeFile(ini, "[Options]\r\nOnExit=0\r\n");
+             std::filesystem::resize_file(ini, 17u * 1024 * 1024);
+         }},
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(ini.c_str(), 0600), 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(ini);
+        c.make();
+        struct stat before {};
+        ASSERT_EQ(::lstat(ini.c_str(), &before), 0);
+        ui.clear();
+        Startup s = startup();
+        ASSERT_TRUE(s.run({}));
+        EXPECT_TRUE(s.state().options.OnExit) << "the default, not the unread legacy key";
+        const std::vector<std::string> warnings = ui.texts("warning");
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_EQ(warnings[0].rfind(W("A zeno.ini nem olvasható vagy nem írható"), 0), 0u);
+        EXPECT_NE(warnings[0].find(text::W("zeno.ini")), std::string::npos);
+        struct stat after {};
+        ASSERT_EQ(::lstat(ini.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_size, before.st_size);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    }
+    EXPECT_TRUE(std::filesystem::exists(dir / "user.reg")) << "the options are still saved";
 }
 
 TEST_F(StartupFixture, EncryptionSelfTest) {

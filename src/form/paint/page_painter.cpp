@@ -56,8 +56,15 @@ void paintPage(Canvas& canvas, const TPG& page, const PaintTarget& target,
     }
 }
 
+bool pageImageFits(const TPG& page, const PaintTarget& target) {
+    const QSize size = pageSize(page, target);
+    return size.width() > 0 && size.height() > 0 &&
+           static_cast<long long>(size.width()) * size.height() <= kMaxPageImagePixels;
+}
+
 QImage renderPage(const TPG& page, const PaintTarget& target, const FieldStateOf& fieldState,
                   TextFitCache* textFits) {
+    if (!pageImageFits(page, target)) return {};
     QImage image(pageSize(page, target), QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);

@@ -15,7 +15,15 @@ namespace zeno::form::paint {
 void paintPage(Canvas& canvas, const TPG& page, const PaintTarget& target,
                const FieldStateOf& fieldState = {}, TextFitCache* textFits = nullptr);
 
-// The page on a white image of pageSize(page, target) pixels (the printer's image at its dpi).
+// The most pixels a page image may have: an A3 page at 600 dpi fits; a larger page comes from a
+// damaged or hostile template and gets no image.
+inline constexpr long long kMaxPageImagePixels = 100'000'000;
+
+// Whether the page's image for `target` stays within kMaxPageImagePixels.
+bool pageImageFits(const TPG& page, const PaintTarget& target);
+
+// The page on a white image of pageSize(page, target) pixels (the printer's image at its dpi);
+// a null image when the page does not fit (pageImageFits).
 QImage renderPage(const TPG& page, const PaintTarget& target, const FieldStateOf& fieldState = {},
                   TextFitCache* textFits = nullptr);
 

@@ -47,8 +47,8 @@ AboutInfo gatherAboutInfo(const AboutSources& sources) {
     info.startedWithArgument = start != StartFile::None;
     if (start == StartFile::Xml) info.xmlFile = files::textFromPath(commandLine.file);
     if (start == StartFile::DataPackage || start == StartFile::Xml) {
-        if (const std::optional<std::string> bytes = files::readFile(commandLine.file))
-            info.startFileHash = groupedSha1(*bytes);
+        if (const ReadValue<std::string> bytes = files::readFile(commandLine.file); bytes.ok)
+            info.startFileHash = groupedSha1(bytes.value);
     }
     info.programPath = cp1250(QCoreApplication::applicationFilePath());
     info.system =

@@ -51,6 +51,7 @@ void takeScreenshot(zeno::shell::TfrmMain& window, const QString& file) {
 
 int main(int argc, char** argv) {
     using namespace zeno;
+    files::ignoreFileSizeSignal();
     const bool unattended = ScriptedInteraction::requestedByEnvironment();
     const bool exitAtOnce =
         argc > 1 && shell::foldOption(argv[1], 3) == "-ex" && std::string(argv[1]).size() == 3;
