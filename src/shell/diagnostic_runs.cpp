@@ -105,6 +105,10 @@ bool LoggingInteraction::shellOpen(const std::string& target) {
     return inner_.shellOpen(target);
 }
 
+void LoggingInteraction::beep() {
+    inner_.beep();
+}
+
 // ---- the runs ----
 
 std::vector<std::filesystem::path> installedTemplates(const std::filesystem::path& templateDir) {
@@ -138,8 +142,7 @@ void runBatchRecalculation(DiagnosticRunContext& run, const CommandLine& command
             // Opened with the version check; the filing notice is for people.
             if (!run.session.openTemplate(path, true, false)) continue;
             if (run.setStatus) run.setStatus(4, BatchStatusText());
-            run.session.algorithm().RecalcAll(true);
-            run.session.algorithm().RecalcAllDynamicPages();
+            run.session.algorithm().RecalcFull();
             if (run.setStatus) run.setStatus(4, "");
             run.session.closeForm();
         }
@@ -179,9 +182,7 @@ void runDataFileReports(DiagnosticRunContext& run) {
             continue;
         }
         calc::TAlgoritmus& algorithm = session.algorithm();
-        algorithm.RecalcSpecials();
-        algorithm.RecalcAll(true);
-        algorithm.RecalcAllDynamicPages();
+        algorithm.RecalcFull();
         const std::string report = DataFileReport(
             algorithm, session.access(), session.form().FormId, session.form().FormVersion);
         std::string error;
@@ -212,8 +213,7 @@ void runCalcList(DiagnosticRunContext& run) {
     for (const std::filesystem::path& path : installedTemplates(run.templateDir)) {
         if (!session.newForm(path)) continue;
         randomFill(session.access(), seedOf(session.form().FormId));
-        session.algorithm().RecalcAll(true);
-        session.algorithm().RecalcAllDynamicPages();
+        session.algorithm().RecalcFull();
         session.save();
 
         calc::AlgorithmFile content;

@@ -79,21 +79,13 @@ void FormSession::installHooks() {
     checks_.hooks.pageDisabled = [this](PageIndex page) { return access_.Page(page).Disabled; };
 
     entry_.OnEditExit = [this](form::TDE& field) { fieldLeft(field); };
+    // A refused key: the beep came from field entry; the status bar says what the field takes.
+    entry_.OnKeyRefused = [this](const std::string& accepts) { status(4, accepts); };
     pages_.OnPageLeave = [this](const std::string& pid) { pageLeft(pid); };
-    pages_.OnAfterCreateDPage = [this](form::TPG& page, int) {
-        const auto index = pageIndexOf(page);
-        if (!index) return;
-        algorithm_.RecalcSpecials();
-        algorithm_.RecalcDynamicPage(*index);
-        algorithm_.RecalcLastPageGroup(*index);
-    };
-    pages_.OnDeleteDPage = [this](form::TPG& page, int) {
-        const auto index = pageIndexOf(page);
-        if (!index) return;
-        algorithm_.RecalcDynamicPage(*index);
-        algorithm_.RecalcLastPageGroup(*index);
-        algorithm_.RecalcSpecials();
-    };
+    // An instance inserted or deleted moves the sums, the counts and the chains over the
+    // instances: everything is calculated again, as the recalculation command does.
+    pages_.OnAfterCreateDPage = [this](form::TPG&, int) { instancesChanged(); };
+    pages_.OnDeleteDPage = [this](form::TPG&, int) { instancesChanged(); };
     dataFile_.hooks.PageLeave = [this](const std::string& pid) { pageLeft(pid); };
 }
 
@@ -130,6 +122,13 @@ void FormSession::fieldLeft(form::TDE& field) {
             ui_.information(failure->caption, failure->text);
         }
     }
+}
+
+void FormSession::instancesChanged() {
+    if (closing_ || !open_ || recalculating_) return;
+    recalculating_ = true;
+    algorithm_.RecalcFull();
+    recalculating_ = false;
 }
 
 void FormSession::pageLeft(const std::string& pid) {
@@ -281,7 +280,7 @@ void FormSession::calculateNewForm() {
         algorithm_.RecalcAll(false);
     } else {
         ui_.showWait(packageCheckWaitBox().text);
-        algorithm_.RecalcAll(true);
+        algorithm_.RecalcFull();
         ui_.hideWait();
         if (usesCalcCache(form_.FormId)) {
             std::vector<CalcCacheEntry> entries;
@@ -322,7 +321,7 @@ void FormSession::fillBarcodeFromFile() {
     const std::string line = text->substr(0, text->find_first_of("\r\n"));
     if (line.empty()) return;
     fillCommonItem(text::W("Vonalkód"), line);
-    algorithm_.RecalcAll(true);
+    algorithm_.RecalcFull();
 }
 
 bool FormSession::openDataFile(const std::filesystem::path& dataFile,
@@ -353,10 +352,16 @@ bool FormSession::openDataFile(const std::filesystem::path& dataFile,
                     text::W("Ezért látható az üres nyomtatvány !!!"));
         dataFile_.close();
     } else {
-        algorithm_.RecalcSpecials();
-        algorithm_.RecalcAll(false);
-        algorithm_.RecalcConditionalAssignments();
         checks_.compareCalculated = dataFile_.extras.DataOrigin != form::kOriginProgram;
+        if (checks_.compareCalculated) {
+            // Another program's values stay as they came: the check compares them with the
+            // formulas.
+            algorithm_.RecalcSpecials();
+            algorithm_.RecalcAll(false);
+            algorithm_.RecalcConditionalAssignments();
+        } else {
+            algorithm_.RecalcFull();
+        }
     }
     if (!form_.pages().empty()) {
         form::TPG& first = *form_.pages().front();
@@ -394,7 +399,9 @@ bool FormSession::save() {
 
 bool FormSession::clearData() {
     if (!editable()) return false;
-    if (ui_.question(text::W("Törli a nyomtatvány eddigi adatait ?")) != Answer::Yes) return false;
+    if (ui_.question(text::W("Törli a nyomtatvány eddigi adatait ?"), Buttons::YesNoSafe) !=
+        Answer::Yes)
+        return false;
     const std::filesystem::path templatePath = templatePath_;
     if (!openTemplate(templatePath, false)) return false;
     form_.Editable = true;
@@ -405,10 +412,10 @@ bool FormSession::clearData() {
 
 bool FormSession::recalculate(bool ask) {
     if (!open_ || !calcOn()) return false;
-    if (ask && ui_.question(text::W("Indulhat a számított mezők újraszámítása ?")) != Answer::Yes)
+    if (ask && ui_.question(text::W("Indulhat a számított mezők újraszámítása ?"),
+                            Buttons::YesNoSafe) != Answer::Yes)
         return false;
-    algorithm_.RecalcAll(true);
-    algorithm_.RecalcAllDynamicPages();
+    algorithm_.RecalcFull();
     reload();
     return true;
 }
