@@ -71,6 +71,10 @@ std::optional<fs::path> InstalledForms::templatePath(std::string_view formId) co
     return files::pathFromText(*path);
 }
 
+std::string InstalledForms::nameOf(std::string_view formId) const {
+    return entryValue(names, formId, '=').value_or(std::string());
+}
+
 std::optional<std::string> InstalledForms::prefixOf(std::string_view formId) const {
     return entryValue(prefixed, formId, '=');
 }
@@ -99,6 +103,8 @@ InstalledForms buildCatalogue(const CatalogueRequest& request) {
         forms.organisations.push_back(
             header.FormId + "=" + (request.generalMode ? prefix : std::string(kAuthorityPrefix)));
         forms.paths.push_back(header.FormId + "$" + *pathText);
+        if (description && !description->FormName.empty())
+            forms.names.push_back(header.FormId + "=" + description->FormName);
     }
     sortIgnoringCase(forms.formIds);
     sortIgnoringCase(forms.prefixed);
