@@ -208,7 +208,12 @@ bool DynamicPages::setInstanceValue(int instance, std::uint16_t did, const std::
     if (!page.Dynamic() || instance < 0 || instance >= page.InstanceCount) return false;
     const std::string value = formattedValue(field->props(), text);
     storedText(page, instance, *field) = value;
-    if (instance == screenInstance(*field)) assignValue(form_, *field, value);
+    if (instance != screenInstance(*field)) return true;
+    // A shared field's owner hands its value to every instance, as leaving it does.
+    if (field->props().FPF || field->props().LPF) {
+        for (int k = 0; k < page.InstanceCount; ++k) storedText(page, k, *field) = value;
+    }
+    assignValue(form_, *field, value);
     return true;
 }
 

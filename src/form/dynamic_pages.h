@@ -57,8 +57,9 @@ class DynamicPages {
     // The slot of (instance, _DID) on a dynamic page; nullopt when there is none.
     std::optional<std::string> instanceValue(int instance, std::uint16_t did) const;
     // Stores the text's formatted value in the slot, and on the screen when the instance is the
-    // one the screen shows for the field (screenInstance); false when the identifier is not on a
-    // dynamic page or the instance does not exist.
+    // one the screen shows for the field (screenInstance); a shared field's owner hands it to
+    // every instance's slot. False when the identifier is not on a dynamic page or the instance
+    // does not exist.
     bool setInstanceValue(int instance, std::uint16_t did, const std::string& text);
     // Writes the field's screen value into its slot of the shown instance (leaving a field).
     void commitField(const TDE& field);

@@ -147,12 +147,18 @@ std::string shortcutText(const CommandInfo& info) {
 }
 
 std::optional<Command> menuTwin(Command button) {
+    // "Nyomtatás" has rules of its own: it stays enabled in a view-mode run, where the print
+    // menu items are off.
     static constexpr std::pair<Command, Command> kTwins[] = {
-        {C::NewButton, C::NewForm},          {C::OpenButton, C::OpenForm},
-        {C::SaveButton, C::SaveForm},        {C::CommentButton, C::Comment},
-        {C::UploadButton, C::GatewayUpload}, {C::PrintButton, C::Print},
-        {C::CheckButton, C::Check},          {C::ClearButton, C::ClearData},
-        {C::SettingsButton, C::Settings},    {C::ExitButton, C::Exit},
+        {C::NewButton, C::NewForm},
+        {C::OpenButton, C::OpenForm},
+        {C::SaveButton, C::SaveForm},
+        {C::CommentButton, C::Comment},
+        {C::UploadButton, C::GatewayUpload},
+        {C::CheckButton, C::Check},
+        {C::ClearButton, C::ClearData},
+        {C::SettingsButton, C::Settings},
+        {C::ExitButton, C::Exit},
     };
     for (const auto& [b, twin] : kTwins) {
         if (b == button) return twin;

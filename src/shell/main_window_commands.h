@@ -199,8 +199,8 @@ class CommandStates {
     std::array<CommandState, kCommandCount> states_{};
 };
 
-// The menu item a toolbar button stands for; none for a button of its own (help desk, zoom,
-// calculator).
+// The menu item a toolbar button stands for; none for a button with rules of its own (help
+// desk, print, zoom, calculator).
 std::optional<Command> menuTwin(Command button);
 
 // The enabling rules, recomputed after every command that changes the state. An item of a

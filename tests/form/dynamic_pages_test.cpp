@@ -400,6 +400,9 @@ TEST(DynamicPages, ASharedFieldShowsItsOwnersValue) {
         EXPECT_EQ(c.field->Value, c.shown) << c.field->VID() << " " << c.instance;
         EXPECT_EQ(pages.instanceValue(c.instance, c.field->DID()), c.text);
     }
+    // The owner's value went into every slot; the others' only into their own.
+    EXPECT_EQ(pages.instanceValue(0, f.last->DID()), "L");
+    EXPECT_EQ(pages.instanceValue(2, f.first->DID()), "F");
 }
 
 // The deletion hook calculates from the screen: it already shows the instance that took the

@@ -413,7 +413,7 @@ TEST_F(MainWindowTest, InstalledFormsListsTheTemplateFolder) {
     });
     window->runCommand(C::InstalledFormsList);
     EXPECT_EQ(titles, (QStringList{QString::fromUtf8("Nyomtatvány"), QString::fromUtf8("Verzió"),
-                                   QStringLiteral("File")}));
+                                   QStringLiteral("File"), QString::fromUtf8("Megnevezés")}));
     EXPECT_EQ(rows, 0);
 }
 

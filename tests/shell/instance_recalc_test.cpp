@@ -46,12 +46,21 @@ Values calculatedValues(FormSession& session) {
 
 class InstanceRecalcTest : public ::testing::Test {
   protected:
-    FormSession& open(const std::string& formId) {
-        bev = test::installBundledForm(folder.path(), system, formId);
+    // The program started on the form's template: it opens without its package's key.
+    FormSessionSettings settings() const {
         FormSessionSettings settings = test::demoSessionSettings(folder.path());
         settings.startTemplate = bev;
-        session = std::make_unique<FormSession>(settings, options, ui, system);
+        return settings;
+    }
+
+    FormSession& open(const std::string& formId) {
+        bev = test::installBundledForm(folder.path(), system, formId);
+        session = std::make_unique<FormSession>(settings(), options, ui, system);
         EXPECT_TRUE(session->newForm(bev));
+        // The taxpayer's data, without which nothing is saved.
+        session->fillCommonItem(text::W("Adózó neve"), "Teszt Elek");
+        session->fillCommonItem(text::W("Adózó adószáma"), "12345676112");
+        session->fillCommonItem(text::W("Adózó adóazonosító jele"), "8123456786");
         return *session;
     }
 
@@ -87,7 +96,7 @@ class InstanceRecalcTest : public ::testing::Test {
     void expectSavedFileRecalculated(const std::string& step) {
         ASSERT_TRUE(session->save()) << step;
         const fs::path file = session->dataFile().CurrentDataFile;
-        FormSession check(test::demoSessionSettings(folder.path()), options, ui, system);
+        FormSession check(settings(), options, ui, system);
         ASSERT_TRUE(check.openTemplate(bev, false));
         ASSERT_TRUE(form::loadDataFile(check.form(), file).ok);
         const Values saved = calculatedValues(check);
@@ -165,7 +174,9 @@ TEST_F(InstanceRecalcTest, DeletingAnInstanceLeavesTheRunningTotalOfTheOthers) {
         ASSERT_FALSE(supplement.Disabled);
         session->pages().activatePage(supplement);
         for (std::size_t i = 0; i < c.amounts.size(); ++i) {
-            if (i > 0) ASSERT_TRUE(session->pages().createAfterCurrent());
+            if (i > 0) {
+                ASSERT_TRUE(session->pages().createAfterCurrent());
+            }
             enter("tetel_osszeg", c.amounts[i]);
         }
         session->pages().showInstance(supplement, c.deleted - 1);
