@@ -456,7 +456,7 @@ bool FieldEntry::openValueList() {
 }
 
 bool FieldEntry::typeIntoValueList(TDE& field, unsigned char key) {
-    if (!writable(field) || (!valueList_ && !openValueList())) return false;
+    if (!writable(field) || !valueList_) return false;
     const auto matching = [this](const std::string& prefix) -> std::optional<std::size_t> {
         const std::string wanted = text::toLower(prefix);
         for (std::size_t i = 0; i < valueList_->entries.size(); ++i) {

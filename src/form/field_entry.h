@@ -125,8 +125,8 @@ class FieldEntry {
     void setRaw(TDE& field, const std::string& raw);
     // False when the key was refused.
     bool typeKey(TDE& field, unsigned char key);
-    // A typed character on a value-list field selects the entry whose code starts with the
-    // characters typed so far (opening the list); false when none does.
+    // A typed character on a value-list field with its list open selects the entry whose code
+    // starts with the characters typed so far; false when none does or the list is closed.
     bool typeIntoValueList(TDE& field, unsigned char key);
     void refuseKey(const TDE& field);
     static std::string lockedText();

@@ -85,6 +85,13 @@ class ValueListPopup : public QListWidget {
         setFocus();
     }
 
+    // Typed characters select the entry whose code starts with them.
+    void type(const QString& typed) {
+        for (const char32_t character : typed.toUcs4()) entry_.keyPress(character);
+        showSelection();
+        changed_();
+    }
+
     // The row of the entry the field entry has selected.
     void showSelection() {
         const auto& state = entry_.valueList();
@@ -122,10 +129,7 @@ class ValueListPopup : public QListWidget {
             close(false);
         } else if (const QString typed = event->text();
                    !typed.isEmpty() && typed.front().unicode() >= 32) {
-            // Typed characters select the entry whose code starts with them.
-            for (const char32_t character : typed.toUcs4()) entry_.keyPress(character);
-            showSelection();
-            changed_();
+            type(typed);
         } else {
             QListWidget::keyPressEvent(event);
         }
@@ -341,11 +345,16 @@ void PageView::keyPressEvent(QKeyEvent* event) {
         QWidget::keyPressEvent(event);
         return;
     }
+    // A character typed into a value-list field opens its list first: the list takes it.
+    const TDE* focused = entry_.focused();
+    if (focused != nullptr && !focused->props().VL.empty() && !entry_.valueList() &&
+        openValueListBelowField()) {
+        popup_->type(typed);
+        return;
+    }
     for (const char32_t character : typed.toUcs4()) {
         if (character >= 32) entry_.keyPress(character);
     }
-    // Typing into a value-list field opened its list on the matching entry.
-    if (entry_.valueList() && !popup_->isVisible() && openValueListBelowField()) return;
     changed();
 }
 
