@@ -118,7 +118,8 @@ void setShortcuts(QAction* action, const CommandInfo& info) {
 QStyle::StandardPixmap buttonIcon(Command c) {
     switch (c) {
         case C::NewButton:
-            return QStyle::SP_FileIcon;
+            // A coloured picture: the plain page looks the same enabled and disabled.
+            return QStyle::SP_FileDialogNewFolder;
         case C::OpenButton:
             return QStyle::SP_DialogOpenButton;
         case C::SaveButton:
