@@ -113,6 +113,10 @@ class TAlgoritmus {
     void RecalcDynamicPage(PageIndex page);
     void RecalcLastPageGroup(PageIndex page);
     void RecalcAllDynamicPages();
+    // The full recalculation: the special variables, every variable, page rule and calculated
+    // field, then every instance of every dynamic page; each page shows the instance it showed
+    // before. Every calculated value afterwards is what the formulas give.
+    void RecalcFull();
     void RecalcConditionalAssignments();
     // Computes the calculated fields that are not visible, on every instance of their page
     // (through `EvalInstance`), without propagation.

@@ -277,21 +277,31 @@ bool TAlgoritmus::computeCalculatedField(CalculatedField& calculated) {
     context_.SetCurrentTarget(field);
     const std::optional<std::string> value = convertedValue(calculated, false);
     context_.ClearCurrentTarget();
-    if (!value || *value == form.ReadFieldValue(field)) return false;
+    if (!value) return false;
     if (!calcHandlingOn && hooks.overwritable && hooks.overwritable(field)) return false;
     const PageIndex page = form.FieldPage(field);
     const bool dynamic = form.IsDynamic(page);
     const int evalInstance = form.EvalInstance(page);
+    // On a dynamic page the value belongs to the instance computed (the shown one unless an
+    // instance is being evaluated); the page decides whether the screen shows it.
+    const int instance = evalInstance >= 0 ? evalInstance : form.CurrentInstance(page);
     const auto write = [&] {
-        if (dynamic && evalInstance >= 0) {
-            form.WriteFieldInstance(evalInstance, field, *value);
-            return;
+        if (dynamic) {
+            form.WriteFieldInstance(instance, field, *value);
+        } else {
+            form.WriteFieldValue(field, *value);
         }
-        form.WriteFieldValue(field, *value);
-        if (dynamic) form.WriteFieldInstance(form.CurrentInstance(page), field, *value);
     };
+    const auto written = [&] {
+        return dynamic ? form.ReadFieldInstance(instance, field) : form.ReadFieldValue(field);
+    };
+    if (*value == written()) {
+        // The instance holds it already; the screen may still show an older owner's value.
+        if (dynamic) write();
+        return false;
+    }
     write();
-    if (!form.FieldFloat(field) && !text::equalsIgnoreCase(form.ReadFieldValue(field), *value)) {
+    if (!form.FieldFloat(field) && !text::equalsIgnoreCase(written(), *value)) {
         write();
         const std::string vid(form.FieldVid(field));
         showError(W("A(z) ") + vid + W(" kódú számított mezőbe NEM írható be a következő érték (") +
@@ -312,7 +322,9 @@ void TAlgoritmus::previousInstanceChain(std::string_view name) {
         prevGuard_ = true;
         {
             EvalInstanceGuard guard(*form, {page});
-            for (int k = form->CurrentInstance(page); k < form->InstanceCount(page); ++k) {
+            // From the first instance: an earlier instance's value may be stale (a shared
+            // field hands the owner's value to every instance).
+            for (int k = 0; k < form->InstanceCount(page); ++k) {
                 form->SetEvalInstance(page, k);
                 ComputeTarget(prevTargets_[j], true);
             }
@@ -399,6 +411,24 @@ void TAlgoritmus::RecalcAllDynamicPages() {
             RecalcDynamicPage(page);
             RecalcLastPageGroup(page);
         }
+    }
+}
+
+void TAlgoritmus::RecalcFull() {
+    FormAccess* form = context_.Form();
+    if (form == nullptr) return;
+    RecalcScope scope(recalcDepth_, cycleReported_);
+    std::vector<int> shown;
+    for (PageIndex page = 0; page < form->PageCount(); ++page)
+        shown.push_back(form->CurrentInstance(page));
+    RecalcSpecials();
+    RecalcAll(true);
+    RecalcAllDynamicPages();
+    if (!hooks.showInstance) return;
+    for (PageIndex page = 0; page < form->PageCount(); ++page) {
+        const int instance = shown[static_cast<std::size_t>(page)];
+        if (form->IsDynamic(page) && form->CurrentInstance(page) != instance)
+            hooks.showInstance(page, instance);
     }
 }
 

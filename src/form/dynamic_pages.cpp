@@ -60,6 +60,13 @@ bool DynamicPages::sharedLocked(const TDE& field) {
     return false;
 }
 
+int DynamicPages::screenInstance(const TDE& field) {
+    const TPG& page = *field.page();
+    if (field.props().LPF) return page.InstanceCount - 1;
+    if (field.props().FPF) return 0;
+    return page.CurrentInstance;
+}
+
 bool DynamicPages::showInstance(TPG& page, int i) {
     // A page that is not dynamic keeps no instance store: there is nothing to show.
     if (!page.Dynamic()) return false;
@@ -161,9 +168,10 @@ bool DynamicPages::deleteInstance(TPG& page, int a) {
     page.InstanceCount -= 1;
     // The shown instance keeps showing the same data: an earlier deletion moves it down by one.
     if (a < page.CurrentInstance) page.CurrentInstance -= 1;
-    if (!loading() && OnDeleteDPage) OnDeleteDPage(page, a);
-    // The shown instance itself was deleted: its successor has moved into its place.
+    // The shown instance itself was deleted: its successor has moved into its place. The screen
+    // is in step before the hook calculates from it.
     if (!shownIsLast && (c == 0 || c == a)) showInstance(page, page.CurrentInstance);
+    if (!loading() && OnDeleteDPage) OnDeleteDPage(page, a);
     return true;
 }
 
@@ -200,7 +208,12 @@ bool DynamicPages::setInstanceValue(int instance, std::uint16_t did, const std::
     if (!page.Dynamic() || instance < 0 || instance >= page.InstanceCount) return false;
     const std::string value = formattedValue(field->props(), text);
     storedText(page, instance, *field) = value;
-    if (instance == page.CurrentInstance) assignValue(form_, *field, value);
+    if (instance != screenInstance(*field)) return true;
+    // A shared field's owner hands its value to every instance, as leaving it does.
+    if (field->props().FPF || field->props().LPF) {
+        for (int k = 0; k < page.InstanceCount; ++k) storedText(page, k, *field) = value;
+    }
+    assignValue(form_, *field, value);
     return true;
 }
 

@@ -56,12 +56,17 @@ class DynamicPages {
 
     // The slot of (instance, _DID) on a dynamic page; nullopt when there is none.
     std::optional<std::string> instanceValue(int instance, std::uint16_t did) const;
-    // Stores the text's formatted value in the slot, and on the screen when the instance is shown;
-    // false when the identifier is not on a dynamic page or the instance does not exist.
+    // Stores the text's formatted value in the slot, and on the screen when the instance is the
+    // one the screen shows for the field (screenInstance); a shared field's owner hands it to
+    // every instance's slot. False when the identifier is not on a dynamic page or the instance
+    // does not exist.
     bool setInstanceValue(int instance, std::uint16_t did, const std::string& text);
     // Writes the field's screen value into its slot of the shown instance (leaving a field).
     void commitField(const TDE& field);
 
+    // The instance whose value the field shows on the screen: a shared field's owner (the last
+    // instance for _LPF, the first for _FPF), else the shown instance.
+    static int screenInstance(const TDE& field);
     // True when the field is locked on the shown instance because another instance owns its
     // value (_FPF off the first instance, _LPF off the last).
     static bool sharedLocked(const TDE& field);

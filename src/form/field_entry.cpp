@@ -264,22 +264,32 @@ void FieldEntry::keyDown(EntryKey key) {
     }
 }
 
+namespace {
+
+// The characters a field without a decimal picture takes: its picture's positions, else _ML
+// (none: 65535).
+std::size_t typedLength(const FieldProps& p) {
+    const PictureParts parts = splitPicture(p.F);
+    if (parts.free()) return p.ML == 0 ? 65535u : p.ML;
+    return static_cast<std::size_t>(std::count(parts.layout.begin(), parts.layout.end(), '#'));
+}
+
+}  // namespace
+
 bool FieldEntry::fitsLength(const TDE& field, const std::string& raw) const {
     const FieldProps& p = field.props();
-    const PictureParts parts = splitPicture(p.F);
     if (isDecimalPicture(p)) {
+        const PictureParts parts = splitPicture(p.F);
         const std::size_t point = raw.find('.');
         const std::size_t integer = std::min(point, raw.size());
         const std::size_t decimals = point == std::string::npos ? 0 : raw.size() - point - 1;
         return integer <= static_cast<std::size_t>(integerPositions(parts.layout)) &&
                decimals <= static_cast<std::size_t>(decimalPositions(parts.layout));
     }
-    if (parts.free()) return raw.size() <= (p.ML == 0 ? 65535u : p.ML);
-    return raw.size() <=
-           static_cast<std::size_t>(std::count(parts.layout.begin(), parts.layout.end(), '#'));
+    return raw.size() <= typedLength(p);
 }
 
-void FieldEntry::typeKey(TDE& field, unsigned char key) {
+bool FieldEntry::typeKey(TDE& field, unsigned char key) {
     const FieldProps& p = field.props();
     std::string raw = field.RawText;
     int caret = std::clamp(field.Caret, 1, static_cast<int>(raw.size()) + 1);
@@ -287,9 +297,9 @@ void FieldEntry::typeKey(TDE& field, unsigned char key) {
     if (p.DT == TDataType::dtLogical) {
         if (key != '\r') setRaw(field, raw.empty() ? "X" : "");
         field.Caret = 1;
-        return;
+        return true;
     }
-    if (!acceptsKey(p.DT, key)) return;
+    if (!acceptsKey(p.DT, key)) return false;
     if (firstKeyReplaces_ && settings.OverwriteMode) {
         raw.clear();
         caret = 1;
@@ -298,19 +308,19 @@ void FieldEntry::typeKey(TDE& field, unsigned char key) {
 
     const bool number = isNumberType(p.DT);
     if (number && (key == ',' || key == '.')) {
-        if (!p.FLOAT) return;
+        if (!p.FLOAT) return false;
         if (raw.find('.') == std::string::npos) raw += '.';
         caret = static_cast<int>(raw.find('.')) + 2;
     } else if (isSignedType(p.DT) && key == '-') {
-        if (!raw.empty() && raw.front() == '-') return;
+        if (!raw.empty() && raw.front() == '-') return false;
         raw.insert(0, "-");
         ++caret;
     } else if (isSignedType(p.DT) && key == '+') {
-        if (raw.empty() || raw.front() != '-') return;
+        if (raw.empty() || raw.front() != '-') return false;
         raw.erase(0, 1);
         if (caret > 1) --caret;
     } else if (number && (key == ',' || key == '.' || key == '+' || key == '-')) {
-        return;
+        return false;
     } else {
         const bool afterSign =
             isSignedType(p.DT) && caret == 1 && !raw.empty() && raw.front() == '-';
@@ -322,21 +332,80 @@ void FieldEntry::typeKey(TDE& field, unsigned char key) {
         raw.insert(static_cast<std::size_t>(caret - 1), 1, stored);
         ++caret;
     }
-    if (!fitsLength(field, raw)) return;
+    if (!fitsLength(field, raw)) return false;
     const std::size_t before = raw.size();
     setRaw(field, raw);
     // Normalisation may drop characters before the caret (leading zeros).
     caret -= static_cast<int>(before) - static_cast<int>(field.RawText.size());
     field.Caret = std::clamp(caret, 1, static_cast<int>(field.RawText.size()) + 1);
+    return true;
 }
 
 void FieldEntry::keyPress(char32_t character) {
     if (!form_.Editable || focused_ == nullptr) return;
     const int byte = text::fromUnicode(character);
-    if (byte < 0 || (byte < 32 && byte != '\r')) return;
+    if (byte < 32 && byte != '\r') {
+        if (byte < 0) refuseKey(*focused_);
+        return;
+    }
     TDE& field = *focused_;
-    if (!field.props().VL.empty() || !writable(field)) return;
-    typeKey(field, static_cast<unsigned char>(byte));
+    if (!field.props().VL.empty()) {
+        if (!typeIntoValueList(field, static_cast<unsigned char>(byte))) refuseKey(field);
+        return;
+    }
+    if (!writable(field) || !typeKey(field, static_cast<unsigned char>(byte))) refuseKey(field);
+}
+
+void FieldEntry::refuseKey(const TDE& field) {
+    if (interaction_ != nullptr) interaction_->beep();
+    if (OnKeyRefused) OnKeyRefused(writable(field) ? acceptedKeysText(field) : lockedText());
+}
+
+std::string FieldEntry::lockedText() {
+    return text::W("A mező nem módosítható.");
+}
+
+std::string FieldEntry::acceptedKeysText(const TDE& field) const {
+    const FieldProps& p = field.props();
+    if (!p.VL.empty()) return text::W("A mező értéke a listából választható (Alt+Le, F4).");
+    std::string accepts;
+    switch (p.DT) {
+        case TDataType::dtMoney:
+        case TDataType::dtNums:
+        case TDataType::dtCode:
+            accepts = p.FLOAT ? text::W("A mezőbe számjegyek és tizedesjel írhatók.")
+                              : text::W("A mezőbe csak számjegyek írhatók.");
+            break;
+        case TDataType::dtSMoney:
+        case TDataType::dtSNums:
+            accepts = p.FLOAT ? text::W("A mezőbe számjegyek, előjel és tizedesjel írhatók.")
+                              : text::W("A mezőbe számjegyek és előjel írhatók.");
+            break;
+        case TDataType::dtDate:
+            accepts = text::W("A dátum számjegyei írhatók (ééééhhnn).");
+            break;
+        case TDataType::dtChNuUp:
+            accepts = text::W("A mezőbe betűk és számjegyek írhatók.");
+            break;
+        case TDataType::dtAlNu:
+            accepts = text::W("A mezőbe számjegy nem írható.");
+            break;
+        case TDataType::dtChUpEn:
+            accepts = text::W("A mezőbe az angol ábécé betűi írhatók.");
+            break;
+        case TDataType::dtChUpHu:
+            accepts = text::W("A mezőbe a magyar ábécé betűi írhatók.");
+            break;
+        case TDataType::dtLogical:
+        case TDataType::dtAll:
+            break;
+    }
+    const std::size_t length = isDecimalPicture(p) ? 0 : typedLength(p);
+    if (length > 0 && length < 65535) {
+        if (!accepts.empty()) accepts += ' ';
+        accepts += text::W("Legfeljebb ") + std::to_string(length) + text::W(" karakter.");
+    }
+    return accepts;
 }
 
 void FieldEntry::copy() {
@@ -384,6 +453,27 @@ bool FieldEntry::openValueList() {
     }
     valueList_ = std::move(state);
     return true;
+}
+
+bool FieldEntry::typeIntoValueList(TDE& field, unsigned char key) {
+    if (!writable(field) || !valueList_) return false;
+    const auto matching = [this](const std::string& prefix) -> std::optional<std::size_t> {
+        const std::string wanted = text::toLower(prefix);
+        for (std::size_t i = 0; i < valueList_->entries.size(); ++i) {
+            if (text::toLower(valueList_->entries[i].code).starts_with(wanted)) return i;
+        }
+        return std::nullopt;
+    };
+    // The characters typed so far, else this one alone starts a new code.
+    std::string typed = valueList_->typed + static_cast<char>(key);
+    std::optional<std::size_t> found = matching(typed);
+    if (!found) {
+        typed = std::string(1, static_cast<char>(key));
+        found = matching(typed);
+    }
+    if (!found) return false;
+    valueList_->typed = typed;
+    return chooseValue(*found);
 }
 
 bool FieldEntry::chooseValue(std::size_t line) {

@@ -58,6 +58,7 @@ struct ValueListState {
     std::vector<ValueListEntry> entries;
     std::optional<std::size_t> selected;
     std::string rememberedRaw;  // restored by Escape
+    std::string typed;          // the characters typed while it is open
     // The shown lines: the code padded to _ML + 1 characters, a space and the text.
     std::vector<std::string> lines() const;
 };
@@ -114,10 +115,21 @@ class FieldEntry {
 
     // The exit handler's last step, for the calculation engine.
     std::function<void(TDE&)> OnEditExit;
+    // A typed key the focused field refused (it was dropped as before): after the beep, the
+    // short text of what the field accepts (Windows-1250), for the status bar.
+    std::function<void(const std::string&)> OnKeyRefused;
+    // What the field accepts from the keyboard, as OnKeyRefused words it (Windows-1250).
+    std::string acceptedKeysText(const TDE& field) const;
 
   private:
     void setRaw(TDE& field, const std::string& raw);
-    void typeKey(TDE& field, unsigned char key);
+    // False when the key was refused.
+    bool typeKey(TDE& field, unsigned char key);
+    // A typed character on a value-list field with its list open selects the entry whose code
+    // starts with the characters typed so far; false when none does or the list is closed.
+    bool typeIntoValueList(TDE& field, unsigned char key);
+    void refuseKey(const TDE& field);
+    static std::string lockedText();
     bool fitsLength(const TDE& field, const std::string& raw) const;
     TDE* stepField(const TDE& from, int step) const;
     TDE* edgeField(const TPG& page, bool last) const;

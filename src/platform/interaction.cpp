@@ -41,26 +41,28 @@ std::string_view schemeOf(std::string_view target) {
 }  // namespace
 
 MessageBoxLayout errorBox(const std::string& text) {
-    return {kErrorCaption, text, Icon::Error, {okButton()}, Answer::Yes};
+    return {kErrorCaption, text, Icon::Error, {okButton()}, Answer::Yes, Answer::Yes};
 }
 
 MessageBoxLayout warningBox(const std::string& text) {
-    return {kWarningCaption, text, Icon::Information, {okButton()}, Answer::Yes};
+    return {kWarningCaption, text, Icon::Information, {okButton()}, Answer::Yes, Answer::Yes};
 }
 
 MessageBoxLayout questionBox(const std::string& text, Buttons buttons) {
-    MessageBoxLayout layout{kQuestionCaption, text, Icon::Confirmation, {}, Answer::No};
+    MessageBoxLayout layout{kQuestionCaption, text,       Icon::Confirmation, {},
+                            Answer::No,       Answer::Yes};
     layout.buttons.push_back({text::W("&Igen"), Answer::Yes});
     layout.buttons.push_back({text::W("&Nem"), Answer::No});
     if (buttons == Buttons::YesNoCancel) {
         layout.buttons.push_back({text::W("&Mégsem"), Answer::Cancel});
         layout.dismissAnswer = Answer::Cancel;
     }
+    if (buttons == Buttons::YesNoSafe) layout.defaultAnswer = Answer::No;
     return layout;
 }
 
 MessageBoxLayout informationBox(const std::string& caption, const std::string& text) {
-    return {caption, text, Icon::Information, {okButton()}, Answer::Yes};
+    return {caption, text, Icon::Information, {okButton()}, Answer::Yes, Answer::Yes};
 }
 
 std::optional<Answer> parseAnswer(std::string_view utf8) {
@@ -79,7 +81,7 @@ std::optional<Answer> parseAnswer(std::string_view utf8) {
 }
 
 Answer fitAnswer(Answer answer, Buttons buttons) {
-    return answer == Answer::Cancel && buttons == Buttons::YesNo ? Answer::No : answer;
+    return answer == Answer::Cancel && buttons != Buttons::YesNoCancel ? Answer::No : answer;
 }
 
 std::string displayText(std::string_view cp1250) {
@@ -300,6 +302,15 @@ bool ScriptedInteraction::shellOpen(const std::string& target) {
 void RecordingInteraction::report(const std::string& kind, const std::string& caption,
                                   const std::string& text) {
     records_.push_back({kind, caption, text});
+}
+
+Answer RecordingInteraction::question(const std::string& text, Buttons buttons) {
+    questionButtons_.push_back(buttons);
+    return ScriptedInteraction::question(text, buttons);
+}
+
+void RecordingInteraction::beep() {
+    records_.push_back({"beep", "", ""});
 }
 
 std::vector<std::string> RecordingInteraction::texts(const std::string& kind) const {

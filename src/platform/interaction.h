@@ -27,7 +27,8 @@ inline constexpr const char* kQuestionCaption = "K\xE9rd\xE9s";
 
 enum class Answer { Yes, No, Cancel };
 
-enum class Buttons { YesNo, YesNoCancel };
+// YesNoSafe: a Yes/No question whose "Igen" deletes or overwrites: "Nem" is the default button.
+enum class Buttons { YesNo, YesNoCancel, YesNoSafe };
 
 // A notice window: a title line, paragraphs, an optional link, an optional read-only memo and an
 // optional "do not show again" check box above one confirming button.
@@ -92,6 +93,8 @@ class Interaction {
 
     // Opens a document or a web address with the desktop's handler; false when it could not.
     virtual bool shellOpen(const std::string& target) = 0;
+    // The system beep (a key the focused field refused); silent unless a user is there.
+    virtual void beep() {}
 };
 
 // Runs without a user. Answers are taken in order from a queue, one per call that needs one:
@@ -150,7 +153,7 @@ class RecordingInteraction : public ScriptedInteraction {
   public:
     struct Record {
         std::string kind;     // "error", "warning", "question", "information", "notice",
-                              // "choose", "wait", "progress", "chooser", "shellOpen"
+                              // "choose", "wait", "progress", "chooser", "shellOpen", "beep"
         std::string caption;  // Windows-1250
         std::string text;     // Windows-1250; for a notice its title and paragraphs joined by "\r"
     };
@@ -158,6 +161,11 @@ class RecordingInteraction : public ScriptedInteraction {
     using ScriptedInteraction::ScriptedInteraction;
 
     const std::vector<Record>& records() const { return records_; }
+    // Recorded as a "beep" record with an empty caption and text.
+    void beep() override;
+    // Recorded as a "question" record; its buttons are kept in questionButtons().
+    Answer question(const std::string& text, Buttons buttons = Buttons::YesNo) override;
+    const std::vector<Buttons>& questionButtons() const { return questionButtons_; }
     // Texts of the records of one kind, in order.
     std::vector<std::string> texts(const std::string& kind) const;
     void clear() { records_.clear(); }
@@ -168,6 +176,7 @@ class RecordingInteraction : public ScriptedInteraction {
 
   private:
     std::vector<Record> records_;
+    std::vector<Buttons> questionButtons_;
 };
 
 }  // namespace zeno

@@ -26,7 +26,8 @@ struct MessageBoxLayout {
     std::string text;     // Windows-1250, lines separated by a carriage return
     Icon icon = Icon::None;
     std::vector<MessageButton> buttons;
-    Answer dismissAnswer = Answer::No;  // closed with Escape or by the window's close button
+    Answer dismissAnswer = Answer::No;   // closed with Escape or by the window's close button
+    Answer defaultAnswer = Answer::Yes;  // the button Enter presses (the first one unless set)
 };
 
 // The three fixed uses of the message dialog and the plain information box.

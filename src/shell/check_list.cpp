@@ -69,6 +69,10 @@ std::vector<std::size_t> visibleItems(const std::vector<calc::CheckItem>& items,
     return listed;
 }
 
+std::string cleanCheckText() {
+    return text::W("A nyomtatvány hibátlan!");
+}
+
 std::optional<std::size_t> paneRow(std::optional<std::size_t> selected, std::size_t rowCount) {
     if (rowCount == 0) return std::nullopt;
     if (selected && *selected < rowCount) return selected;

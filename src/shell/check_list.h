@@ -35,6 +35,9 @@ std::string itemPaneText(std::string_view text);
 // that is not a warning.
 std::vector<std::size_t> visibleItems(const std::vector<calc::CheckItem>& items, bool showWarnings);
 
+// The text pane after a check run that listed nothing: "A nyomtatvány hibátlan!".
+std::string cleanCheckText();
+
 // The list row the text pane shows: the selected one, else the first; none for an empty list.
 std::optional<std::size_t> paneRow(std::optional<std::size_t> selected, std::size_t rowCount);
 

@@ -105,6 +105,10 @@ bool LoggingInteraction::shellOpen(const std::string& target) {
     return inner_.shellOpen(target);
 }
 
+void LoggingInteraction::beep() {
+    inner_.beep();
+}
+
 // ---- the runs ----
 
 std::vector<std::filesystem::path> installedTemplates(const std::filesystem::path& templateDir) {

@@ -67,6 +67,7 @@ class LoggingInteraction : public Interaction {
                                               const std::string& startPath,
                                               const std::vector<FileFilter>& filters) override;
     bool shellOpen(const std::string& target) override;
+    void beep() override;
 
   private:
     BatchLog log_;

@@ -72,6 +72,10 @@ std::optional<fs::path> InstalledForms::templatePath(std::string_view formId) co
     return files::pathFromText(*path);
 }
 
+std::string InstalledForms::nameOf(std::string_view formId) const {
+    return entryValue(names, formId, '=').value_or(std::string());
+}
+
 std::optional<std::string> InstalledForms::prefixOf(std::string_view formId) const {
     return entryValue(prefixed, formId, '=');
 }
@@ -94,13 +98,17 @@ InstalledForms buildCatalogue(const CatalogueRequest& request) {
         const form::TemplateHeaderRead read = form::readTemplateHeaderFile(file);
         if (!read.isTemplate()) continue;
         const form::TNYRec& header = read.value;
-        const std::string prefix = readCompanionDescription(file, request.generalMode).value.Prefix;
+        const CompanionDescription description =
+            readCompanionDescription(file, request.generalMode);
+        const std::string& prefix = description.value.Prefix;
         if (!prefix.empty()) forms.prefixed.push_back(header.FormId + "=" + prefix);
         if (leftOut(prefix, request)) continue;
         forms.formIds.push_back(header.FormId);
         forms.organisations.push_back(
             header.FormId + "=" + (request.generalMode ? prefix : std::string(kAuthorityPrefix)));
         forms.paths.push_back(header.FormId + "$" + *pathText);
+        if (!description.value.FormName.empty())
+            forms.names.push_back(header.FormId + "=" + description.value.FormName);
     }
     sortIgnoringCase(forms.formIds);
     sortIgnoringCase(forms.prefixed);

@@ -28,8 +28,12 @@ struct InstalledForms {
     // The lower-cased identifier of the template the program was started on, else empty: the
     // open dialog lists only that form's data files.
     std::string startTemplateFilter;
+    // "<FormId>=<name>" for every listed form whose package description names it.
+    std::vector<std::string> names;
 
     bool empty() const { return formIds.empty(); }
+    // The form's name from its package description; empty when it has none.
+    std::string nameOf(std::string_view formId) const;
 
     // The template of a form identifier (list 4, first entry beginning with the identifier and
     // "$", without regard to case); nullopt when the form is not installed.

@@ -88,21 +88,13 @@ void FormSession::Private::installHooks() {
     checks_.hooks.pageDisabled = [this](PageIndex page) { return access_.Page(page).Disabled; };
 
     entry_.OnEditExit = [this](form::TDE& field) { fieldLeft(field); };
+    // A refused key: the beep came from field entry; the status bar says what the field takes.
+    entry_.OnKeyRefused = [this](const std::string& accepts) { status(4, accepts); };
     pages_.OnPageLeave = [this](const std::string& pid) { pageLeft(pid); };
-    pages_.OnAfterCreateDPage = [this](form::TPG& page, int) {
-        const auto index = pageIndexOf(page);
-        if (!index) return;
-        algorithm_.RecalcSpecials();
-        algorithm_.RecalcDynamicPage(*index);
-        algorithm_.RecalcLastPageGroup(*index);
-    };
-    pages_.OnDeleteDPage = [this](form::TPG& page, int) {
-        const auto index = pageIndexOf(page);
-        if (!index) return;
-        algorithm_.RecalcDynamicPage(*index);
-        algorithm_.RecalcLastPageGroup(*index);
-        algorithm_.RecalcSpecials();
-    };
+    // An instance inserted or deleted moves the sums, the counts and the chains over the
+    // instances: everything is calculated again, as the recalculation command does.
+    pages_.OnAfterCreateDPage = [this](form::TPG&, int) { instancesChanged(); };
+    pages_.OnDeleteDPage = [this](form::TPG&, int) { instancesChanged(); };
     dataFile_.hooks.PageLeave = [this](const std::string& pid) { pageLeft(pid); };
 }
 
@@ -139,6 +131,13 @@ void FormSession::Private::fieldLeft(form::TDE& field) {
             ui_.information(failure->caption, failure->text);
         }
     }
+}
+
+void FormSession::Private::instancesChanged() {
+    if (closing_ || !open_ || recalculating_) return;
+    recalculating_ = true;
+    algorithm_.RecalcFull();
+    recalculating_ = false;
 }
 
 void FormSession::Private::pageLeft(const std::string& pid) {
@@ -293,7 +292,7 @@ void FormSession::Private::calculateNewForm() {
         algorithm_.RecalcAll(false);
     } else {
         ui_.showWait(packageCheckWaitBox().text);
-        algorithm_.RecalcAll(true);
+        algorithm_.RecalcFull();
         ui_.hideWait();
         if (usesCalcCache(form_.FormId)) {
             std::vector<CalcCacheEntry> entries;
@@ -336,7 +335,7 @@ void FormSession::Private::fillBarcodeFromFile() {
     const std::string line = text.value.substr(0, text.value.find_first_of("\r\n"));
     if (line.empty()) return;
     fillCommonItem(text::W("Vonalkód"), line);
-    algorithm_.RecalcAll(true);
+    algorithm_.RecalcFull();
 }
 
 bool FormSession::Private::openDataFile(const std::filesystem::path& dataFile,
@@ -367,10 +366,16 @@ bool FormSession::Private::openDataFile(const std::filesystem::path& dataFile,
                     text::W("Ezért látható az üres nyomtatvány !!!"));
         dataFile_.close();
     } else {
-        algorithm_.RecalcSpecials();
-        algorithm_.RecalcAll(false);
-        algorithm_.RecalcConditionalAssignments();
         checks_.compareCalculated = dataFile_.extras.DataOrigin != form::kOriginProgram;
+        if (checks_.compareCalculated) {
+            // Another program's values stay as they came: the check compares them with the
+            // formulas.
+            algorithm_.RecalcSpecials();
+            algorithm_.RecalcAll(false);
+            algorithm_.RecalcConditionalAssignments();
+        } else {
+            algorithm_.RecalcFull();
+        }
     }
     if (!form_.pages().empty()) {
         form::TPG& first = *form_.pages().front();
@@ -408,7 +413,9 @@ bool FormSession::Private::save() {
 
 bool FormSession::Private::clearData() {
     if (!editable()) return false;
-    if (ui_.question(text::W("Törli a nyomtatvány eddigi adatait ?")) != Answer::Yes) return false;
+    if (ui_.question(text::W("Törli a nyomtatvány eddigi adatait ?"), Buttons::YesNoSafe) !=
+        Answer::Yes)
+        return false;
     const std::filesystem::path templatePath = templatePath_;
     if (!openTemplate(templatePath, false)) return false;
     form_.Editable = true;
@@ -419,7 +426,8 @@ bool FormSession::Private::clearData() {
 
 bool FormSession::Private::recalculate(bool ask) {
     if (!open_ || !calcOn()) return false;
-    if (ask && ui_.question(text::W("Indulhat a számított mezők újraszámítása ?")) != Answer::Yes)
+    if (ask && ui_.question(text::W("Indulhat a számított mezők újraszámítása ?"),
+                            Buttons::YesNoSafe) != Answer::Yes)
         return false;
     recalculateAll();
     reload();
@@ -427,8 +435,7 @@ bool FormSession::Private::recalculate(bool ask) {
 }
 
 void FormSession::Private::recalculateAll() {
-    algorithm_.RecalcAll(true);
-    algorithm_.RecalcAllDynamicPages();
+    algorithm_.RecalcFull();
 }
 
 void FormSession::Private::runCheck() {
@@ -574,7 +581,6 @@ bool FormSession::saveFieldDefinitions(const std::filesystem::path& startFolder)
 
 bool FormSession::recalculateDataFile(const std::filesystem::path& dataFile) {
     if (!form::loadDataFile(d->form(), dataFile).ok) return false;
-    d->algorithm().RecalcSpecials();
     d->recalculateAll();
     return true;
 }

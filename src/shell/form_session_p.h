@@ -98,6 +98,8 @@ class FormSession::Private {
     void fillBarcodeFromFile();
     void fieldLeft(form::TDE& field);
     void pageLeft(const std::string& pid);
+    // An instance of a dynamic page was inserted or deleted: the full recalculation.
+    void instancesChanged();
     std::optional<calc::PageIndex> pageIndexOf(const form::TPG& page) const;
     void reload();
 
@@ -121,7 +123,8 @@ class FormSession::Private {
 
     bool open_ = false;
     bool viewMode_ = false;
-    bool closing_ = false;  // no exit handler work while the form goes away
+    bool closing_ = false;        // no exit handler work while the form goes away
+    bool recalculating_ = false;  // the full recalculation after an instance command runs
     bool packageRefused_ = false;
     bool packageUnverified_ = false;
     bool restoredFromCache_ = false;

@@ -138,7 +138,13 @@ struct CommandInfo {
     const char* caption;            // UTF-8; for a toolbar button its hint
     const char* shortcut;           // "Ctrl+U", "F1" or ""
     Subsystem subsystem;
+    // The usual desktop key of the command where the program's own keys leave it free: it
+    // works beside `shortcut` and is named in the menu item too.
+    const char* desktopShortcut = "";
 };
+
+// The keys named in a command's menu item: "Ctrl+E, Ctrl+S"; empty without any.
+std::string shortcutText(const CommandInfo& info);
 
 // Every command in menu order, then the toolbar buttons left to right.
 std::span<const CommandInfo> commandTable();
@@ -193,8 +199,13 @@ class CommandStates {
     std::array<CommandState, kCommandCount> states_{};
 };
 
+// The menu item a toolbar button stands for; none for a button with rules of its own (help
+// desk, print, zoom, calculator).
+std::optional<Command> menuTwin(Command button);
+
 // The enabling rules, recomputed after every command that changes the state. An item of a
-// disabled menu is reported disabled too.
+// disabled menu is reported disabled too; a toolbar button is enabled exactly when its menu
+// twin is.
 CommandStates commandStates(const ProgramState& state);
 
 }  // namespace zeno::shell

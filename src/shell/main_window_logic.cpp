@@ -186,7 +186,7 @@ bool MainWindowLogic::close(const OpenFormState& form) {
         return false;
     }
     if (startup_.PublicMode && services_.ui.question(text::W("Kívánja törölni az adatfile-okat?"),
-                                                     Buttons::YesNo) == Answer::Yes) {
+                                                     Buttons::YesNoSafe) == Answer::Yes) {
         deletePublicDataFiles();
     }
     return true;

@@ -9,6 +9,7 @@
 #include "platform/files.h"
 #include "platform/ini_file.h"
 #include "platform/text_codec.h"
+#include "shell/package_description.h"
 #include "shell/zeno_ini.h"
 
 namespace zeno::shell {
@@ -26,6 +27,12 @@ std::optional<std::filesystem::path> helpIndex(const std::filesystem::path& prog
 
 std::string helpMissingMessage() {
     return text::W("Az zeno.hlp/zeno.chm nincs telepítve !!!\rKérem töltse le az internetről !");
+}
+
+std::string addressNotOpenedMessage(const std::string& address) {
+    return text::W("A(z) ") + address +
+           text::W(" cím nem nyitható meg, mert nincs beállítva böngésző.\r") +
+           text::W("Kérem, nyissa meg a címet egy böngészőben!");
 }
 
 std::string guideReaderMissingMessage(bool encryptionGuide) {
@@ -57,17 +64,19 @@ std::vector<InstalledFormRow> installedFormRows(const std::filesystem::path& tem
         char version[16];
         std::snprintf(version, sizeof version, "%d.%d", header.FormVersion / 256,
                       header.FormVersion % 256);
-        rows.push_back({header.FormId, version, text::toLower(files::textFromPath(file.stem()))});
+        const CompanionDescription description = readCompanionDescription(file, false);
+        rows.push_back({header.FormId, version, text::toLower(files::textFromPath(file.stem())),
+                        description.value.FormName});
     }
     return rows;
 }
 
 std::vector<std::string> installedFormColumns() {
-    return {text::W("Nyomtatvány"), text::W("Verzió"), "File"};
+    return {text::W("Nyomtatvány"), text::W("Verzió"), "File", text::W("Megnevezés")};
 }
 
 std::vector<int> installedFormColumnWidths() {
-    return {114, 67, 108};
+    return {114, 67, 108, 320};
 }
 
 std::string authorityHelpDeskPage(const std::filesystem::path& programFolder) {

@@ -28,6 +28,8 @@ struct ZoomRange {
 std::optional<std::filesystem::path> helpIndex(const std::filesystem::path& programFolder);
 // "Az zeno.hlp/zeno.chm nincs telepítve !!!\rKérem töltse le az internetről !"
 std::string helpMissingMessage();
+// An outside address (Windows-1250) the desktop could not open: no browser is set up.
+std::string addressNotOpenedMessage(const std::string& address);
 // The error when a guide cannot be opened: "A kitöltési útmutató " (the filling guide) or "A Kr
 // titkosító program felhasználói leírásának " (the encryption program's guide) + "olvasásához
 // Önnek telepítenie kell az Adobe Acrobat Readert !\r" and where a reader can be had.
@@ -41,6 +43,7 @@ struct InstalledFormRow {
     std::string formId;  // Windows-1250
     std::string version;
     std::string file;  // Windows-1250
+    std::string name;  // from the package description, Windows-1250; may be empty
     friend bool operator==(const InstalledFormRow&, const InstalledFormRow&) = default;
 };
 

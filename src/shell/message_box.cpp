@@ -10,7 +10,7 @@ MessageBoxContent messageBox(std::string caption, std::string text, MessageIcon 
                              std::vector<MessageButton> buttons) {
     std::sort(buttons.begin(), buttons.end());
     buttons.erase(std::unique(buttons.begin(), buttons.end()), buttons.end());
-    return {std::move(caption), std::move(text), icon, std::move(buttons)};
+    return {std::move(caption), std::move(text), icon, std::move(buttons), std::nullopt};
 }
 
 std::string buttonCaption(MessageButton button) {
@@ -68,7 +68,10 @@ MessageBoxContent saveQuestionMessage(const std::string& text) {
 }
 
 MessageBoxContent questionMessage(const std::string& text, Buttons buttons) {
-    return buttons == Buttons::YesNoCancel ? saveQuestionMessage(text) : questionMessage(text);
+    if (buttons == Buttons::YesNoCancel) return saveQuestionMessage(text);
+    MessageBoxContent content = questionMessage(text);
+    if (buttons == Buttons::YesNoSafe) content.defaultButton = MessageButton::No;
+    return content;
 }
 
 MessageBoxContent informationMessage(const std::string& caption, const std::string& text) {

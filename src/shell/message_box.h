@@ -3,6 +3,7 @@
 // The dialogs in ui/ only place what these describe.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,8 @@ struct MessageBoxContent {
     std::string text;     // Windows-1250, lines separated by a carriage return
     MessageIcon icon = MessageIcon::None;
     std::vector<MessageButton> buttons;  // in their fixed order, each once
+    // The button Enter presses; unset: the first one.
+    std::optional<MessageButton> defaultButton;
 };
 
 // The content with `buttons` put in their fixed order, repeats dropped.

@@ -33,6 +33,8 @@ class NewFormChoice {
 
     // The form names (catalogue list 1); the first is preselected.
     const std::vector<std::string>& forms() const { return catalogue_.formIds; }
+    // The form's name beside its identifier in the list; empty when its package names none.
+    std::string formName(const std::string& formId) const { return catalogue_.nameOf(formId); }
     std::string firstForm() const;
 
     // While typing: the text is a whole catalogue name.

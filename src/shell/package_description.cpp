@@ -48,6 +48,7 @@ TNyKInfo readPackageDescription(const IniFile& nyk, bool generalMode) {
     TNyKInfo info;
     info.Prefix = nyk.readString(organisation, "Prefix");
     info.Attachment = nyk.readBool(W("Nyomtatvány"), "Attachment", false);
+    info.FormName = nyk.readString(W("Nyomtatvány"), "Nev");
     info.Attachments = numberedValues(nyk, "Csatolmany", "Csatol");
     for (std::string_view key : kHashKeys) {
         std::string hash = nyk.readString("HASH", key);

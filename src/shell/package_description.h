@@ -21,6 +21,8 @@ namespace zeno::shell {
 // The package description of the open form; cleared before every open.
 struct TNyKInfo {
     std::string Prefix;
+    // The form's name ([Nyomtatvány] Nev), shown beside its identifier in the lists of forms.
+    std::string FormName;
     std::string HNev;
     std::string RNev;
     std::string Hash;

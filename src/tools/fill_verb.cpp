@@ -1,10 +1,15 @@
 // zenotool fill <sablon.bev> --keys <script> [-o <file.dat>] [--clock "yyyy.mm.dd hh:mm:ss"]
-//               [--program-version <text>]: opens a template, feeds the script's key events to
-// its fields and its instance commands to its pages, as the form window would, and prints the
-// result: every field's Value and RawText and every page's instance state (UTF-8). With -o the
+//               [--program-version <text>] [--no-calc]: opens a template, feeds the script's key
+// events to its fields and its instance commands to its pages, as the form window would, and
+// prints the result: every field's Value and RawText and every page's instance state (UTF-8).
+// With -o the
 // form is then saved into the data file as the program saves it (holding its lock while it
 // writes); --clock and --program-version fix the saving date and the version written, so that
 // a saved file is reproducible.
+//
+// When the template's algorithm file (.alg) is beside it, the form is a new form of the form
+// session the main window uses: calculated when it opens, after each field exit and after each
+// instance command, with the field-exit check messages. --no-calc takes field entry alone.
 //
 // The script is UTF-8 text, one command a line; empty lines and lines starting with "#" are
 // skipped. A field is named by its _VID or by "#" and its _DID.
@@ -27,10 +32,14 @@
 //   nav First|Previous10|Previous|Next|Next10|Last
 //   The instance and page commands take the focus to the form first, as their buttons do.
 //   print                  print the state now (it is printed at the end anyway)
-// Messages the program shows are printed as "message <caption> | <text>" when they appear.
+//   recalc                 the menu's "A számított mezők újraszámolása" (refused without the
+//                          calculation)
+// Messages the program shows are printed as "message <caption> | <text>" when they appear, a
+// refused key as "beep".
 #include <charconv>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -47,7 +56,9 @@
 #include "platform/num_text.h"
 #include "platform/system_context.h"
 #include "platform/text_codec.h"
+#include "shell/form_session.h"
 #include "shell/program_version.h"
+#include "shell/user_options.h"
 #include "tools/verbs.h"
 
 namespace zeno::tool {
@@ -90,10 +101,38 @@ std::vector<char32_t> codePoints(std::string_view utf8) {
 
 class FillSession {
   public:
+    // Field entry alone on a loaded template: nothing is calculated.
     explicit FillSession(form::TNY& form)
-        : form_(form), pages_(form), entry_(form, pages_, &interaction_) {
-        pages_.activatePage(*form.activePage());
+        : form_(&form),
+          ownPages_(std::make_unique<form::DynamicPages>(form)),
+          ownEntry_(std::make_unique<form::FieldEntry>(form, *ownPages_, &interaction_)),
+          pages_(ownPages_.get()),
+          entry_(ownEntry_.get()) {
+        pages_->activatePage(*form.activePage());
     }
+    // A new form of the template in the form session the main window uses: calculated after
+    // each field exit and instance command, with the field-exit checks. `folder` is the program
+    // and data folder.
+    FillSession(const std::filesystem::path& templateFile, const std::filesystem::path& folder,
+                const SystemContext& system) {
+        shell::FormSessionSettings settings;
+        settings.programFolder = folder;
+        settings.dataDir = folder;
+        settings.programVersion = shell::programVersion();
+        settings.caption = "zenotool";
+        settings.startTemplate = templateFile;
+        session_ = std::make_unique<shell::FormSession>(std::move(settings), options_, interaction_,
+                                                        system);
+        const bool opened = session_->newForm(templateFile);
+        flushMessages();
+        if (!opened) return;
+        const shell::FormSession::ViewParts parts = session_->viewParts();
+        form_ = &parts.form;
+        pages_ = &parts.pages;
+        entry_ = &parts.entry;
+    }
+
+    bool ready() const { return form_ != nullptr && form_->activePage() != nullptr; }
 
     void run(const std::string& line) {
         std::istringstream words(line);
@@ -104,30 +143,30 @@ class FillSession {
         if (!rest.empty() && rest.front() == ' ') rest.erase(0, 1);
 
         if (command == "focus") {
-            if (!entry_.focus(field(rest))) std::cout << "refused focus " << rest << '\n';
+            if (!entry_->focus(field(rest))) std::cout << "refused focus " << rest << '\n';
         } else if (command == "click") {
-            entry_.click(field(rest));
+            entry_->click(field(rest));
         } else if (command == "type") {
-            for (const char32_t c : codePoints(rest)) entry_.keyPress(c);
+            for (const char32_t c : codePoints(rest)) entry_->keyPress(c);
         } else if (command == "key") {
             keys(rest);
         } else if (command == "copy") {
-            entry_.copy();
+            entry_->copy();
         } else if (command == "cut") {
-            entry_.cut();
+            entry_->cut();
         } else if (command == "paste") {
-            entry_.paste();
+            entry_->paste();
         } else if (command == "leave") {
-            entry_.leave();
+            entry_->leave();
         } else if (command == "set") {
             const std::size_t space = rest.find(' ');
             form::TDE& target = field(rest.substr(0, space));
             form::assignValue(
-                form_, target,
+                *form_, target,
                 space == std::string::npos ? std::string() : encode(rest.substr(space + 1)));
-            pages_.commitField(target);
+            pages_->commitField(target);
         } else if (command == "overwrite") {
-            entry_.settings.OverwriteMode = rest == "on";
+            entry_->settings.OverwriteMode = rest == "on";
         } else if (command == "list") {
             list(rest);
         } else if (command == "disable" || command == "enable") {
@@ -135,15 +174,19 @@ class FillSession {
             form::TPG& target = page(rest.substr(0, space));
             const std::string explanation =
                 space == std::string::npos ? std::string() : encode(rest.substr(space + 1));
-            if (!pages_.setDisabled(target, command == "disable", explanation))
+            if (!pages_->setDisabled(target, command == "disable", explanation))
                 std::cout << "refused " << line << '\n';
         } else if (command == "new" || command == "delete" || command == "show" ||
                    command == "nav" || command == "page") {
             // The navigator's buttons and the page tabs take the focus to the form first.
-            entry_.focusTabs();
+            entry_->focusTabs();
             pageCommand(command, rest, line);
         } else if (command == "print") {
             print();
+        } else if (command == "recalc") {
+            // The menu's full recalculation ends field editing first.
+            entry_->leave();
+            if (!session_ || !session_->recalculate(false)) std::cout << "refused recalc\n";
         } else {
             throw ScriptError{text::W("Ismeretlen parancs: ") + encode(command)};
         }
@@ -152,18 +195,18 @@ class FillSession {
 
     void pageCommand(const std::string& command, const std::string& rest, const std::string& line) {
         if (command == "page") {
-            if (const auto refusal = pages_.requestPage(page(rest))) {
+            if (const auto refusal = pages_->requestPage(page(rest))) {
                 interaction_.information(text::W("Lapozás"), *refusal);
             }
         } else if (command == "new") {
-            if (!pages_.createAfterCurrent()) std::cout << "refused new\n";
+            if (!pages_->createAfterCurrent()) std::cout << "refused new\n";
         } else if (command == "delete") {
-            form::TPG* active = form_.activePage();
-            const bool done =
-                rest.empty() ? pages_.deleteCurrent() : pages_.deleteInstance(*active, index(rest));
+            form::TPG* active = form_->activePage();
+            const bool done = rest.empty() ? pages_->deleteCurrent()
+                                           : pages_->deleteInstance(*active, index(rest));
             if (!done) std::cout << "refused " << line << '\n';
         } else if (command == "show") {
-            if (!pages_.showInstance(*form_.activePage(), index(rest)))
+            if (!pages_->showInstance(*form_->activePage(), index(rest)))
                 std::cout << "refused " << line << '\n';
         } else {
             navigate(rest);
@@ -173,7 +216,7 @@ class FillSession {
     // Saves the form into `file` as the program does: the lock beside it, then the save.
     bool saveTo(const std::filesystem::path& file, const SystemContext& system,
                 const std::string& version) {
-        form::DataFileSession session(form_, interaction_, system);
+        form::DataFileSession session(*form_, interaction_, system);
         session.settings.DataDir = file.parent_path();
         session.settings.ProgramVersion = version;
         session.settings.Caption = "zenotool";
@@ -190,36 +233,36 @@ class FillSession {
     }
 
     void print() const {
-        for (const auto& p : form_.pages()) {
+        for (const auto& p : form_->pages()) {
             std::cout << "page " << text::toUtf8(p->props().PID) << " instance "
                       << p->CurrentInstance + 1 << '/' << p->InstanceCount << " max "
                       << p->maxInstances() << (p->Disabled ? " disabled" : "")
-                      << (p.get() == form_.activePage() ? " active" : "") << '\n';
+                      << (p.get() == form_->activePage() ? " active" : "") << '\n';
             for (const form::TDE* f : p->TabFields) {
                 std::cout << "field " << text::toUtf8(f->VID()) << " Value=\""
                           << text::toUtf8(f->Value) << "\" RawText=\"" << text::toUtf8(f->RawText)
-                          << "\"" << (f == entry_.focused() ? " focused caret " : "");
-                if (f == entry_.focused()) std::cout << f->Caret;
+                          << "\"" << (f == entry_->focused() ? " focused caret " : "");
+                if (f == entry_->focused()) std::cout << f->Caret;
                 std::cout << '\n';
             }
             if (!p->Dynamic()) continue;
             for (int i = 0; i < p->InstanceCount; ++i) {
                 for (const form::TDE* f : p->TabFields) {
                     std::cout << "slot " << i + 1 << ' ' << text::toUtf8(f->VID()) << "=\""
-                              << text::toUtf8(pages_.instanceValue(i, f->DID()).value_or(""))
+                              << text::toUtf8(pages_->instanceValue(i, f->DID()).value_or(""))
                               << "\"\n";
                 }
             }
         }
-        const form::NavigatorState nav = pages_.navigator();
+        const form::NavigatorState nav = pages_->navigator();
         if (nav.visible) {
             std::cout << "navigator " << nav.shownNumber << '/' << nav.instanceCount << '/'
                       << nav.maxInstances << " previous " << nav.previous << " next " << nav.next
                       << " new " << nav.create << " delete " << nav.remove << '\n';
         }
-        std::cout << "tabs focused " << entry_.tabsFocused() << '\n';
-        if (entry_.valueList()) {
-            for (const std::string& l : entry_.valueList()->lines())
+        std::cout << "tabs focused " << entry_->tabsFocused() << '\n';
+        if (entry_->valueList()) {
+            for (const std::string& l : entry_->valueList()->lines())
                 std::cout << "list " << text::toUtf8(l) << '\n';
         }
     }
@@ -251,16 +294,16 @@ class FillSession {
         if (!name.empty() && name.front() == '#') {
             // A _DID is 16 bits: a larger number names no field (it must not wrap to one).
             const int id = number(name.substr(1));
-            if (id >= 0 && id <= 0xFFFF) found = form_.fieldById(static_cast<std::uint16_t>(id));
+            if (id >= 0 && id <= 0xFFFF) found = form_->fieldById(static_cast<std::uint16_t>(id));
         } else {
-            found = form_.fieldByVid(encode(name));
+            found = form_->fieldByVid(encode(name));
         }
         if (found == nullptr) throw ScriptError{text::W("Nincs ilyen mező: ") + encode(name)};
         return *found;
     }
 
     form::TPG& page(const std::string& pid) const {
-        form::TPG* found = form_.pageByPid(encode(pid));
+        form::TPG* found = form_->pageByPid(encode(pid));
         if (found == nullptr) throw ScriptError{text::W("Nincs ilyen lap: ") + encode(pid)};
         return *found;
     }
@@ -288,25 +331,25 @@ class FillSession {
         };
         for (int i = 0; i < count; ++i) {
             if (name == "Insert") {
-                entry_.settings.OverwriteMode = !entry_.settings.OverwriteMode;
+                entry_->settings.OverwriteMode = !entry_->settings.OverwriteMode;
                 continue;
             }
             const auto found = std::find_if(table.begin(), table.end(),
                                             [&](const auto& k) { return k.first == name; });
             if (found == table.end())
                 throw ScriptError{text::W("Ismeretlen billentyű: ") + encode(name)};
-            entry_.keyDown(found->second);
+            entry_->keyDown(found->second);
         }
     }
 
     void list(const std::string& rest) {
         if (rest == "open") {
-            if (!entry_.openValueList()) std::cout << "refused list open\n";
+            if (!entry_->openValueList()) std::cout << "refused list open\n";
         } else if (rest.rfind("choose ", 0) == 0) {
-            if (!entry_.chooseValue(static_cast<std::size_t>(index(rest.substr(7)))))
+            if (!entry_->chooseValue(static_cast<std::size_t>(index(rest.substr(7)))))
                 std::cout << "refused list " << rest << '\n';
         } else if (rest == "close keep" || rest == "close escape") {
-            entry_.closeValueList(rest == "close keep");
+            entry_->closeValueList(rest == "close keep");
         } else {
             throw ScriptError{text::W("Ismeretlen listaparancs: ") + encode(rest)};
         }
@@ -324,12 +367,16 @@ class FillSession {
         const auto found = std::find_if(table.begin(), table.end(),
                                         [&](const auto& k) { return k.first == rest; });
         if (found == table.end()) throw ScriptError{text::W("Ismeretlen gomb: ") + encode(rest)};
-        pages_.navigate(found->second);
+        pages_->navigate(found->second);
     }
 
     void flushMessages() {
         const auto& records = interaction_.records();
         for (; shown_ < records.size(); ++shown_) {
+            if (records[shown_].kind == "beep") {
+                std::cout << "beep\n";
+                continue;
+            }
             std::string message = records[shown_].text;
             for (char& c : message) {
                 if (c == '\n' || c == '\r') c = '|';
@@ -339,10 +386,14 @@ class FillSession {
         }
     }
 
-    form::TNY& form_;
-    form::DynamicPages pages_;
     RecordingInteraction interaction_;
-    form::FieldEntry entry_;
+    shell::UserOptions options_;
+    std::unique_ptr<shell::FormSession> session_;
+    form::TNY* form_ = nullptr;
+    std::unique_ptr<form::DynamicPages> ownPages_;
+    std::unique_ptr<form::FieldEntry> ownEntry_;
+    form::DynamicPages* pages_ = nullptr;
+    form::FieldEntry* entry_ = nullptr;
     std::size_t shown_ = 0;
 };
 
@@ -369,6 +420,7 @@ struct FillOptions {
     std::optional<std::filesystem::path> output;
     std::optional<LocalDateTime> clock;
     std::string programVersion = shell::programVersion();
+    bool calculate = true;  // when the template's algorithm file is beside it
 };
 
 std::optional<FillOptions> parseFillOptions(const Args& args) {
@@ -376,8 +428,14 @@ std::optional<FillOptions> parseFillOptions(const Args& args) {
     FillOptions options;
     options.templateFile = args[0];
     bool haveScript = false;
-    for (std::size_t i = 1; i + 1 < args.size(); i += 2) {
+    for (std::size_t i = 1; i < args.size(); i += 2) {
         const std::string& option = args[i];
+        if (option == "--no-calc") {
+            options.calculate = false;
+            --i;
+            continue;
+        }
+        if (i + 1 == args.size()) return std::nullopt;
         const std::string& value = args[i + 1];
         if (option == "--keys") {
             options.scriptFile = value;
@@ -394,7 +452,7 @@ std::optional<FillOptions> parseFillOptions(const Args& args) {
             return std::nullopt;
         }
     }
-    if (!haveScript || args.size() % 2 != 1) return std::nullopt;
+    if (!haveScript) return std::nullopt;
     return options;
 }
 
@@ -403,7 +461,8 @@ int fillVerb(const Args& args) {
     if (!options) {
         printError(
             text::W("Használat: zenotool fill <sablon.bev> --keys <parancsfájl> [-o <adat.dat>] "
-                    "[--clock \"éééé.hh.nn óó:pp:mm\"] [--program-version <verzió>]"));
+                    "[--clock \"éééé.hh.nn óó:pp:mm\"] [--program-version <verzió>] "
+                    "[--no-calc]"));
         return 2;
     }
     const std::filesystem::path& templateFile = options->templateFile;
@@ -415,14 +474,37 @@ int fillVerb(const Args& args) {
         return 1;
     }
     if (!readableInput(templateFile)) return 1;
-    std::string error;
+    std::filesystem::path algorithmFile = templateFile;
+    algorithmFile.replace_extension(".alg");
+    std::error_code ec;
+    const bool calculate = options->calculate && std::filesystem::exists(algorithmFile, ec);
+    RealSystemContext real;
+    FixedSystemContext fixed;
+    if (options->clock) {
+        fixed.local = *options->clock;
+        fixed.user = real.userName();
+        fixed.host = real.hostName();
+    }
+    const SystemContext& system = options->clock ? static_cast<const SystemContext&>(fixed) : real;
+
     form::TNY form;
-    if (const form::TemplateReadResult read = form::loadTemplateFile(form, templateFile);
-        !read.isTemplate() || form.activePage() == nullptr) {
+    form::TemplateReadResult read;
+    std::unique_ptr<FillSession> filling;
+    if (calculate) {
+        const std::filesystem::path folder =
+            options->output ? options->output->parent_path() : templateFile.parent_path();
+        filling =
+            std::make_unique<FillSession>(templateFile, folder.empty() ? "." : folder, system);
+    } else {
+        read = form::loadTemplateFile(form, templateFile);
+        if (read.isTemplate() && form.activePage() != nullptr)
+            filling = std::make_unique<FillSession>(form);
+    }
+    if (!filling || !filling->ready()) {
         printError(templateRefusal(templateFile, read));
         return 1;
     }
-    FillSession session(form);
+    FillSession& session = *filling;
     std::istringstream lines(script.value);
     std::string line;
     int number = 0;
@@ -439,25 +521,15 @@ int fillVerb(const Args& args) {
         }
     }
     session.print();
-    if (options->output) {
-        RealSystemContext real;
-        FixedSystemContext fixed;
-        if (options->clock) {
-            fixed.local = *options->clock;
-            fixed.user = real.userName();
-            fixed.host = real.hostName();
-        }
-        const SystemContext& system =
-            options->clock ? static_cast<const SystemContext&>(fixed) : real;
-        if (!session.saveTo(*options->output, system, options->programVersion)) return 1;
-    }
+    if (options->output && !session.saveTo(*options->output, system, options->programVersion))
+        return 1;
     return std::cout.good() ? 0 : 1;
 }
 
 const RegisterVerb kFill{
     {"fill",
      "fill <sablon.bev> --keys <parancsfájl> [-o <adat.dat>] [--clock \"éééé.hh.nn óó:pp:mm\"] "
-     "[--program-version <verzió>]",
+     "[--program-version <verzió>] [--no-calc]",
      fillVerb}};
 
 }  // namespace

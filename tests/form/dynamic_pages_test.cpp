@@ -378,6 +378,49 @@ TEST(DynamicPages, PrintedPageCountFollowsPrintFlagsAndDisabledPages) {
     EXPECT_EQ(pages.printedPageCount(), 5);
 }
 
+// A value put into an instance shows on the screen when that instance is the one the field
+// shows: the shown one, or for a shared field its owner whichever instance is shown.
+TEST(DynamicPages, ASharedFieldShowsItsOwnersValue) {
+    DynamicForm f;
+    DynamicPages pages(*f.form);
+    ASSERT_TRUE(pages.ensureInstances(*f.b, 3));
+    ASSERT_TRUE(pages.showInstance(*f.b, 1));
+    struct Case {
+        TDE* field;
+        int instance;
+        const char* text;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {f.last, 2, "L", "L"},  {f.last, 1, "x", "L"}, {f.first, 0, "F", "F"},
+        {f.first, 1, "y", "F"}, {f.name, 1, "n", "n"}, {f.name, 2, "m", "n"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(pages.setInstanceValue(c.instance, c.field->DID(), c.text));
+        EXPECT_EQ(c.field->Value, c.shown) << c.field->VID() << " " << c.instance;
+        EXPECT_EQ(pages.instanceValue(c.instance, c.field->DID()), c.text);
+    }
+    // The owner's value went into every slot; the others' only into their own.
+    EXPECT_EQ(pages.instanceValue(0, f.last->DID()), "L");
+    EXPECT_EQ(pages.instanceValue(2, f.first->DID()), "F");
+}
+
+// The deletion hook calculates from the screen: it already shows the instance that took the
+// deleted one's place.
+TEST(DynamicPages, DeletingTheShownInstanceShowsItsSuccessorBeforeTheHook) {
+    DynamicForm f;
+    DynamicPages pages(*f.form);
+    ASSERT_TRUE(pages.ensureInstances(*f.b, 3));
+    for (int i = 0; i < 3; ++i)
+        pages.setInstanceValue(i, f.name->DID(), std::string(1, static_cast<char>('a' + i)));
+    ASSERT_TRUE(pages.showInstance(*f.b, 1));
+    std::string seen;
+    pages.OnDeleteDPage = [&](TPG&, int) { seen = f.name->Value; };
+    ASSERT_TRUE(pages.deleteInstance(*f.b, 1));
+    EXPECT_EQ(seen, "c");
+    EXPECT_EQ(f.names(pages), (std::vector<std::string>{"a", "c"}));
+}
+
 TEST(DynamicPages, EventsAreRaisedInOrder) {
     DynamicForm f;
     DynamicPages pages(*f.form);

@@ -2,10 +2,21 @@
 # a case file, lines starting with "=> " are expected output lines (whole lines, in this order,
 # other lines may come between); every other line is the key script.
 # cmake -DZENOTOOL=<zenotool> -DSOURCE=<template source> -DCASE=<file.keys> -DWORK=<folder> -P fill_cases.cmake
+# With -DTEMPLATE=<built template> instead of SOURCE the case runs on that template, with the
+# algorithm file beside it: fill calculates as the main window does.
 file(MAKE_DIRECTORY ${WORK})
-execute_process(COMMAND ${ZENOTOOL} pack ${SOURCE} -o ${WORK}/form.bev RESULT_VARIABLE rc ERROR_VARIABLE err)
-if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "pack failed: ${rc} ${err}")
+if(DEFINED TEMPLATE)
+    get_filename_component(folder ${TEMPLATE} DIRECTORY)
+    get_filename_component(stem ${TEMPLATE} NAME_WE)
+    foreach(extension bev alg)
+        file(COPY ${folder}/${stem}.${extension} DESTINATION ${WORK})
+        file(RENAME ${WORK}/${stem}.${extension} ${WORK}/form.${extension})
+    endforeach()
+else()
+    execute_process(COMMAND ${ZENOTOOL} pack ${SOURCE} -o ${WORK}/form.bev RESULT_VARIABLE rc ERROR_VARIABLE err)
+    if(NOT rc EQUAL 0)
+        message(FATAL_ERROR "pack failed: ${rc} ${err}")
+    endif()
 endif()
 
 get_filename_component(name ${CASE} NAME_WE)

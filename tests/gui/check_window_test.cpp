@@ -178,6 +178,18 @@ TEST(CheckWindow, WarningsBoxRunsTheCheckAgainWithoutWarnings) {
     EXPECT_EQ(h.list->count(), 4);
 }
 
+// A run that finds nothing says so in the pane.
+TEST(CheckWindow, ACleanFormIsReportedClean) {
+    Harness h;
+    h.checked.form.FieldById(1).value = "5";
+    h.checked.form.FieldById(2).value = "9";
+    h.checked.form.FieldById(401).instances = {"1", "2", "3"};
+    h.checked.algorithm.FormChecks().clear();
+    h.window->show();
+    EXPECT_EQ(h.list->count(), 0);
+    EXPECT_EQ(h.pane->toPlainText(), QString::fromUtf8("A nyomtatvány hibátlan!"));
+}
+
 TEST(CheckWindow, DoubleClickGoesToTheFieldOnItsInstance) {
     Harness h;
     h.window->show();

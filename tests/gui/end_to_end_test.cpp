@@ -110,8 +110,16 @@ TEST_F(EndToEndTest, NewFormTypedSavedClosedAndOpenedAgain) {
     EXPECT_EQ(window->statusPanel(2)->text(), QStringLiteral("Z0101"));
 
     type("nev", QStringLiteral("Teszt Elek"));
-    type("adoszam", QStringLiteral("12345678112"));
-    type("adoazonosito", QStringLiteral("8123456789"));
+    type("adoszam", QStringLiteral("12345676112"));
+    type("adoazonosito", QStringLiteral("8123456786"));
+    // A refused key beeps and the status bar says what the field takes.
+    EXPECT_TRUE(ui.texts("beep").empty());
+    type("irsz", QStringLiteral("1051x"));
+    EXPECT_EQ(value("irsz"), "1051");
+    EXPECT_EQ(ui.texts("beep").size(), 1u);
+    EXPECT_TRUE(window->statusPanel(4)->text().startsWith(
+        QString::fromUtf8("A mezőbe csak számjegyek írhatók.")))
+        << window->statusPanel(4)->text().toStdString();
     type("bevetel", QStringLiteral("1800000"));
     type("korrekcio", QStringLiteral("200000"));
     EXPECT_EQ(value("egyenleg"), "441000");

@@ -9,6 +9,7 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBrowser>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QWidgetAction>
@@ -67,13 +68,37 @@ TEST_F(MainWindowTest, MenusAndToolbarComeFromTheCommandTable) {
         QAction* action = window->action(info.id);
         ASSERT_NE(action, nullptr) << info.caption;
         if (info.id < C::NewButton) {
-            EXPECT_EQ(action->text(), q(commandCaption(info.id, false))) << info.caption;
+            // A menu item with a second key names its keys after a tab.
+            EXPECT_EQ(action->text().section(QLatin1Char('\t'), 0, 0),
+                      q(commandCaption(info.id, false)))
+                << info.caption;
         } else {
             EXPECT_EQ(action->toolTip(), QString::fromUtf8(info.caption));
         }
     }
     EXPECT_EQ(window->action(C::NewForm)->shortcut(), QKeySequence(QStringLiteral("Ctrl+U")));
     EXPECT_EQ(window->action(C::Help)->shortcut(), QKeySequence(QStringLiteral("F1")));
+    // The usual desktop keys beside the program's own, each named in its menu item.
+    struct Keys {
+        C command;
+        QStringList keys;
+    };
+    const Keys desktopKeys[] = {
+        {C::SaveForm, {"Ctrl+E", "Ctrl+S"}},     {C::OpenForm, {"Ctrl+M", "Ctrl+O"}},
+        {C::CloseForm, {"Ctrl+B", "Ctrl+W"}},    {C::Exit, {"Ctrl+Q"}},
+        {C::ZoomInButton, {"Ctrl++", "Ctrl+="}}, {C::ZoomOutButton, {"Ctrl+-"}},
+    };
+    for (const Keys& k : desktopKeys) {
+        QStringList bound;
+        for (const QKeySequence& key : window->action(k.command)->shortcuts())
+            bound << key.toString(QKeySequence::PortableText);
+        EXPECT_EQ(bound, k.keys) << commandInfo(k.command).caption;
+        if (commandInfo(k.command).parent) {
+            EXPECT_TRUE(window->action(k.command)->text().endsWith(
+                QLatin1Char('\t') + k.keys.join(QStringLiteral(", "))))
+                << commandInfo(k.command).caption;
+        }
+    }
 
     // The toolbar, left to right: buttons, separators, the zoom box and the calculated-fields
     // label.
@@ -183,6 +208,55 @@ TEST_F(MainWindowTest, EveryActionFollowsTheEnablingRules) {
     EXPECT_TRUE(commandStates(window->programState())[C::GatewayUpload].enabled);
     EXPECT_FALSE(window->action(C::GatewayUpload)->isEnabled());
     EXPECT_FALSE(window->action(C::Settings)->isEnabled());
+}
+
+// Every toolbar button shows the state of its menu item, in every program state.
+TEST_F(MainWindowTest, MenuAndToolbarAgreeInEveryState) {
+    window->setCatalogue(forms);
+    const std::function<void(ProgramState&)> states[] = {
+        [](ProgramState&) {},
+        [](ProgramState& s) { s.catalogueEmpty = true; },
+        [](ProgramState& s) { s.FormOpen = true; },
+        [](ProgramState& s) {
+            s.FormOpen = true;
+            s.formHasChecks = true;
+            s.zoom = 150;
+        },
+        [](ProgramState& s) {
+            s.FormOpen = true;
+            s.Editable = false;
+        },
+        [](ProgramState& s) {
+            s.FormOpen = true;
+            s.ViewMode = true;
+            s.CommandLineRun = true;
+            s.Editable = false;
+        },
+        [](ProgramState& s) { s.CommandLineRun = true; },
+        [](ProgramState& s) {
+            s.GeneralMode = true;
+            s.FormOpen = true;
+        },
+        [](ProgramState& s) {
+            s.FormOpen = true;
+            s.xmlEditing = true;
+        },
+    };
+    auto* toolbar = window->findChild<QToolBar*>(QStringLiteral("toolbar"));
+    for (std::size_t i = 0; i < std::size(states); ++i) {
+        SCOPED_TRACE(i);
+        window->programState() = ProgramState{};
+        setState(states[i]);
+        for (const CommandInfo& info : commandTable()) {
+            const std::optional<C> twin = menuTwin(info.id);
+            if (!twin) continue;
+            const bool menuEnabled = window->action(*twin)->isEnabled();
+            EXPECT_EQ(window->action(info.id)->isEnabled(), menuEnabled) << info.caption;
+            if (QWidget* button = toolbar->widgetForAction(window->action(info.id))) {
+                EXPECT_EQ(button->isEnabled(), menuEnabled) << info.caption;
+            }
+        }
+    }
 }
 
 TEST_F(MainWindowTest, ZoomStepsAndLimits) {
@@ -339,7 +413,7 @@ TEST_F(MainWindowTest, InstalledFormsListsTheTemplateFolder) {
     });
     window->runCommand(C::InstalledFormsList);
     EXPECT_EQ(titles, (QStringList{QString::fromUtf8("Nyomtatvány"), QString::fromUtf8("Verzió"),
-                                   QStringLiteral("File")}));
+                                   QStringLiteral("File"), QString::fromUtf8("Megnevezés")}));
     EXPECT_EQ(rows, 0);
 }
 
@@ -355,6 +429,27 @@ TEST_F(MainWindowTest, HelpOpensThePagesOrSaysTheyAreMissing) {
     EXPECT_EQ(ui.texts("shellOpen"),
               std::vector<std::string>{(startup.programFolder / "help" / "index.html").string()});
     EXPECT_EQ(ui.texts("error").size(), 1u);
+
+    // Without a browser the pages show in the program's own window.
+    ui.opens = false;
+    window->runCommand(C::Help);
+    auto* browser = window->findChild<QTextBrowser*>(QStringLiteral("helpBrowser"));
+    ASSERT_NE(browser, nullptr);
+    EXPECT_TRUE(browser->isVisible());
+    EXPECT_EQ(browser->source().toLocalFile().toStdString(),
+              (startup.programFolder / "help" / "index.html").string());
+    EXPECT_EQ(ui.texts("error").size(), 1u);
+}
+
+// "Hibabejelentés" says so when the desktop cannot open its address.
+TEST_F(MainWindowTest, AnAddressThatCannotBeOpenedIsReported) {
+    window->setCatalogue(forms);
+    ui.opens = false;
+    window->runCommand(C::HelpDeskButton);
+    ASSERT_EQ(ui.texts("shellOpen").size(), 1u);
+    ASSERT_EQ(ui.texts("warning").size(), 1u);
+    EXPECT_NE(ui.texts("warning").front().find(text::fromUtf8(ui.texts("shellOpen").front()).bytes),
+              std::string::npos);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 
 #include "platform/text_codec.h"
 #include "shell_gui_support.h"
@@ -64,6 +65,33 @@ TEST(MessageBoxDialog, ShellInteractionAsksThroughIt) {
     });
     ui.error("baj");
     EXPECT_EQ(caption, QStringLiteral("Hiba !!!"));
+}
+
+// A question whose "Igen" deletes or overwrites has "Nem" as its default button: Enter keeps
+// the data. The others keep "Igen" first.
+TEST(MessageBoxDialog, DestructiveQuestionsDefaultToNo) {
+    struct Case {
+        Buttons buttons;
+        const char* defaultButton;
+        Answer enter;
+    };
+    const Case cases[] = {
+        {Buttons::YesNoSafe, "&Nem", Answer::No},
+        {Buttons::YesNo, "&Igen", Answer::Yes},
+        {Buttons::YesNoCancel, "&Igen", Answer::Yes},
+    };
+    ShellInteraction ui;
+    for (const Case& c : cases) {
+        QString chosenDefault;
+        onModal([&chosenDefault](QWidget* box) {
+            for (QPushButton* b : box->findChildren<QPushButton*>()) {
+                if (b->isDefault()) chosenDefault = b->text();
+            }
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        EXPECT_EQ(ui.question(W("Törli a nyomtatvány eddigi adatait ?"), c.buttons), c.enter);
+        EXPECT_EQ(chosenDefault, QString::fromUtf8(c.defaultButton));
+    }
 }
 
 TEST(WaitBoxDialog, ShownWithTheHourglassWhileTheScopeLives) {

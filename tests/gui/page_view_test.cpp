@@ -13,6 +13,8 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTest>
 #include <QToolButton>
@@ -168,6 +170,9 @@ TEST(PageView, NavigatorCreatesAndDeletesInstances) {
     QTest::mouseClick(navigator.deleteButton(), Qt::LeftButton);
     EXPECT_EQ(page.InstanceCount, 2);
     EXPECT_EQ(s.interaction.texts("question").size(), 2u);
+    // Its "Igen" destroys the instance's data: "Nem" is the default answer.
+    EXPECT_EQ(s.interaction.questionButtons(),
+              (std::vector<Buttons>{Buttons::YesNoSafe, Buttons::YesNoSafe}));
 
     s.view->tabs()->setCurrentIndex(0);
     EXPECT_FALSE(navigator.isVisible());
@@ -198,6 +203,88 @@ TEST(PageView, ValueListPopupChoosesAndEscapeRestores) {
     QTest::keyClick(popup, Qt::Key_Escape);
     EXPECT_EQ(field.RawText, "102");
     EXPECT_EQ(s.pageView().valueListPopup(), nullptr);
+}
+
+// The list box keys: Alt+Down and F4 open the list on its field; typed characters select the
+// entry whose code starts with them; the list shows every entry at its full width.
+TEST(PageView, ValueListOpensFromTheKeyboardAndTypingSelects) {
+    Session s;
+    s.view->tabs()->setCurrentIndex(1);
+    TDE& field = s.field("adonem");
+    s.click(field);
+    ASSERT_EQ(s.entry.focused(), &field);
+
+    for (const auto& [key, modifiers] :
+         {std::pair{Qt::Key_Down, Qt::AltModifier}, std::pair{Qt::Key_F4, Qt::NoModifier}}) {
+        QTest::keyClick(&s.pageView(), key, modifiers);
+        QListWidget* popup = s.pageView().valueListPopup();
+        ASSERT_NE(popup, nullptr) << key;
+        EXPECT_EQ(popup->count(), 3);
+        for (int row = 0; row < popup->count(); ++row) {
+            const QRect line = popup->visualItemRect(popup->item(row));
+            EXPECT_TRUE(popup->viewport()->rect().contains(line)) << "row " << row;
+            EXPECT_GE(line.width(),
+                      popup->fontMetrics().horizontalAdvance(popup->item(row)->text()));
+        }
+        typeText(popup, QStringLiteral("102"));
+        EXPECT_EQ(popup->currentRow(), 1);
+        EXPECT_EQ(field.RawText, "102");
+        QTest::keyClick(popup, Qt::Key_Return);
+        EXPECT_EQ(s.pageView().valueListPopup(), nullptr);
+        EXPECT_EQ(field.RawText, "102");
+    }
+
+    // Typing into the closed list opens it on the matching entry; a code no entry starts with
+    // is refused with the beep.
+    typeText(&s.pageView(), QStringLiteral("103"));
+    ASSERT_NE(s.pageView().valueListPopup(), nullptr);
+    EXPECT_EQ(field.RawText, "103");
+    typeText(s.pageView().valueListPopup(), QStringLiteral("9"));
+    EXPECT_EQ(field.RawText, "103");
+    EXPECT_EQ(s.interaction.records().back().kind, "beep");
+}
+
+// A refused key is dropped as before, with the beep and a text of what the field accepts.
+TEST(PageView, ARefusedKeyBeepsAndSaysWhatTheFieldAccepts) {
+    Session s;
+    std::vector<std::string> statuses;
+    s.entry.OnKeyRefused = [&statuses](const std::string& text) { statuses.push_back(text); };
+    s.view->tabs()->setCurrentIndex(1);
+    TDE& field = s.field("bevetel");
+    s.click(field);
+    typeText(&s.pageView(), QStringLiteral("55000,5"));
+    EXPECT_EQ(field.RawText, "550005");
+    ASSERT_EQ(s.interaction.texts("beep").size(), 1u);
+    ASSERT_EQ(statuses.size(), 1u);
+    EXPECT_EQ(text::toUtf8(statuses.front()).rfind("A mezőbe csak számjegyek írhatók.", 0), 0u)
+        << text::toUtf8(statuses.front());
+}
+
+// Tab onto a field below the visible part of the page scrolls it into view with a margin.
+TEST(PageView, TheFocusedFieldIsScrolledIntoView) {
+    Session s;
+    s.view->resize(700, 260);
+    s.view->tabs()->setCurrentIndex(1);
+    QScrollArea* area = s.view->findChild<QScrollArea*>();
+    ASSERT_NE(area, nullptr);
+    TPG& page = *s.form.activePage();
+    for (TDE* target : page.TabFields) {
+        if (!s.entry.reachable(*target)) continue;
+        s.click(*target);
+        break;
+    }
+    bool scrolled = false;
+    for (int i = 0; i < 40 && s.entry.focused() != nullptr; ++i) {
+        QTest::keyClick(&s.pageView(), Qt::Key_Tab);
+        const TDE* focused = s.entry.focused();
+        if (focused == nullptr || focused->page() != s.form.activePage()) break;
+        const QRect box = s.pageView().fieldRect(*focused);
+        const QRect shown(s.pageView().mapFrom(area->viewport(), QPoint(0, 0)),
+                          area->viewport()->size());
+        EXPECT_TRUE(shown.contains(box)) << focused->VID();
+        scrolled = scrolled || area->verticalScrollBar()->value() > 0;
+    }
+    EXPECT_TRUE(scrolled);
 }
 
 // A line of a value list shows its full text as a hint that stays ten seconds; the page's own

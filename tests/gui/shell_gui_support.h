@@ -66,13 +66,15 @@ inline void writeFile(const QString& path, const std::string& bytes) {
     file.write(bytes.data(), static_cast<qint64>(bytes.size()));
 }
 
-// Records like RecordingInteraction, but the desktop opens what it is given.
+// Records like RecordingInteraction, but the desktop opens what it is given (unless `opens` is
+// cleared: a desktop without a browser).
 class OpeningInteraction : public RecordingInteraction {
   public:
     bool shellOpen(const std::string& target) override {
         RecordingInteraction::shellOpen(target);
-        return true;
+        return opens;
     }
+    bool opens = true;
 };
 
 }  // namespace zeno::shell::gui_test

@@ -22,33 +22,47 @@ namespace zeno::shell::test {
 
 inline constexpr const char* kDemoKey = "mQENBGZlbm9rZXkAAQgAz3Vub3RhcmVhbGtleQ==\r\n";
 
-inline std::string demoSource(const std::string& kind) {
-    const auto text = files::readFile(std::filesystem::path(ZENO_SOURCE_DIR) / "forms" / "Z0101" /
-                                      ("Z0101" + kind));
+inline std::string bundledSource(const std::string& formId, const std::string& kind) {
+    const auto text = files::readFile(std::filesystem::path(ZENO_SOURCE_DIR) / "forms" / formId /
+                                      (formId + kind));
     EXPECT_TRUE(text.ok);
     return text.value;
+}
+
+inline std::string demoSource(const std::string& kind) {
+    return bundledSource("Z0101", kind);
+}
+
+// Packs a bundled form's template and algorithm file into <folder>/bev; answers the template's
+// path.
+inline std::filesystem::path installBundledForm(const std::filesystem::path& folder,
+                                                const SystemContext& system,
+                                                const std::string& formId) {
+    const std::filesystem::path bev = folder / "bev" / (formId + ".bev");
+    form::TNY model;
+    const ReadResult templateRead =
+        form::readTemplateSource(model, bundledSource(formId, ".bev.txt"));
+    EXPECT_TRUE(templateRead.ok) << templateRead.message;
+    zeno::test::writeFile(bev, form::writeTemplate(model, system.localNow(), true));
+    const ReadValue<calc::AlgorithmFile> content =
+        calc::ReadAlgorithmSource(bundledSource(formId, ".alg.txt"));
+    EXPECT_TRUE(content.ok) << text::toUtf8(content.message);
+    std::string algorithm;
+    std::string error;
+    EXPECT_TRUE(calc::WriteAlgorithmFile(content.value, algorithm, error));
+    zeno::test::writeFile(folder / "bev" / (formId + ".alg"), algorithm);
+    std::filesystem::create_directories(folder / "adat");
+    return bev;
 }
 
 // Writes the demo package into <folder>/bev and the program's key into <folder>; answers the
 // template's path.
 inline std::filesystem::path installDemoProgram(const std::filesystem::path& folder,
                                                 const SystemContext& system) {
-    const std::filesystem::path bev = folder / "bev" / "Z0101.bev";
-    form::TNY model;
-    const ReadResult templateRead = form::readTemplateSource(model, demoSource(".bev.txt"));
-    EXPECT_TRUE(templateRead.ok) << templateRead.message;
-    zeno::test::writeFile(bev, form::writeTemplate(model, system.localNow(), true));
-    const ReadValue<calc::AlgorithmFile> content =
-        calc::ReadAlgorithmSource(demoSource(".alg.txt"));
-    EXPECT_TRUE(content.ok) << text::toUtf8(content.message);
-    std::string algorithm;
-    std::string error;
-    EXPECT_TRUE(calc::WriteAlgorithmFile(content.value, algorithm, error));
-    zeno::test::writeFile(folder / "bev" / "Z0101.alg", algorithm);
+    const std::filesystem::path bev = installBundledForm(folder, system, "Z0101");
     zeno::test::writeFile(folder / "bev" / "Z0101.nyk", "[Szervezet]\r\nPrefix=TORV\r\n");
     zeno::test::writeFile(folder / "bev" / "Z0101.asc", kDemoKey);
     zeno::test::writeFile(folder / "zeno.asc", kDemoKey);
-    std::filesystem::create_directories(folder / "adat");
     return bev;
 }
 

@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 
@@ -89,8 +90,8 @@ class FormSessionTest : public ::testing::Test {
     fs::path savedDemoForm() {
         EXPECT_TRUE(session().newForm(bev));
         enter("nev", "Teszt Elek");
-        enter("adoszam", "12345678112");
-        enter("adoazonosito", "8123456789");
+        enter("adoszam", "12345676112");
+        enter("adoazonosito", "8123456786");
         enter("bevetel", "1800000");
         EXPECT_TRUE(session().save())
             << text::toUtf8(ui.texts("warning").empty() ? "" : ui.texts("warning").back());
@@ -113,8 +114,8 @@ TEST_F(FormSessionTest, NewFormCalculatesSavesClosesAndOpensAgainWithTheSameValu
     EXPECT_FALSE(session().packageUnverified());
     EXPECT_FALSE(session().restoredFromCache());
     enter("nev", "Teszt Elek");
-    enter("adoszam", "12345678112");
-    enter("adoazonosito", "8123456789");
+    enter("adoszam", "12345676112");
+    enter("adoazonosito", "8123456786");
     enter("bevetel", "1800000");
     enter("korrekcio", "200000");
     EXPECT_EQ(value("egyenleg"), "441000");  // the yearly table on the sum
@@ -228,10 +229,56 @@ TEST_F(FormSessionTest, ClearDataEmptiesTheFormAndKeepsTheDataFile) {
     const fs::path file = savedDemoForm();
     ui.addAnswer("yes");
     ASSERT_TRUE(session().clearData());
+    // Its "Igen" destroys the data: "Nem" is the default answer.
+    EXPECT_EQ(ui.questionButtons(), std::vector<Buttons>{Buttons::YesNoSafe});
     EXPECT_EQ(value("bevetel"), "");
     EXPECT_EQ(value("nev"), "");
     EXPECT_EQ(session().dataFilePath(), file);
     EXPECT_TRUE(session().internals().dataFile().holdingLock());
+}
+
+// The demo return's rules: dates that exist, the period inside one year, the check digits of
+// the tax number and the tax identifier; a form that breaks none of them checks clean.
+TEST_F(FormSessionTest, TheDemoReturnChecksDatesPeriodAndCheckDigits) {
+    struct Case {
+        const char* vid;
+        const char* typed;
+        const char* message;  // UTF-8
+    };
+    const Case cases[] = {
+        {"tol", "20250230", "Az időszak kezdete nem létező dátum!"},
+        {"ig", "20251345", "Az időszak vége nem létező dátum!"},
+        {"ig", "20260131", "A bevallási időszak kezdete és vége ugyanarra az évre essen!"},
+        {"adoszam", "12345678112", "Hibás adószám: az ellenőrző számjegy nem egyezik!"},
+        {"adoazonosito", "8123456789",
+         "Hibás adóazonosító jel: az ellenőrző számjegy nem egyezik!"},
+    };
+    const auto itemTexts = [this] {
+        session().runCheck();
+        std::vector<std::string> texts;
+        for (const calc::CheckItem& item : session().viewParts().checks.Items())
+            texts.push_back(text::toUtf8(item.text));
+        return texts;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        ASSERT_TRUE(session().newForm(bev));
+        enter("nev", "Teszt Elek");
+        enter("adoszam", "12345676112");
+        enter("adoazonosito", "8123456786");
+        enter("tol", "20250101");
+        enter("ig", "20251231");
+        enter("bevetel", "1800000");
+        enter("kelt", "20260115");
+        EXPECT_EQ(itemTexts(), std::vector<std::string>{}) << "the clean form";
+
+        enter(c.vid, c.typed);
+        const std::vector<std::string> texts = itemTexts();
+        EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [&c](const std::string& t) {
+            return t.find(c.message) != std::string::npos;
+        })) << testing::PrintToString(texts);
+        session().closeForm();
+    }
 }
 
 // A "vkod.txt" in the current directory hands its first line to every new form's barcode item.

@@ -181,6 +181,30 @@ TEST(MainWindowCommands, EnablingTableOverTheStates) {
     }
 }
 
+// A toolbar button that stands for a menu item is enabled exactly when the item is, whatever the
+// state: every combination of the flags the rules read.
+TEST(MainWindowCommands, ToolbarButtonsFollowTheirMenuItems) {
+    bool ProgramState::*const flags[] = {
+        &ProgramState::catalogueEmpty, &ProgramState::FormOpen,       &ProgramState::Editable,
+        &ProgramState::ViewMode,       &ProgramState::CommandLineRun, &ProgramState::CalcOn,
+        &ProgramState::GeneralMode,    &ProgramState::xmlEditing,     &ProgramState::formHasChecks,
+    };
+    int twins = 0;
+    for (unsigned bits = 0; bits < (1u << std::size(flags)); ++bits) {
+        ProgramState state;
+        for (std::size_t i = 0; i < std::size(flags); ++i) state.*flags[i] = (bits >> i) & 1u;
+        const CommandStates result = commandStates(state);
+        for (const CommandInfo& info : commandTable()) {
+            const std::optional<Command> twin = menuTwin(info.id);
+            if (!twin) continue;
+            if (bits == 0) ++twins;
+            EXPECT_EQ(result[info.id].enabled, result[*twin].enabled)
+                << info.caption << " in state " << bits;
+        }
+    }
+    EXPECT_EQ(twins, 9);
+}
+
 TEST(MainWindowCommands, CommandsOfSubsystemsNotBuiltAreDisabled) {
     const std::set<Subsystem> built = builtSubsystems();
     for (ProgramState state : {noForm(), formOpen(), generalOpen()}) {

@@ -49,11 +49,14 @@ TEST(InstalledForms, OneRowPerTemplateInFileNameOrder) {
     zeno::test::writeFile(dir / "a0601.bev", test::templateHeaderBytes("0601A", 0x0100));
     zeno::test::writeFile(dir / "broken.bev", "Nincs fejléc");
     zeno::test::writeFile(dir / "a0601.alg", "x");
+    // The package description names the form.
+    zeno::test::writeFile(dir / "a0601.nyk", W("[Nyomtatvány]\r\nNev=Első minta\r\n"));
     EXPECT_EQ(installedFormRows(dir.path()),
-              (std::vector<InstalledFormRow>{{"0602", "2.3", "b0602"}, {"0601A", "1.0", "a0601"}}));
+              (std::vector<InstalledFormRow>{{"0602", "2.3", "b0602", ""},
+                                             {"0601A", "1.0", "a0601", W("Első minta")}}));
     EXPECT_TRUE(installedFormRows(dir / "missing").empty());
     EXPECT_EQ(installedFormColumns(),
-              (std::vector<std::string>{W("Nyomtatvány"), W("Verzió"), "File"}));
+              (std::vector<std::string>{W("Nyomtatvány"), W("Verzió"), "File", W("Megnevezés")}));
 }
 
 TEST(About, LinesByState) {

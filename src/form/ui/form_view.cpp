@@ -72,6 +72,20 @@ void FormView::refresh() {
         view_->refresh();
     }
     navigator_->refresh();
+    scrollToFocus();
+}
+
+void FormView::scrollToFocus() {
+    const TDE* focused = entry_.focused();
+    const int instance = focused != nullptr ? focused->page()->CurrentInstance : -1;
+    if (focused == scrolledField_ && instance == scrolledInstance_) return;
+    scrolledField_ = focused;
+    scrolledInstance_ = instance;
+    if (focused == nullptr || focused->page() != view_->page()) return;
+    // The far corner first, so that a field larger than the view shows its start.
+    const QRect box = view_->fieldRect(*focused);
+    scroll_->ensureVisible(box.right(), box.bottom(), kFocusMargin, kFocusMargin);
+    scroll_->ensureVisible(box.left(), box.top(), kFocusMargin, kFocusMargin);
 }
 
 void FormView::setZoom(int percent) {

@@ -43,6 +43,11 @@ class FormView : public QWidget {
 
   private:
     void pickTab(int index);
+    // Brings the focused field into view with a margin when the focus moved to another field
+    // or instance.
+    void scrollToFocus();
+
+    static constexpr int kFocusMargin = 40;  // pixels kept around the focused field
 
     TNY& form_;
     DynamicPages& pages_;
@@ -53,6 +58,8 @@ class FormView : public QWidget {
     PageView* view_ = nullptr;
     NavigatorWindow* navigator_ = nullptr;
     bool settingTab_ = false;
+    const TDE* scrolledField_ = nullptr;
+    int scrolledInstance_ = -1;
 };
 
 }  // namespace zeno::form::ui

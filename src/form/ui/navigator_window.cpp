@@ -117,7 +117,7 @@ NavigatorWindow::NavigatorWindow(TNY& form, DynamicPages& pages, Interaction& in
         parentWidget()->setFocus();
         const std::string question =
             text::W("A törléssel a lapon szereplő összes adat elveszik!\r\nBiztosan folytatja?");
-        if (interaction_.question(question) != Answer::Yes) return;
+        if (interaction_.question(question, Buttons::YesNoSafe) != Answer::Yes) return;
         after(pages_.deleteCurrent());
     });
     hide();

@@ -63,23 +63,42 @@ class ValueListPopup : public QListWidget {
             new QListWidgetItem(text, this);
             widest = std::max(widest, fontMetrics().horizontalAdvance(text));
         }
-        if (state->selected) setCurrentRow(static_cast<int>(*state->selected));
         filling_ = false;
-        const int lineHeight = fontMetrics().height();
-        int width = std::max(100, widest + 8);
-        const int wanted = count() * lineHeight + 4;
-        const int height = std::min(100, wanted);
-        if (wanted > 100) width += 16;
+        showSelection();
+        // Every entry at its full width, as many lines as fit on the screen.
+        const int frame = 2 * frameWidth();
+        int width = std::max(100, widest + frame + 8);
+        const int wanted = count() * sizeHintForRow(0) + frame;
+        int height = wanted;
         QPoint at = below;
         if (const QScreen* screen = QApplication::screenAt(below)) {
             const QRect area = screen->availableGeometry();
+            height = std::min(wanted, area.height());
+            if (height < wanted) width += style()->pixelMetric(QStyle::PM_ScrollBarExtent);
             width = std::min(width, area.width());
             if (at.x() + width > area.right()) at.setX(std::max(area.left(), area.right() - width));
-            if (at.y() + height > area.bottom()) at.setY(at.y() - height);
+            if (at.y() + height > area.bottom())
+                at.setY(std::max(area.top(), std::min(at.y(), area.bottom()) - height));
         }
         setGeometry(QRect(at, QSize(width, height)));
         show();
         setFocus();
+    }
+
+    // Typed characters select the entry whose code starts with them.
+    void type(const QString& typed) {
+        for (const char32_t character : typed.toUcs4()) entry_.keyPress(character);
+        showSelection();
+        changed_();
+    }
+
+    // The row of the entry the field entry has selected.
+    void showSelection() {
+        const auto& state = entry_.valueList();
+        if (!state || !state->selected) return;
+        filling_ = true;
+        setCurrentRow(static_cast<int>(*state->selected));
+        filling_ = false;
     }
 
     void close(bool keep) {
@@ -108,6 +127,9 @@ class ValueListPopup : public QListWidget {
             close(true);
         } else if (event->key() == Qt::Key_Escape) {
             close(false);
+        } else if (const QString typed = event->text();
+                   !typed.isEmpty() && typed.front().unicode() >= 32) {
+            type(typed);
         } else {
             QListWidget::keyPressEvent(event);
         }
@@ -241,9 +263,25 @@ void PageView::entryKey(EntryKey key) {
     changed();
 }
 
+bool PageView::openValueListBelowField() {
+    if (entry_.focused() == nullptr || (!entry_.valueList() && !entry_.openValueList()))
+        return false;
+    const QRect box = fieldRect(*entry_.focused());
+    openValueList(mapToGlobal(box.bottomLeft() + QPoint(0, 1)));
+    return true;
+}
+
 void PageView::keyPressEvent(QKeyEvent* event) {
     const bool ctrl = event->modifiers().testFlag(Qt::ControlModifier);
     const bool shift = event->modifiers().testFlag(Qt::ShiftModifier);
+    const bool alt = event->modifiers().testFlag(Qt::AltModifier);
+    // Alt+Down and F4 open a value list, as in every list box.
+    if ((alt && event->key() == Qt::Key_Down) || event->key() == Qt::Key_F4) {
+        if (entry_.focused() != nullptr && !entry_.focused()->props().VL.empty()) {
+            openValueListBelowField();
+            return;
+        }
+    }
     switch (event->key()) {
         case Qt::Key_Tab:
             entryKey(shift ? EntryKey::BackTab : EntryKey::Tab);
@@ -272,12 +310,7 @@ void PageView::keyPressEvent(QKeyEvent* event) {
             return;
         case Qt::Key_Down:
             if (ctrl) {
-                if (entry_.openValueList() && entry_.focused() != nullptr) {
-                    const QRect box = fieldRect(*entry_.focused());
-                    openValueList(mapToGlobal(box.bottomLeft() + QPoint(0, 1)));
-                } else {
-                    entryKey(EntryKey::CtrlDown);
-                }
+                if (!openValueListBelowField()) entryKey(EntryKey::CtrlDown);
                 return;
             }
             entryKey(EntryKey::Down);
@@ -310,6 +343,13 @@ void PageView::keyPressEvent(QKeyEvent* event) {
     const QString typed = event->text();
     if (typed.isEmpty()) {
         QWidget::keyPressEvent(event);
+        return;
+    }
+    // A character typed into a value-list field opens its list first: the list takes it.
+    const TDE* focused = entry_.focused();
+    if (focused != nullptr && !focused->props().VL.empty() && !entry_.valueList() &&
+        openValueListBelowField()) {
+        popup_->type(typed);
         return;
     }
     for (const char32_t character : typed.toUcs4()) {

@@ -68,6 +68,9 @@ class PageView : public QWidget {
     void rebuildMemos();
     void syncMemos();
     void openValueList(const QPoint& below);
+    // Opens the focused field's value list (or shows the one the engine holds open) under the
+    // field; false when the field has none it can open.
+    bool openValueListBelowField();
     void entryKey(EntryKey key);
 
     TNY& form_;

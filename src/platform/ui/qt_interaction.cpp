@@ -154,7 +154,8 @@ Answer QtInteraction::showMessage(const dialog::MessageBoxLayout& layout) {
     for (const dialog::MessageButton& b : layout.buttons) {
         QPushButton* button =
             box.addButton(qs(b.text), buttonRole(b.answer, layout.buttons.size() == 1));
-        if (buttons.empty()) box.setDefaultButton(button);
+        if (b.answer == layout.defaultAnswer || layout.buttons.size() == 1)
+            box.setDefaultButton(button);
         if (b.answer == layout.dismissAnswer) box.setEscapeButton(button);
         buttons.emplace_back(button, b.answer);
     }
@@ -163,6 +164,10 @@ Answer QtInteraction::showMessage(const dialog::MessageBoxLayout& layout) {
         if (box.clickedButton() == button) return answer;
     }
     return layout.dismissAnswer;
+}
+
+void QtInteraction::beep() {
+    QApplication::beep();
 }
 
 void QtInteraction::error(const std::string& text) {

@@ -57,6 +57,7 @@ class QtInteraction : public Interaction {
     // Web addresses go to the desktop's handler, local paths open as files
     // (QDesktopServices); the target is UTF-8. Never through a shell.
     bool shellOpen(const std::string& target) override;
+    void beep() override;
 
   private:
     Answer showMessage(const dialog::MessageBoxLayout& layout);

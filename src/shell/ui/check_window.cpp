@@ -149,6 +149,8 @@ void TfrmEllenorzes::runCheck() {
     engine_.RunFormCheck();
     if (hooks_.pairingLock) hooks_.pairingLock(true);
     fillList();
+    // A run that lists nothing says so.
+    if (listed_.empty()) pane_->setPlainText(qs(cleanCheckText()));
 }
 
 void TfrmEllenorzes::hideAndClear() {

@@ -14,12 +14,16 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <QUrl>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <span>
@@ -95,10 +99,25 @@ constexpr Command kCarriedOut[] = {
     C::RandomFill,
 };
 
+// The command's keys. A menu item with a second key names both after a tab in its text (the
+// menu shows only the first key by itself).
+void setShortcuts(QAction* action, const CommandInfo& info) {
+    QList<QKeySequence> sequences;
+    for (const char* key : {info.shortcut, info.desktopShortcut}) {
+        if (*key) sequences << QKeySequence(QString::fromLatin1(key), QKeySequence::PortableText);
+    }
+    action->setShortcuts(sequences);
+    if (info.parent && *info.desktopShortcut) {
+        action->setText(action->text() + QLatin1Char('\t') +
+                        QString::fromLatin1(shortcutText(info)));
+    }
+}
+
 QStyle::StandardPixmap buttonIcon(Command c) {
     switch (c) {
         case C::NewButton:
-            return QStyle::SP_FileIcon;
+            // A coloured picture: the plain page looks the same enabled and disabled.
+            return QStyle::SP_FileDialogNewFolder;
         case C::OpenButton:
             return QStyle::SP_DialogOpenButton;
         case C::SaveButton:
@@ -210,7 +229,7 @@ void TfrmMain::buildCommands() {
         }
         QAction* action = info.parent ? menus.at(*info.parent)->addAction(caption)
                                       : menuBar()->addAction(caption);
-        if (*info.shortcut) action->setShortcut(QKeySequence(QString::fromLatin1(info.shortcut)));
+        setShortcuts(action, info);
         if (info.id == C::FieldCodeHints) action->setCheckable(true);
         actions_[info.id] = action;
         connect(action, &QAction::triggered, this, [this, id = info.id] { runCommand(id); });
@@ -241,6 +260,7 @@ void TfrmMain::buildCommands() {
         QAction* action =
             toolBar_->addAction(style()->standardIcon(buttonIcon(*slot)), q(text::W(info.caption)));
         action->setToolTip(q(text::W(info.caption)));
+        setShortcuts(action, info);
         actions_[*slot] = action;
         connect(action, &QAction::triggered, this, [this, id = *slot] { runCommand(id); });
     }
@@ -311,9 +331,10 @@ bool TfrmMain::carriedOut(Command command) const {
 void TfrmMain::refreshCommands() {
     const CommandStates states = commandStates(state_);
     for (const auto& [command, action] : actions_) {
-        const bool checkCommand = command == C::Check || command == C::CheckButton;
-        action->setEnabled(states[command].enabled && carriedOut(command) &&
-                           !(checkCommand && checkWindowShown_));
+        // A toolbar button follows its menu item.
+        const Command rule = menuTwin(command).value_or(command);
+        action->setEnabled(states[rule].enabled && carriedOut(rule) &&
+                           !(rule == C::Check && checkWindowShown_));
         action->setVisible(states[command].visible);
     }
 }
@@ -471,6 +492,8 @@ void TfrmMain::connectSession() {
     formView_ =
         new form::ui::FormView(parts.form, parts.pages, parts.entry, services_.ui, formArea_);
     formView_->setObjectName(QStringLiteral("formView"));
+    for (QScrollArea* area : formView_->findChildren<QScrollArea*>())
+        area->viewport()->installEventFilter(this);
     auto* layout = new QVBoxLayout(formArea_);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(formView_);
@@ -567,7 +590,8 @@ void TfrmMain::goToField(calc::FieldIndex field, int instance) {
 
 void TfrmMain::recalculate() {
     endFieldEditing();
-    if (services_.ui.question(text::W("Indulhat a számított mezők újraszámítása ?")) != Answer::Yes)
+    if (services_.ui.question(text::W("Indulhat a számított mezők újraszámítása ?"),
+                              Buttons::YesNoSafe) != Answer::Yes)
         return;
     {
         const WaitBoxScope wait(recalculationWaitBox(), this);
@@ -676,8 +700,23 @@ void TfrmMain::closeForm() {
 
 void TfrmMain::showHelp() {
     const std::optional<std::filesystem::path> index = helpIndex(startup_.programFolder);
-    if (!index || !services_.ui.shellOpen(index->string()))
+    if (!index) {
         services_.ui.error(helpMissingMessage());
+        return;
+    }
+    if (services_.ui.shellOpen(index->string())) return;
+    // Without a browser the bundled pages show in a window of the program.
+    auto* browser = findChild<QTextBrowser*>(QStringLiteral("helpBrowser"));
+    if (browser == nullptr) {
+        browser = new QTextBrowser(this);
+        browser->setObjectName(QStringLiteral("helpBrowser"));
+        browser->setWindowFlag(Qt::Window);
+        browser->setWindowTitle(q(text::W("Súgó")));
+        browser->resize(760, 600);
+    }
+    browser->setSource(QUrl::fromLocalFile(QString::fromStdString(index->string())));
+    browser->show();
+    browser->raise();
 }
 
 void TfrmMain::showEncryptionGuide() {
@@ -712,7 +751,8 @@ void TfrmMain::writeFieldDefinitions() {
 
 void TfrmMain::openHelpDesk() {
     const std::string address = helpDeskAddressOf({startup_, logic_.commandLine(), session_.get()});
-    if (!address.empty()) services_.ui.shellOpen(text::toUtf8(address));
+    if (!address.empty() && !services_.ui.shellOpen(text::toUtf8(address)))
+        services_.ui.warning(addressNotOpenedMessage(address));
 }
 
 void TfrmMain::showInstalledForms() {
@@ -734,6 +774,7 @@ void TfrmMain::showInstalledForms() {
         item->setText(0, q(row.formId));
         item->setText(1, q(row.version));
         item->setText(2, q(row.file));
+        item->setText(3, q(row.name));
     }
     layout->addWidget(grid);
     auto* ok = new QPushButton(QStringLiteral("&Ok"), &box);
@@ -741,7 +782,7 @@ void TfrmMain::showInstalledForms() {
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, &box, &QDialog::accept);
     layout->addWidget(ok, 0, Qt::AlignCenter);
-    box.resize(340, 360);
+    box.resize(660, 360);
     box.exec();
 }
 
@@ -776,6 +817,18 @@ void TfrmMain::runCommandLineRun() {
         [this](int panel, const std::string& text) { setStatusText(panel, text); }};
     runDiagnostic(run, logic_.commandLine());
     close();
+}
+
+bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Wheel) {
+        const auto* wheel = static_cast<QWheelEvent*>(event);
+        if (wheel->modifiers() & Qt::ControlModifier) {
+            const int steps = wheel->angleDelta().y();
+            if (steps != 0) runCommand(steps > 0 ? C::ZoomInButton : C::ZoomOutButton);
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {

@@ -117,6 +117,8 @@ class TfrmMain : public QMainWindow {
   protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // Ctrl+wheel over the form zooms it, as the zoom buttons do.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void buildCommands();

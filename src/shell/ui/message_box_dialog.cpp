@@ -58,7 +58,11 @@ TMessageBox::TMessageBox(const MessageBoxContent& content, QWidget* parent)
         auto* button = new QPushButton(qs(buttonCaption(which)), this);
         button->setGeometry(geometry_.buttonLefts[i], geometry_.buttonTop,
                             MessageBoxGeometry::kButtonWidth, MessageBoxGeometry::kButtonHeight);
-        if (i == 0) button->setDefault(true);
+        if (which == content.defaultButton.value_or(content.buttons.front())) {
+            // The focus too: Enter presses the focused button of a dialog.
+            button->setDefault(true);
+            button->setFocus();
+        }
         connect(button, &QPushButton::clicked, this, [this, which] {
             result_ = which;
             accept();

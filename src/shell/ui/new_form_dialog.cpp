@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStandardItemModel>
+#include <QTreeView>
 
 #include "platform/interaction_rules.h"
 #include "platform/text_codec.h"
@@ -24,6 +26,24 @@ std::string cp(const QString& s) {
 void fill(QComboBox* box, const std::vector<std::string>& items) {
     box->clear();
     for (const std::string& item : items) box->addItem(qs(item));
+}
+
+// The forms' list: the identifier (what is typed and chosen) with the form's name beside it.
+void fillForms(QComboBox* box, const NewFormChoice& choice) {
+    auto* model = new QStandardItemModel(0, 2, box);
+    for (const std::string& id : choice.forms()) {
+        model->appendRow({new QStandardItem(qs(id)), new QStandardItem(qs(choice.formName(id)))});
+    }
+    auto* view = new QTreeView(box);
+    view->setHeaderHidden(true);
+    view->setRootIsDecorated(false);
+    view->setAllColumnsShowFocus(true);
+    box->setModel(model);
+    box->setView(view);
+    box->setModelColumn(0);
+    view->resizeColumnToContents(0);
+    view->resizeColumnToContents(1);
+    view->setMinimumWidth(view->columnWidth(0) + view->columnWidth(1) + 24);
 }
 }  // namespace
 
@@ -47,7 +67,7 @@ TfrmNewForm::TfrmNewForm(const NewFormChoice& choice, Interaction& ui, QWidget* 
     forms_->setObjectName(QStringLiteral("forms"));
     forms_->setEditable(true);
     forms_->setInsertPolicy(QComboBox::NoInsert);
-    fill(forms_, choice.forms());
+    fillForms(forms_, choice);
     taxpayers_ = new QComboBox(this);
     taxpayers_->setObjectName(QStringLiteral("taxpayers"));
     second_ = new QComboBox(this);

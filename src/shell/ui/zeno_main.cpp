@@ -35,7 +35,7 @@ void takeScreenshot(zeno::shell::TfrmMain& window, const QString& file) {
     }
     shell::FormSession& session = *window.session();
     const char* const values[][2] = {
-        {"nev", "Minta Katalin"}, {"adoszam", "12345678112"}, {"adoazonosito", "8123456789"},
+        {"nev", "Minta Katalin"}, {"adoszam", "12345676112"}, {"adoazonosito", "8123456786"},
         {"irsz", "1051"},         {"telepules", "Budapest"},  {"kozterulet", "Nádor"},
         {"jelleg", "utca"},       {"hazszam", "11"},          {"tol", "20260101"},
         {"ig", "20261231"},       {"bevetel", "1800000"},     {"korrekcio", "200000"}};
