@@ -167,87 +167,8 @@ void FormSession::Private::unload() {
 
 bool FormSession::Private::refuse(const std::string& message) {
     if (!message.empty()) ui_.error(message);
-    closeForm();
+    owner_.closeForm();
     return false;
-}
-
-bool FormSession::Private::openTemplate(const std::filesystem::path& templatePath, bool withNotices,
-                                        bool filingNotice) {
-    const std::string stem = files::textFromPath(templatePath.stem());
-    status(4, text::W("A(z) ") + stem + text::W(" nyomtatvány betöltése ... "));
-    packageRefused_ = false;
-    packageUnverified_ = false;
-    unload();
-    const form::TemplateReadResult read = form::loadTemplateFile(form_, templatePath);
-    if (!read.isTemplate() || form_.Empty()) {
-        form_.Clear();
-        access_.Reindex();
-        status(4, "");
-        // A file that is no template says so too (a -s list names it in aut.log).
-        ui_.error(read.message.empty()
-                      ? files::textFromPath(templatePath) + text::W(": nem nyomtatványsablon")
-                      : read.message);
-        reload();
-        return false;
-    }
-    access_.Reindex();
-    templatePath_ = templatePath;
-    const CompanionDescription companion =
-        readCompanionDescription(templatePath, settings_.generalMode);
-    description_ = companion.value;
-
-    const LegacyFormIds legacy = LegacyFormIds::load(settings_.programFolder / kLegacyFormIdsFile);
-    PackageGateRequest request;
-    request.templatePath = templatePath;
-    request.formId = form_.FormId;
-    request.generalMode = settings_.generalMode;
-    request.programFolder = settings_.programFolder;
-    request.legacyFormIds = &legacy;
-    std::error_code sameError;
-    request.startedOnTemplate =
-        settings_.startTemplate &&
-        std::filesystem::equivalent(*settings_.startTemplate, templatePath, sameError);
-    request.ViewMode = viewMode_;
-    const GateDecision gate = checkPackage(request, companion.ifFound());
-    packageUnverified_ = gate.PackageUnverified;
-    if (gate.PackageRefused) {
-        packageRefused_ = true;
-        std::string purpose;
-        status(3, "");
-        status(4, "");
-        return refuse(refusalMessage(purpose).value_or(""));
-    }
-
-    if (withNotices && !settings_.generalMode) {
-        const IniFile zenoIni = IniFile::load(settings_.programFolder / "zeno.ini").value;
-        if (isTemplateVersionOld(form_.FormVersion, configuredFormVersion(zenoIni, form_.FormId)))
-            ui_.warning(oldTemplateVersionMessage());
-    }
-    status(1, versionText(form_.FormVersion));
-    status(2, form_.FormId);
-    if (settings_.generalMode) status(5, description_.HNev);
-    open_ = true;
-
-    std::filesystem::path algorithmFile = templatePath;
-    algorithmFile.replace_extension(".alg");
-    std::error_code ec;
-    if (std::filesystem::exists(algorithmFile, ec)) {
-        // Only a package that passed its gate on its own may bring native code.
-        libraries_.LoadPerForm(templatePath, gate.mayLoadLibrary());
-        if (!viewMode_ && algorithm_.LoadAlgorithm(templatePath, form_.FormId))
-            algorithm_.ApplyDisableRules();
-    }
-
-    if (withNotices && filingNotice && !settings_.generalMode) showFilingNotice();
-
-    if (form::firstUnknownCapableItem(form_) != nullptr) {
-        status(4, "");
-        return refuse(form::commonItemVersionMessage());
-    }
-    status(4, "");
-    if (form::TPG* active = form_.activePage()) pages_.activatePage(*active);
-    reload();
-    return true;
 }
 
 void FormSession::Private::showFilingNotice() {
@@ -311,22 +232,6 @@ void FormSession::Private::calculateNewForm() {
     algorithm_.RecalcConditionalAssignments();
 }
 
-bool FormSession::Private::newForm(const std::filesystem::path& templatePath) {
-    viewMode_ = false;
-    setCalcOn(true);
-    dataFile_.close();
-    if (!openTemplate(templatePath, true)) return false;
-    form_.Editable = true;
-    dataFile_.extras = form::DataFileExtras{};
-    checks_.compareCalculated = false;
-    status(4, text::W("A mezőértékek újraszámolása ..."));
-    calculateNewForm();
-    fillBarcodeFromFile();
-    status(4, "");
-    reload();
-    return true;
-}
-
 // A "vkod.txt" in the current directory hands a barcode to new forms: its first line goes into
 // the common item "Vonalkód" and everything is calculated again.
 void FormSession::Private::fillBarcodeFromFile() {
@@ -334,142 +239,8 @@ void FormSession::Private::fillBarcodeFromFile() {
     if (!text.ok) return;
     const std::string line = text.value.substr(0, text.value.find_first_of("\r\n"));
     if (line.empty()) return;
-    fillCommonItem(text::W("Vonalkód"), line);
+    owner_.fillCommonItem(text::W("Vonalkód"), line);
     algorithm_.RecalcFull();
-}
-
-bool FormSession::Private::openDataFile(const std::filesystem::path& dataFile,
-                                        const std::filesystem::path& templatePath, bool viewMode,
-                                        bool copy) {
-    const bool ownLock = dataFile_.holdingLock() && dataFile_.CurrentDataFile == dataFile;
-    if (const auto holder = form::lockHolderOf(dataFile); holder && !ownLock) {
-        ui_.error(text::W("A nyomtatvány nem nyitható meg, mert ") + *holder +
-                  text::W(" használja !!!"));
-        viewMode_ = false;
-        return false;
-    }
-    dataFile_.close();
-    viewMode_ = viewMode;
-    if (!openTemplate(templatePath, true)) {
-        viewMode_ = false;
-        return false;
-    }
-    dataFile_.CurrentDataFile = dataFile;
-    if (!viewMode && !copy && !dataFile_.lockDataFile(dataFile)) {
-        closeForm();
-        return false;
-    }
-    const form::DataLoadResult result = dataFile_.loadCurrentDataFile();
-    if (!result.ok) {
-        ui_.warning(text::W("Figyelem !\rA(z) ") + files::textFromPath(dataFile) +
-                    text::W(" nem nyitható meg, mert hiba van az adatfileban !!!\r") +
-                    text::W("Ezért látható az üres nyomtatvány !!!"));
-        dataFile_.close();
-    } else {
-        checks_.compareCalculated = dataFile_.extras.DataOrigin != form::kOriginProgram;
-        if (checks_.compareCalculated) {
-            // Another program's values stay as they came: the check compares them with the
-            // formulas.
-            algorithm_.RecalcSpecials();
-            algorithm_.RecalcAll(false);
-            algorithm_.RecalcConditionalAssignments();
-        } else {
-            algorithm_.RecalcFull();
-        }
-    }
-    if (!form_.pages().empty()) {
-        form::TPG& first = *form_.pages().front();
-        if (first.Dynamic()) pages_.showInstance(first, 0);
-    }
-    form_.Editable = !viewMode;
-    if (copy) dataFile_.close();
-    reload();
-    return true;
-}
-
-bool FormSession::Private::close(SaveQuestionCaller caller) {
-    const SaveQuestionForm question{open_, form_.Editable, viewMode_, modified(),
-                                    [this] { return save(); }};
-    if (askToSave(caller, question, ui_) == SaveQuestionOutcome::Cancelled) return false;
-    closeForm();
-    return true;
-}
-
-void FormSession::Private::closeForm() {
-    unload();
-    dataFile_.close();
-    form_.Editable = true;
-    viewMode_ = false;
-    setCalcOn(true);
-    for (int panel : {1, 2, 3, 5}) status(panel, "");
-    reload();
-}
-
-bool FormSession::Private::save() {
-    if (!open_ || !form_.Editable) return false;
-    if (!SaveGuard::check(form_, GuardPurpose::Save, ui_)) return false;
-    return dataFile_.save();
-}
-
-bool FormSession::Private::clearData() {
-    if (!editable()) return false;
-    if (ui_.question(text::W("Törli a nyomtatvány eddigi adatait ?"), Buttons::YesNoSafe) !=
-        Answer::Yes)
-        return false;
-    const std::filesystem::path templatePath = templatePath_;
-    if (!openTemplate(templatePath, false)) return false;
-    form_.Editable = true;
-    calculateNewForm();
-    reload();
-    return true;
-}
-
-bool FormSession::Private::recalculate(bool ask) {
-    if (!open_ || !calcOn()) return false;
-    if (ask && ui_.question(text::W("Indulhat a számított mezők újraszámítása ?"),
-                            Buttons::YesNoSafe) != Answer::Yes)
-        return false;
-    recalculateAll();
-    reload();
-    return true;
-}
-
-void FormSession::Private::recalculateAll() {
-    algorithm_.RecalcFull();
-}
-
-void FormSession::Private::runCheck() {
-    checks_.RunFormCheck();
-}
-
-void FormSession::Private::fillCommonItem(std::string_view itemName, const std::string& value,
-                                          bool append) {
-    if (!open_ || value.empty()) return;
-    const int did = form_.commonItemDataEdit(std::string(itemName));
-    if (did < 0 || did > 0xFFFF) return;
-    const auto index = access_.FindFieldById(did);
-    if (!index) return;
-    const std::string old = access_.ReadFieldInstance(0, *index);
-    access_.PutFieldText(0, *index, append && !old.empty() ? old + " " + value : value);
-    algorithm_.RecalcAfterFieldChange(*index);
-}
-
-void FormSession::Private::setCalcOn(bool on) {
-    algorithm_.calcHandlingOn = on;
-    entry_.settings.ManageCalculatedFields = on;
-}
-
-bool FormSession::Private::formHasChecks() const {
-    return open_ && algorithm_.HasRules();
-}
-
-OpenFormState FormSession::Private::openFormState() {
-    OpenFormState state;
-    state.open = open_;
-    state.editable = open_ && form_.Editable;
-    state.modified = modified();
-    state.save = [this] { return save(); };
-    return state;
 }
 
 // ---- the door ----
@@ -482,53 +253,229 @@ FormSession::~FormSession() = default;
 
 bool FormSession::openTemplate(const std::filesystem::path& templatePath, bool withNotices,
                                bool filingNotice) {
-    return d->openTemplate(templatePath, withNotices, filingNotice);
+    Private& p = *d;
+    const std::string stem = files::textFromPath(templatePath.stem());
+    p.status(4, text::W("A(z) ") + stem + text::W(" nyomtatvány betöltése ... "));
+    p.packageRefused_ = false;
+    p.packageUnverified_ = false;
+    p.unload();
+    const form::TemplateReadResult read = form::loadTemplateFile(p.form_, templatePath);
+    if (!read.isTemplate() || p.form_.Empty()) {
+        p.form_.Clear();
+        p.access_.Reindex();
+        p.status(4, "");
+        // A file that is no template says so too (a -s list names it in aut.log).
+        p.ui_.error(read.message.empty()
+                        ? files::textFromPath(templatePath) + text::W(": nem nyomtatványsablon")
+                        : read.message);
+        p.reload();
+        return false;
+    }
+    p.access_.Reindex();
+    p.templatePath_ = templatePath;
+    const CompanionDescription companion =
+        readCompanionDescription(templatePath, p.settings_.generalMode);
+    p.description_ = companion.value;
+
+    const LegacyFormIds legacy =
+        LegacyFormIds::load(p.settings_.programFolder / kLegacyFormIdsFile);
+    PackageGateRequest request;
+    request.templatePath = templatePath;
+    request.formId = p.form_.FormId;
+    request.generalMode = p.settings_.generalMode;
+    request.programFolder = p.settings_.programFolder;
+    request.legacyFormIds = &legacy;
+    std::error_code sameError;
+    request.startedOnTemplate =
+        p.settings_.startTemplate &&
+        std::filesystem::equivalent(*p.settings_.startTemplate, templatePath, sameError);
+    request.ViewMode = p.viewMode_;
+    const GateDecision gate = checkPackage(request, companion.ifFound());
+    p.packageUnverified_ = gate.PackageUnverified;
+    if (gate.PackageRefused) {
+        p.packageRefused_ = true;
+        std::string purpose;
+        p.status(3, "");
+        p.status(4, "");
+        return p.refuse(refusalMessage(purpose).value_or(""));
+    }
+
+    if (withNotices && !p.settings_.generalMode) {
+        const IniFile zenoIni = IniFile::load(p.settings_.programFolder / "zeno.ini").value;
+        if (isTemplateVersionOld(p.form_.FormVersion,
+                                 configuredFormVersion(zenoIni, p.form_.FormId)))
+            p.ui_.warning(oldTemplateVersionMessage());
+    }
+    p.status(1, versionText(p.form_.FormVersion));
+    p.status(2, p.form_.FormId);
+    if (p.settings_.generalMode) p.status(5, p.description_.HNev);
+    p.open_ = true;
+
+    std::filesystem::path algorithmFile = templatePath;
+    algorithmFile.replace_extension(".alg");
+    std::error_code ec;
+    if (std::filesystem::exists(algorithmFile, ec)) {
+        // Only a package that passed its gate on its own may bring native code.
+        p.libraries_.LoadPerForm(templatePath, gate.mayLoadLibrary());
+        if (!p.viewMode_ && p.algorithm_.LoadAlgorithm(templatePath, p.form_.FormId))
+            p.algorithm_.ApplyDisableRules();
+    }
+
+    if (withNotices && filingNotice && !p.settings_.generalMode) p.showFilingNotice();
+
+    if (form::firstUnknownCapableItem(p.form_) != nullptr) {
+        p.status(4, "");
+        return p.refuse(form::commonItemVersionMessage());
+    }
+    p.status(4, "");
+    if (form::TPG* active = p.form_.activePage()) p.pages_.activatePage(*active);
+    p.reload();
+    return true;
 }
 
 bool FormSession::newForm(const std::filesystem::path& templatePath) {
-    return d->newForm(templatePath);
+    Private& p = *d;
+    p.viewMode_ = false;
+    setCalcOn(true);
+    p.dataFile_.close();
+    if (!openTemplate(templatePath, true)) return false;
+    p.form_.Editable = true;
+    p.dataFile_.extras = form::DataFileExtras{};
+    p.checks_.compareCalculated = false;
+    p.status(4, text::W("A mezőértékek újraszámolása ..."));
+    p.calculateNewForm();
+    p.fillBarcodeFromFile();
+    p.status(4, "");
+    p.reload();
+    return true;
 }
 
 bool FormSession::openDataFile(const std::filesystem::path& dataFile,
                                const std::filesystem::path& templatePath, bool viewMode,
                                bool copy) {
-    return d->openDataFile(dataFile, templatePath, viewMode, copy);
+    Private& p = *d;
+    const bool ownLock = p.dataFile_.holdingLock() && p.dataFile_.CurrentDataFile == dataFile;
+    if (const auto holder = form::lockHolderOf(dataFile); holder && !ownLock) {
+        p.ui_.error(text::W("A nyomtatvány nem nyitható meg, mert ") + *holder +
+                    text::W(" használja !!!"));
+        p.viewMode_ = false;
+        return false;
+    }
+    p.dataFile_.close();
+    p.viewMode_ = viewMode;
+    if (!openTemplate(templatePath, true)) {
+        p.viewMode_ = false;
+        return false;
+    }
+    p.dataFile_.CurrentDataFile = dataFile;
+    if (!viewMode && !copy && !p.dataFile_.lockDataFile(dataFile)) {
+        closeForm();
+        return false;
+    }
+    const form::DataLoadResult result = p.dataFile_.loadCurrentDataFile();
+    if (!result.ok) {
+        p.ui_.warning(text::W("Figyelem !\rA(z) ") + files::textFromPath(dataFile) +
+                      text::W(" nem nyitható meg, mert hiba van az adatfileban !!!\r") +
+                      text::W("Ezért látható az üres nyomtatvány !!!"));
+        p.dataFile_.close();
+    } else {
+        p.checks_.compareCalculated = p.dataFile_.extras.DataOrigin != form::kOriginProgram;
+        if (p.checks_.compareCalculated) {
+            // Another program's values stay as they came: the check compares them with the
+            // formulas.
+            p.algorithm_.RecalcSpecials();
+            p.algorithm_.RecalcAll(false);
+            p.algorithm_.RecalcConditionalAssignments();
+        } else {
+            p.algorithm_.RecalcFull();
+        }
+    }
+    if (!p.form_.pages().empty()) {
+        form::TPG& first = *p.form_.pages().front();
+        if (first.Dynamic()) p.pages_.showInstance(first, 0);
+    }
+    p.form_.Editable = !viewMode;
+    if (copy) p.dataFile_.close();
+    p.reload();
+    return true;
 }
 
 bool FormSession::close(SaveQuestionCaller caller) {
-    return d->close(caller);
+    Private& p = *d;
+    const SaveQuestionForm question{p.open_, p.form_.Editable, p.viewMode_, modified(),
+                                    [this] { return save(); }};
+    if (askToSave(caller, question, p.ui_) == SaveQuestionOutcome::Cancelled) return false;
+    closeForm();
+    return true;
 }
 
 void FormSession::closeForm() {
-    d->closeForm();
+    Private& p = *d;
+    p.unload();
+    p.dataFile_.close();
+    p.form_.Editable = true;
+    p.viewMode_ = false;
+    setCalcOn(true);
+    for (int panel : {1, 2, 3, 5}) p.status(panel, "");
+    p.reload();
 }
 
 bool FormSession::save() {
-    return d->save();
+    Private& p = *d;
+    if (!p.open_ || !p.form_.Editable) return false;
+    if (!SaveGuard::check(p.form_, GuardPurpose::Save, p.ui_)) return false;
+    return p.dataFile_.save();
 }
 
 bool FormSession::clearData() {
-    return d->clearData();
+    Private& p = *d;
+    if (!editable()) return false;
+    if (p.ui_.question(text::W("Törli a nyomtatvány eddigi adatait ?"), Buttons::YesNoSafe) !=
+        Answer::Yes)
+        return false;
+    const std::filesystem::path templatePath = p.templatePath_;
+    if (!openTemplate(templatePath, false)) return false;
+    p.form_.Editable = true;
+    p.calculateNewForm();
+    p.reload();
+    return true;
 }
 
 bool FormSession::recalculate(bool ask) {
-    return d->recalculate(ask);
+    Private& p = *d;
+    if (!p.open_ || !calcOn()) return false;
+    if (ask && p.ui_.question(text::W("Indulhat a számított mezők újraszámítása ?"),
+                              Buttons::YesNoSafe) != Answer::Yes)
+        return false;
+    recalculateAll();
+    p.reload();
+    return true;
 }
 
 void FormSession::recalculateAll() {
-    d->recalculateAll();
+    d->algorithm_.RecalcFull();
 }
 
 void FormSession::runCheck() {
-    d->runCheck();
+    d->checks_.RunFormCheck();
 }
 
 void FormSession::setCalcOn(bool on) {
-    d->setCalcOn(on);
+    Private& p = *d;
+    p.algorithm_.calcHandlingOn = on;
+    p.entry_.settings.ManageCalculatedFields = on;
 }
 
 void FormSession::fillCommonItem(std::string_view itemName, const std::string& value, bool append) {
-    d->fillCommonItem(itemName, value, append);
+    Private& p = *d;
+    if (!p.open_ || value.empty()) return;
+    const int did = p.form_.commonItemDataEdit(std::string(itemName));
+    if (did < 0 || did > 0xFFFF) return;
+    const auto index = p.access_.FindFieldById(did);
+    if (!index) return;
+    const std::string old = p.access_.ReadFieldInstance(0, *index);
+    p.access_.PutFieldText(0, *index, append && !old.empty() ? old + " " + value : value);
+    p.algorithm_.RecalcAfterFieldChange(*index);
 }
 
 bool FormSession::setFieldValue(std::string_view vid, const std::string& value) {
@@ -581,7 +528,7 @@ bool FormSession::saveFieldDefinitions(const std::filesystem::path& startFolder)
 
 bool FormSession::recalculateDataFile(const std::filesystem::path& dataFile) {
     if (!form::loadDataFile(d->form(), dataFile).ok) return false;
-    d->recalculateAll();
+    recalculateAll();
     return true;
 }
 
@@ -592,9 +539,9 @@ std::string FormSession::dataFileReport() {
 std::string FormSession::compileDiagnostics(const std::filesystem::path& templatePath) {
     calc::TAlgoritmus& algorithm = d->algorithm();
     algorithm.collectDiagnostics = true;
-    d->openTemplate(templatePath, false);
+    openTemplate(templatePath, false);
     std::string lines = errorListLines(algorithm);
-    d->closeForm();
+    closeForm();
     algorithm.collectDiagnostics = false;
     return lines;
 }
@@ -605,51 +552,57 @@ std::string FormSession::calcListBlock(const calc::AlgorithmFile& content,
 }
 
 bool FormSession::isOpen() const {
-    return d->isOpen();
+    return d->open_;
 }
 
 bool FormSession::editable() const {
-    return d->editable();
+    return d->open_ && d->form_.Editable;
 }
 
 bool FormSession::viewMode() const {
-    return d->viewMode();
+    return d->viewMode_;
 }
 
 bool FormSession::calcOn() const {
-    return d->calcOn();
+    return d->algorithm_.calcHandlingOn;
 }
 
 bool FormSession::modified() const {
-    return d->modified();
+    return d->open_ && d->dataFile_.modified();
 }
 
 bool FormSession::packageRefused() const {
-    return d->packageRefused();
+    return d->packageRefused_;
 }
 
 bool FormSession::packageUnverified() const {
-    return d->packageUnverified();
+    return d->packageUnverified_;
 }
 
 bool FormSession::restoredFromCache() const {
-    return d->restoredFromCache();
+    return d->restoredFromCache_;
 }
 
 const TNyKInfo& FormSession::packageDescription() const {
-    return d->packageDescription();
+    return d->description_;
 }
 
 const std::filesystem::path& FormSession::templatePath() const {
-    return d->templatePath();
+    return d->templatePath_;
 }
 
 bool FormSession::formHasChecks() const {
-    return d->formHasChecks();
+    return d->open_ && d->algorithm_.HasRules();
 }
 
 OpenFormState FormSession::openFormState() {
-    return d->openFormState();
+    Private& p = *d;
+    OpenFormState state;
+    state.open = p.open_;
+    state.editable = p.open_ && p.form_.Editable;
+    state.modified = modified();
+    state.save = [this] { return save(); };
+    return state;
 }
 
 FormDisplayState FormSession::displayedState() const {

@@ -1,9 +1,10 @@
 // FormSession::Private: the engine behind the form session's door: the form object (TNY), its
 // dynamic pages and field entry, the calculation engine (dispatcher with the built-in
 // functions, extension libraries, evaluation context, algorithm object, checks) and the
-// data-file session, with the steps of opening, saving, clearing and closing. Only
-// form_session.cpp, the engine's tests and the benchmarks include this header; the window and
-// the runs use FormSession's intent methods.
+// data-file session, with the helpers FormSession's operations share. The operations themselves
+// (opening, saving, clearing, closing, ...) are FormSession's own methods, working on these
+// parts. Only form_session.cpp, the engine's tests and the benchmarks include this header; the
+// window and the runs use FormSession's intent methods.
 #pragma once
 
 #include <filesystem>
@@ -41,40 +42,6 @@ class FormSession::Private {
     Private(const Private&) = delete;
     Private& operator=(const Private&) = delete;
 
-    // --- Opening and closing (see FormSession) ---
-    bool openTemplate(const std::filesystem::path& templatePath, bool withNotices,
-                      bool filingNotice = true);
-    bool newForm(const std::filesystem::path& templatePath);
-    bool openDataFile(const std::filesystem::path& dataFile,
-                      const std::filesystem::path& templatePath, bool viewMode, bool copy = false);
-    bool close(SaveQuestionCaller caller);
-    void closeForm();
-
-    // --- Commands on the open form (see FormSession) ---
-    bool save();
-    bool clearData();
-    bool recalculate(bool ask);
-    // Every calculated field and the dynamic pages, without a question and without rebuilding
-    // the view.
-    void recalculateAll();
-    void runCheck();
-    void setCalcOn(bool on);
-    void fillCommonItem(std::string_view itemName, const std::string& value, bool append = false);
-
-    // --- State ---
-    bool isOpen() const { return open_; }
-    bool editable() const { return open_ && form_.Editable; }
-    bool viewMode() const { return viewMode_; }
-    bool calcOn() const { return algorithm_.calcHandlingOn; }
-    bool modified() const { return open_ && dataFile_.modified(); }
-    bool packageRefused() const { return packageRefused_; }
-    bool packageUnverified() const { return packageUnverified_; }
-    bool restoredFromCache() const { return restoredFromCache_; }
-    const TNyKInfo& packageDescription() const { return description_; }
-    const std::filesystem::path& templatePath() const { return templatePath_; }
-    bool formHasChecks() const;
-    OpenFormState openFormState();
-
     // --- The engine's parts ---
     form::TNY& form() { return form_; }
     form::DynamicPages& pages() { return pages_; }
@@ -87,6 +54,9 @@ class FormSession::Private {
     Interaction& ui() { return ui_; }
 
   private:
+    // The door's operations work directly on the parts and helpers below.
+    friend class FormSession;
+
     void status(int panel, const std::string& text);
     void installHooks();
     void unload();
