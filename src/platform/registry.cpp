@@ -160,18 +160,34 @@ bool setValue(Key& key, std::string_view name, const Value& value) {
 
 // --- Reading the file format ---
 
-std::vector<std::string_view> splitLines(std::string_view text) {
-    std::vector<std::string_view> lines;
-    while (!text.empty()) {
-        std::size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        lines.push_back(line);
-        if (end == std::string_view::npos) break;
-        text.remove_prefix(end + 1);
+// The lines of a text (each ending with LF or CR LF), made into views when asked for from where
+// each line starts: four bytes a line rather than a view each, for a file of many lines.
+class Lines {
+  public:
+    explicit Lines(std::string_view text) : text_(text) {
+        starts_.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+        starts_.push_back(0);
+        for (std::size_t at = text.find('\n'); at != std::string_view::npos;
+             at = text.find('\n', at + 1))
+            starts_.push_back(static_cast<std::uint32_t>(at + 1));
+        // A text ending with a line end has no further line after it.
+        count_ = starts_.back() == text.size() ? starts_.size() - 1 : starts_.size();
     }
-    return lines;
-}
+
+    std::size_t size() const { return count_; }
+    std::string_view operator[](std::size_t index) const {
+        const std::size_t begin = starts_[index];
+        const std::size_t end = index + 1 < starts_.size() ? starts_[index + 1] - 1 : text_.size();
+        std::string_view line = text_.substr(begin, end - begin);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        return line;
+    }
+
+  private:
+    std::string_view text_;
+    std::vector<std::uint32_t> starts_;
+    std::size_t count_ = 0;
+};
 
 // A quoted text starting at line[pos] == '"'; pos ends after the closing quote.
 std::optional<std::string> parseQuoted(std::string_view line, std::size_t& pos) {
@@ -203,8 +219,7 @@ std::optional<uint32_t> parseHexNumber(std::string_view digits) {
 
 // A hex byte list from lines[index] at pos, continued over the following lines where a line
 // ends with "\"; index ends on the list's last line.
-std::optional<std::string> parseHexList(const std::vector<std::string_view>& lines,
-                                        std::size_t& index, std::size_t pos) {
+std::optional<std::string> parseHexList(const Lines& lines, std::size_t& index, std::size_t pos) {
     std::string bytes;
     std::string_view rest = trim(lines[index].substr(pos));
     while (true) {
@@ -247,8 +262,7 @@ std::optional<std::string> decodeTextBytes(std::string_view bytes) {
 }
 
 // The value after "=" on lines[index] from pos.
-std::optional<Value> parseValueData(const std::vector<std::string_view>& lines, std::size_t& index,
-                                    std::size_t pos) {
+std::optional<Value> parseValueData(const Lines& lines, std::size_t& index, std::size_t pos) {
     std::string_view line = lines[index];
     std::string_view rest = line.substr(pos);
     if (!rest.empty() && rest.front() == '"') {
@@ -297,7 +311,7 @@ std::optional<std::vector<std::string_view>> parseKeyHeader(std::string_view lin
 
 // A value line ("name"=... or @=...) from lines[i], `line` being its trimmed view; i ends on
 // the value's last line (a hex list may continue).
-std::optional<NamedValue> parseValueLine(const std::vector<std::string_view>& lines, std::size_t& i,
+std::optional<NamedValue> parseValueLine(const Lines& lines, std::size_t& i,
                                          std::string_view line) {
     std::size_t pos = static_cast<std::size_t>(line.data() - lines[i].data());
     std::string name;
@@ -317,74 +331,89 @@ std::optional<NamedValue> parseValueLine(const std::vector<std::string_view>& li
     return NamedValue(std::move(name), std::move(*value));
 }
 
-// Makes the keys of a file being read, finding an existing one by its folded path in one look
-// instead of a search among its siblings at every level (a file of many keys stays linear).
+// Makes the keys of a file being read in two steps. First every header is numbered: an existing
+// key is found by its parent's number and folded name in one look instead of a search among its
+// siblings at every level (a file of many keys stays linear). Then the keys are made, each
+// parent's sub-keys reserved in full, so no key moves while the tree grows: a file of many keys
+// is built without copying its keys again and again, and the index is gone before the values are
+// read.
 class KeyMaker {
   public:
-    explicit KeyMaker(Key& hive) : hive_(hive) {}
+    explicit KeyMaker(std::size_t headers) { keys_.reserve(headers + 1); }
 
-    Key& make(const std::vector<std::string_view>& parts) {
-        Key* key = &hive_;
-        std::uint32_t id = 0;  // the root's
+    // The number of the key at `parts`, its parents numbered too (the root's is 0).
+    std::uint32_t number(const std::vector<std::string_view>& parts) {
+        std::uint32_t id = 0;
         for (std::string_view part : parts) {
             // The parent's number and the folded name: short enough to need no allocation.
             slot_.assign(reinterpret_cast<const char*>(&id), sizeof id);
             for (char c : part)
                 slot_ += static_cast<char>(text::toLower(static_cast<unsigned char>(c)));
-            auto [it, added] = index_.try_emplace(slot_, Entry{key->subKeys.size(), nextId_});
+            auto [it, added] = index_.try_emplace(slot_, static_cast<std::uint32_t>(keys_.size()));
             if (added) {
-                key->subKeys.push_back(Key{std::string(part), {}, {}});
-                ++nextId_;
+                keys_.push_back({id, part, nullptr});
+                ++keys_[id].subKeys;
             }
-            id = it->second.id;
-            key = &key->subKeys[it->second.index];
+            id = it->second;
         }
-        return *key;
+        return id;
     }
 
+    // Makes the numbered keys in `hive`, in the order they were first named.
+    void make(Key& hive) {
+        index_ = {};
+        keys_[0].key = &hive;
+        hive.subKeys.reserve(keys_[0].subKeys);
+        for (std::size_t id = 1; id < keys_.size(); ++id) {
+            Numbered& numbered = keys_[id];
+            Key& parent = *keys_[numbered.parent].key;
+            parent.subKeys.push_back(Key{std::string(numbered.name), {}, {}});
+            numbered.key = &parent.subKeys.back();
+            numbered.key->subKeys.reserve(numbered.subKeys);
+        }
+    }
+
+    Key& key(std::uint32_t id) { return *keys_[id].key; }
+
   private:
-    struct Entry {
-        std::size_t index;  // among the parent's sub-keys
-        std::uint32_t id;   // the key's own number, for its sub-keys' entries
+    struct Numbered {
+        std::uint32_t parent = 0;
+        std::string_view name;
+        Key* key = nullptr;  // once made
+        std::uint32_t subKeys = 0;
     };
-    Key& hive_;
-    // The parent's number and the key's folded name → the key.
-    std::unordered_map<std::string, Entry> index_;
-    std::uint32_t nextId_ = 1;
+    // The parent's number and the key's folded name → the key's number.
+    std::unordered_map<std::string, std::uint32_t> index_;
+    std::vector<Numbered> keys_{Numbered{}};  // by number; the root first
     std::string slot_;
 };
 
-// The lines of a file as Windows-1250 text: views into `storage`. Strict (`skipped` null):
-// nullopt when any line is not valid UTF-8, holds a zero byte or a character Windows-1250 cannot
-// hold. Otherwise such a line is left out (empty) and counted.
-std::optional<std::vector<std::string_view>> decodeLines(std::string_view fileText,
-                                                         std::size_t* skipped,
-                                                         std::string& storage) {
+// The lines of a file as Windows-1250 text, in `storage`. Strict (`skipped` null): nullopt when
+// any line is not valid UTF-8, holds a zero byte or a character Windows-1250 cannot hold.
+// Otherwise such a line is left out (empty) and counted.
+std::optional<Lines> decodeLines(std::string_view fileText, std::size_t* skipped,
+                                 std::string& storage) {
     if (fileText.starts_with("\xEF\xBB\xBF")) fileText.remove_prefix(3);
     if (fileText.find('\0') == std::string_view::npos) {
         text::EncodeResult decoded = text::fromUtf8(fileText);
         if (decoded.ok()) {
             storage = std::move(decoded.bytes);
-            return splitLines(storage);
+            return Lines(storage);
         }
     }
     if (skipped == nullptr) return std::nullopt;
-    // Line by line: the good lines one after the other in `storage`, a bad one left empty.
-    std::vector<std::pair<std::size_t, std::size_t>> spans;
-    for (std::string_view line : splitLines(fileText)) {
-        text::EncodeResult decoded = text::fromUtf8(line);
-        if (decoded.ok() && line.find('\0') == std::string_view::npos) {
-            spans.emplace_back(storage.size(), decoded.bytes.size());
+    // Line by line: the good lines one after the other in `storage`, a bad one left empty. Each
+    // gets a CR LF of its own, so a CR of its own stays as it was.
+    const Lines raw(fileText);
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        text::EncodeResult decoded = text::fromUtf8(raw[i]);
+        if (decoded.ok() && raw[i].find('\0') == std::string_view::npos)
             storage += decoded.bytes;
-        } else {
-            spans.emplace_back(storage.size(), 0);
+        else
             ++*skipped;
-        }
+        storage += "\r\n";
     }
-    std::vector<std::string_view> lines;
-    for (const auto& [at, size] : spans)
-        lines.push_back(std::string_view(storage).substr(at, size));
-    return lines;
+    return Lines(storage);
 }
 
 // The one parser of the file format. Strict (`skipped` null): nullopt at the first thing not
@@ -392,30 +421,44 @@ std::optional<std::vector<std::string_view>> decodeLines(std::string_view fileTe
 // values under a key header not understood; what parses is kept.
 std::optional<Key> parseHiveText(std::string_view fileText, Root root, std::size_t* skipped) {
     std::string storage;
-    const std::optional<std::vector<std::string_view>> decoded =
-        decodeLines(fileText, skipped, storage);
+    const std::optional<Lines> decoded = decodeLines(fileText, skipped, storage);
     if (!decoded) return std::nullopt;
-    const std::vector<std::string_view>& lines = *decoded;
+    const Lines& lines = *decoded;
     const auto refuse = [skipped]() {
         if (skipped != nullptr) ++*skipped;
         return skipped != nullptr;
     };
     std::size_t first = 1;
-    if (lines.empty() || trim(lines.front()) != kHeader) {
+    if (lines.size() == 0 || trim(lines[0]) != kHeader) {
         if (!refuse()) return std::nullopt;
         first = 0;
     }
 
+    // The keys first, from the headers alone (a value's continuation line never starts with
+    // "["); the number of each header in file order, kNotAKey for one not understood.
+    constexpr std::uint32_t kNotAKey = 0xFFFFFFFF;
+    std::vector<std::uint32_t> headers;  // their lines first
+    for (std::size_t i = first; i < lines.size(); ++i) {
+        std::string_view line = trim(lines[i]);
+        if (!line.empty() && line.front() == '[') headers.push_back(static_cast<std::uint32_t>(i));
+    }
+    KeyMaker keys(headers.size());
+    for (std::uint32_t& header : headers) {
+        auto parts = parseKeyHeader(trim(lines[header]), root);
+        header = parts ? keys.number(*parts) : kNotAKey;
+    }
     Key hive;
-    KeyMaker keys(hive);
-    Key* current = nullptr;  // valid until the next header: only headers add keys
+    keys.make(hive);
+
+    auto header = headers.begin();
+    Key* current = nullptr;
     for (std::size_t i = first; i < lines.size(); ++i) {
         std::string_view line = trim(lines[i]);
         if (line.empty() || line.front() == ';') continue;
         if (line.front() == '[') {
-            auto parts = parseKeyHeader(line, root);
-            current = parts ? &keys.make(*parts) : nullptr;
-            if (!parts && !refuse()) return std::nullopt;
+            const std::uint32_t id = *header++;
+            current = id != kNotAKey ? &keys.key(id) : nullptr;
+            if (id == kNotAKey && !refuse()) return std::nullopt;
             continue;
         }
         if (current == nullptr || (line.front() != '"' && line.front() != '@')) {
