@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <mutex>
 #include <system_error>
@@ -193,12 +194,17 @@ class Lines {
 std::optional<std::string> parseQuoted(std::string_view line, std::size_t& pos) {
     std::string out;
     for (++pos; pos < line.size(); ++pos) {
+        // The run up to the next quote or backslash in one piece.
+        const std::size_t stop = std::min(line.find_first_of("\"\\", pos), line.size());
+        out.append(line.substr(pos, stop - pos));
+        pos = stop;
+        if (pos == line.size()) break;
         char c = line[pos];
         if (c == '"') {
             ++pos;
             return out;
         }
-        if (c == '\\' && pos + 1 < line.size() && (line[pos + 1] == '\\' || line[pos + 1] == '"'))
+        if (pos + 1 < line.size() && (line[pos + 1] == '\\' || line[pos + 1] == '"'))
             c = line[++pos];
         out += c;
     }
@@ -313,19 +319,20 @@ std::optional<std::vector<std::string_view>> parseKeyHeader(std::string_view lin
 // the value's last line (a hex list may continue).
 std::optional<NamedValue> parseValueLine(const Lines& lines, std::size_t& i,
                                          std::string_view line) {
-    std::size_t pos = static_cast<std::size_t>(line.data() - lines[i].data());
+    const std::string_view whole = lines[i];
+    std::size_t pos = static_cast<std::size_t>(line.data() - whole.data());
     std::string name;
     if (line.front() == '@') {
         ++pos;
     } else {
-        auto quoted = parseQuoted(lines[i], pos);
+        auto quoted = parseQuoted(whole, pos);
         if (!quoted || !isValidName(*quoted, kMaxValueNameBytes)) return std::nullopt;
         name = std::move(*quoted);
     }
-    while (pos < lines[i].size() && isBlank(lines[i][pos])) ++pos;
-    if (pos >= lines[i].size() || lines[i][pos] != '=') return std::nullopt;
+    while (pos < whole.size() && isBlank(whole[pos])) ++pos;
+    if (pos >= whole.size() || whole[pos] != '=') return std::nullopt;
     ++pos;
-    while (pos < lines[i].size() && isBlank(lines[i][pos])) ++pos;
+    while (pos < whole.size() && isBlank(whole[pos])) ++pos;
     auto value = parseValueData(lines, i, pos);
     if (!value) return std::nullopt;
     return NamedValue(std::move(name), std::move(*value));
@@ -388,42 +395,45 @@ class KeyMaker {
     std::string slot_;
 };
 
-// The lines of a file as Windows-1250 text, in `storage`. Strict (`skipped` null): nullopt when
-// any line is not valid UTF-8, holds a zero byte or a character Windows-1250 cannot hold.
-// Otherwise such a line is left out (empty) and counted.
-std::optional<Lines> decodeLines(std::string_view fileText, std::size_t* skipped,
-                                 std::string& storage) {
-    if (fileText.starts_with("\xEF\xBB\xBF")) fileText.remove_prefix(3);
-    if (fileText.find('\0') == std::string_view::npos) {
-        text::EncodeResult decoded = text::fromUtf8(fileText);
-        if (decoded.ok()) {
-            storage = std::move(decoded.bytes);
-            return Lines(storage);
-        }
-    }
-    if (skipped == nullptr) return std::nullopt;
-    // Line by line: the good lines one after the other in `storage`, a bad one left empty. Each
-    // gets a CR LF of its own, so a CR of its own stays as it was.
-    const Lines raw(fileText);
-    for (std::size_t i = 0; i < raw.size(); ++i) {
-        text::EncodeResult decoded = text::fromUtf8(raw[i]);
-        if (decoded.ok() && raw[i].find('\0') == std::string_view::npos)
-            storage += decoded.bytes;
-        else
+// Makes a file's text (UTF-8) Windows-1250 in place, line by line (no line grows). Strict
+// (`skipped` null): false when a line is not valid UTF-8, holds a zero byte or a character
+// Windows-1250 cannot hold. Otherwise such a line is left empty and counted.
+bool decodeInPlace(std::string& fileText, std::size_t* skipped) {
+    std::size_t from = fileText.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+    std::size_t to = 0;
+    while (from < fileText.size()) {
+        std::size_t end = fileText.find('\n', from);
+        const bool ended = end != std::string::npos;
+        if (!ended) end = fileText.size();
+        const std::string_view line(fileText.data() + from, end - from);
+        const bool plain = std::all_of(line.begin(), line.end(), [](char c) {
+            return c != '\0' && static_cast<unsigned char>(c) < 0x80;
+        });
+        if (plain) {
+            std::memmove(fileText.data() + to, line.data(), line.size());
+            to += line.size();
+        } else if (text::EncodeResult decoded = text::fromUtf8(line);
+                   decoded.ok() && line.find('\0') == std::string_view::npos) {
+            std::memcpy(fileText.data() + to, decoded.bytes.data(), decoded.bytes.size());
+            to += decoded.bytes.size();
+        } else if (skipped == nullptr) {
+            return false;
+        } else {
             ++*skipped;
-        storage += "\r\n";
+        }
+        if (ended) fileText[to++] = '\n';
+        from = end + 1;
     }
-    return Lines(storage);
+    fileText.resize(to);
+    return true;
 }
 
 // The one parser of the file format. Strict (`skipped` null): nullopt at the first thing not
 // understood. Recovering: every line not understood is left out and counted, and so are the
 // values under a key header not understood; what parses is kept.
-std::optional<Key> parseHiveText(std::string_view fileText, Root root, std::size_t* skipped) {
-    std::string storage;
-    const std::optional<Lines> decoded = decodeLines(fileText, skipped, storage);
-    if (!decoded) return std::nullopt;
-    const Lines& lines = *decoded;
+std::optional<Key> parseHiveText(std::string fileText, Root root, std::size_t* skipped) {
+    if (!decodeInPlace(fileText, skipped)) return std::nullopt;
+    const Lines lines(fileText);
     const auto refuse = [skipped]() {
         if (skipped != nullptr) ++*skipped;
         return skipped != nullptr;
@@ -568,7 +578,7 @@ LoadedHive loadHive(const fs::path& file, Root root) {
         missing.missing = true;
         return missing;
     }
-    const ReadValue<std::string> bytes = files::readFile(file, kMaxFileBytes);
+    ReadValue<std::string> bytes = files::readFile(file, kMaxFileBytes);
     if (!bytes.ok) {
         // Too large to be ours is damaged; anything else that cannot be read is left alone.
         if (S_ISREG(info.st_mode) && static_cast<std::uintmax_t>(info.st_size) > kMaxFileBytes)
@@ -577,9 +587,10 @@ LoadedHive loadHive(const fs::path& file, Root root) {
         unreadable.message = bytes.message;
         return unreadable;
     }
-    if (std::optional<Key> hive = parseHive(bytes.value, root))
-        return LoadedHive::of(std::move(*hive), false);
-    return LoadedHive::of(recoverHive(bytes.value, root).hive, true);
+    // One reading: what parses in full is what the recovering parse keeps without a line left out.
+    std::size_t skipped = 0;
+    std::optional<Key> hive = parseHiveText(std::move(bytes.value), root, &skipped);
+    return LoadedHive::of(std::move(*hive), skipped > 0);
 }
 
 // What tells a file apart from its earlier self: a replace (every write) makes a new inode, an
@@ -736,12 +747,12 @@ std::string Value::rawBytes() const {
 // --- The file format ---
 
 std::optional<Key> parseHive(std::string_view fileText, Root root) {
-    return parseHiveText(fileText, root, nullptr);
+    return parseHiveText(std::string(fileText), root, nullptr);
 }
 
 HiveRecovery recoverHive(std::string_view fileText, Root root) {
     HiveRecovery recovery;
-    recovery.hive = *parseHiveText(fileText, root, &recovery.skippedLines);
+    recovery.hive = *parseHiveText(std::string(fileText), root, &recovery.skippedLines);
     return recovery;
 }
 
