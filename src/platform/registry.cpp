@@ -346,7 +346,10 @@ std::optional<NamedValue> parseValueLine(const Lines& lines, std::size_t& i,
 // read.
 class KeyMaker {
   public:
-    explicit KeyMaker(std::size_t headers) { keys_.reserve(headers + 1); }
+    // `text` holds every name given to number(); `headers` is how many there are.
+    KeyMaker(std::string_view text, std::size_t headers) : text_(text) {
+        keys_.reserve(headers + 1);
+    }
 
     // The number of the key at `parts`, its parents numbered too (the root's is 0).
     std::uint32_t number(const std::vector<std::string_view>& parts) {
@@ -358,7 +361,8 @@ class KeyMaker {
                 slot_ += static_cast<char>(text::toLower(static_cast<unsigned char>(c)));
             auto [it, added] = index_.try_emplace(slot_, static_cast<std::uint32_t>(keys_.size()));
             if (added) {
-                keys_.push_back({id, part, nullptr});
+                const auto at = static_cast<std::uint32_t>(part.data() - text_.data());
+                keys_.push_back({id, 0, at, static_cast<std::uint32_t>(part.size())});
                 ++keys_[id].subKeys;
             }
             id = it->second;
@@ -366,29 +370,31 @@ class KeyMaker {
         return id;
     }
 
-    // Makes the numbered keys in `hive`, in the order they were first named.
-    void make(Key& hive) {
+    // Makes the numbered keys in `hive`, in the order they were first named; the keys by number.
+    std::vector<Key*> make(Key& hive) {
         index_ = {};
-        keys_[0].key = &hive;
+        std::vector<Key*> made(keys_.size());
+        made[0] = &hive;
         hive.subKeys.reserve(keys_[0].subKeys);
         for (std::size_t id = 1; id < keys_.size(); ++id) {
-            Numbered& numbered = keys_[id];
-            Key& parent = *keys_[numbered.parent].key;
-            parent.subKeys.push_back(Key{std::string(numbered.name), {}, {}});
-            numbered.key = &parent.subKeys.back();
-            numbered.key->subKeys.reserve(numbered.subKeys);
+            const Numbered& numbered = keys_[id];
+            Key& parent = *made[numbered.parent];
+            parent.subKeys.push_back(
+                Key{std::string(text_.substr(numbered.nameAt, numbered.nameSize)), {}, {}});
+            made[id] = &parent.subKeys.back();
+            made[id]->subKeys.reserve(numbered.subKeys);
         }
+        return made;
     }
-
-    Key& key(std::uint32_t id) { return *keys_[id].key; }
 
   private:
     struct Numbered {
         std::uint32_t parent = 0;
-        std::string_view name;
-        Key* key = nullptr;  // once made
         std::uint32_t subKeys = 0;
+        std::uint32_t nameAt = 0;  // in text_
+        std::uint32_t nameSize = 0;
     };
+    std::string_view text_;
     // The parent's number and the key's folded name → the key's number.
     std::unordered_map<std::string, std::uint32_t> index_;
     std::vector<Numbered> keys_{Numbered{}};  // by number; the root first
@@ -452,13 +458,16 @@ std::optional<Key> parseHiveText(std::string fileText, Root root, std::size_t* s
         std::string_view line = trim(lines[i]);
         if (!line.empty() && line.front() == '[') headers.push_back(static_cast<std::uint32_t>(i));
     }
-    KeyMaker keys(headers.size());
-    for (std::uint32_t& header : headers) {
-        auto parts = parseKeyHeader(trim(lines[header]), root);
-        header = parts ? keys.number(*parts) : kNotAKey;
-    }
     Key hive;
-    keys.make(hive);
+    std::vector<Key*> keys;  // by number; the index is gone before the values take memory
+    {
+        KeyMaker maker(fileText, headers.size());
+        for (std::uint32_t& header : headers) {
+            auto parts = parseKeyHeader(trim(lines[header]), root);
+            header = parts ? maker.number(*parts) : kNotAKey;
+        }
+        keys = maker.make(hive);
+    }
 
     auto header = headers.begin();
     Key* current = nullptr;
@@ -467,7 +476,7 @@ std::optional<Key> parseHiveText(std::string fileText, Root root, std::size_t* s
         if (line.empty() || line.front() == ';') continue;
         if (line.front() == '[') {
             const std::uint32_t id = *header++;
-            current = id != kNotAKey ? &keys.key(id) : nullptr;
+            current = id != kNotAKey ? keys[id] : nullptr;
             if (id == kNotAKey && !refuse()) return std::nullopt;
             continue;
         }
