@@ -15,7 +15,6 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
-#include <unordered_map>
 
 #include "platform/files.h"
 #include "platform/text_codec.h"
@@ -349,38 +348,47 @@ class KeyMaker {
     // `text` holds every name given to number(); `headers` is how many there are.
     KeyMaker(std::string_view text, std::size_t headers) : text_(text) {
         keys_.reserve(headers + 1);
+        std::size_t size = 64;
+        while (size < (headers + 1) * 2) size *= 2;
+        slots_.assign(size, kFree);
     }
 
     // The number of the key at `parts`, its parents numbered too (the root's is 0).
     std::uint32_t number(const std::vector<std::string_view>& parts) {
         std::uint32_t id = 0;
         for (std::string_view part : parts) {
-            // The parent's number and the folded name: short enough to need no allocation.
-            slot_.assign(reinterpret_cast<const char*>(&id), sizeof id);
-            for (char c : part)
-                slot_ += static_cast<char>(text::toLower(static_cast<unsigned char>(c)));
-            auto [it, added] = index_.try_emplace(slot_, static_cast<std::uint32_t>(keys_.size()));
-            if (added) {
-                const auto at = static_cast<std::uint32_t>(part.data() - text_.data());
-                keys_.push_back({id, 0, at, static_cast<std::uint32_t>(part.size())});
-                ++keys_[id].subKeys;
+            // Open addressing on the parent's number and the folded name; a slot holds a number.
+            if ((keys_.size() + 1) * 2 > slots_.size()) grow();
+            std::size_t slot = hashOf(id, part) & (slots_.size() - 1);
+            for (;; slot = (slot + 1) & (slots_.size() - 1)) {
+                const std::uint32_t found = slots_[slot];
+                if (found == kFree) {
+                    slots_[slot] = static_cast<std::uint32_t>(keys_.size());
+                    const auto at = static_cast<std::uint32_t>(part.data() - text_.data());
+                    keys_.push_back({id, 0, at, static_cast<std::uint32_t>(part.size())});
+                    ++keys_[id].subKeys;
+                    id = slots_[slot];
+                    break;
+                }
+                if (keys_[found].parent == id && text::equalsIgnoreCase(nameOf(found), part)) {
+                    id = found;
+                    break;
+                }
             }
-            id = it->second;
         }
         return id;
     }
 
     // Makes the numbered keys in `hive`, in the order they were first named; the keys by number.
     std::vector<Key*> make(Key& hive) {
-        index_ = {};
+        slots_ = {};
         std::vector<Key*> made(keys_.size());
         made[0] = &hive;
         hive.subKeys.reserve(keys_[0].subKeys);
         for (std::size_t id = 1; id < keys_.size(); ++id) {
             const Numbered& numbered = keys_[id];
             Key& parent = *made[numbered.parent];
-            parent.subKeys.push_back(
-                Key{std::string(text_.substr(numbered.nameAt, numbered.nameSize)), {}, {}});
+            parent.subKeys.push_back(Key{std::string(nameOf(id)), {}, {}});
             made[id] = &parent.subKeys.back();
             made[id]->subKeys.reserve(numbered.subKeys);
         }
@@ -394,11 +402,34 @@ class KeyMaker {
         std::uint32_t nameAt = 0;  // in text_
         std::uint32_t nameSize = 0;
     };
+    static constexpr std::uint32_t kFree = 0;  // the root is nobody's sub-key
+
+    std::string_view nameOf(std::size_t id) const {
+        return text_.substr(keys_[id].nameAt, keys_[id].nameSize);
+    }
+    static std::size_t hashOf(std::uint32_t parent, std::string_view name) {
+        std::uint64_t hash = 14695981039346656037ull ^ parent;  // FNV-1a
+        for (char c : name)
+            hash = (hash ^ text::toLower(static_cast<unsigned char>(c))) * 1099511628211ull;
+        return static_cast<std::size_t>(hash);
+    }
+    void grow() {
+        std::vector<std::uint32_t> old = std::exchange(
+            slots_,
+            std::vector<std::uint32_t>(std::max<std::size_t>(64, slots_.size() * 2), kFree));
+        for (std::uint32_t id : old) {
+            if (id == kFree) continue;
+            std::size_t slot = hashOf(keys_[id].parent, nameOf(id)) & (slots_.size() - 1);
+            while (slots_[slot] != kFree) slot = (slot + 1) & (slots_.size() - 1);
+            slots_[slot] = id;
+        }
+    }
+
     std::string_view text_;
-    // The parent's number and the key's folded name → the key's number.
-    std::unordered_map<std::string, std::uint32_t> index_;
     std::vector<Numbered> keys_{Numbered{}};  // by number; the root first
-    std::string slot_;
+    // The keys by the parent's number and their folded name: a table of numbers, kFree where
+    // there is none.
+    std::vector<std::uint32_t> slots_;
 };
 
 // Makes a file's text (UTF-8) Windows-1250 in place, line by line (no line grows). Strict
