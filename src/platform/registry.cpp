@@ -10,11 +10,11 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <mutex>
 #include <system_error>
 #include <thread>
-#include <unordered_map>
 
 #include "platform/files.h"
 #include "platform/text_codec.h"
@@ -160,29 +160,50 @@ bool setValue(Key& key, std::string_view name, const Value& value) {
 
 // --- Reading the file format ---
 
-std::vector<std::string_view> splitLines(std::string_view text) {
-    std::vector<std::string_view> lines;
-    while (!text.empty()) {
-        std::size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        lines.push_back(line);
-        if (end == std::string_view::npos) break;
-        text.remove_prefix(end + 1);
+// The lines of a text (each ending with LF or CR LF), made into views when asked for from where
+// each line starts: four bytes a line rather than a view each, for a file of many lines.
+class Lines {
+  public:
+    explicit Lines(std::string_view text) : text_(text) {
+        starts_.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+        starts_.push_back(0);
+        for (std::size_t at = text.find('\n'); at != std::string_view::npos;
+             at = text.find('\n', at + 1))
+            starts_.push_back(static_cast<std::uint32_t>(at + 1));
+        // A text ending with a line end has no further line after it.
+        count_ = starts_.back() == text.size() ? starts_.size() - 1 : starts_.size();
     }
-    return lines;
-}
+
+    std::size_t size() const { return count_; }
+    std::string_view operator[](std::size_t index) const {
+        const std::size_t begin = starts_[index];
+        const std::size_t end = index + 1 < starts_.size() ? starts_[index + 1] - 1 : text_.size();
+        std::string_view line = text_.substr(begin, end - begin);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        return line;
+    }
+
+  private:
+    std::string_view text_;
+    std::vector<std::uint32_t> starts_;
+    std::size_t count_ = 0;
+};
 
 // A quoted text starting at line[pos] == '"'; pos ends after the closing quote.
 std::optional<std::string> parseQuoted(std::string_view line, std::size_t& pos) {
     std::string out;
     for (++pos; pos < line.size(); ++pos) {
+        // The run up to the next quote or backslash in one piece.
+        const std::size_t stop = std::min(line.find_first_of("\"\\", pos), line.size());
+        out.append(line.substr(pos, stop - pos));
+        pos = stop;
+        if (pos == line.size()) break;
         char c = line[pos];
         if (c == '"') {
             ++pos;
             return out;
         }
-        if (c == '\\' && pos + 1 < line.size() && (line[pos + 1] == '\\' || line[pos + 1] == '"'))
+        if (pos + 1 < line.size() && (line[pos + 1] == '\\' || line[pos + 1] == '"'))
             c = line[++pos];
         out += c;
     }
@@ -203,8 +224,7 @@ std::optional<uint32_t> parseHexNumber(std::string_view digits) {
 
 // A hex byte list from lines[index] at pos, continued over the following lines where a line
 // ends with "\"; index ends on the list's last line.
-std::optional<std::string> parseHexList(const std::vector<std::string_view>& lines,
-                                        std::size_t& index, std::size_t pos) {
+std::optional<std::string> parseHexList(const Lines& lines, std::size_t& index, std::size_t pos) {
     std::string bytes;
     std::string_view rest = trim(lines[index].substr(pos));
     while (true) {
@@ -247,8 +267,7 @@ std::optional<std::string> decodeTextBytes(std::string_view bytes) {
 }
 
 // The value after "=" on lines[index] from pos.
-std::optional<Value> parseValueData(const std::vector<std::string_view>& lines, std::size_t& index,
-                                    std::size_t pos) {
+std::optional<Value> parseValueData(const Lines& lines, std::size_t& index, std::size_t pos) {
     std::string_view line = lines[index];
     std::string_view rest = line.substr(pos);
     if (!rest.empty() && rest.front() == '"') {
@@ -297,125 +316,199 @@ std::optional<std::vector<std::string_view>> parseKeyHeader(std::string_view lin
 
 // A value line ("name"=... or @=...) from lines[i], `line` being its trimmed view; i ends on
 // the value's last line (a hex list may continue).
-std::optional<NamedValue> parseValueLine(const std::vector<std::string_view>& lines, std::size_t& i,
+std::optional<NamedValue> parseValueLine(const Lines& lines, std::size_t& i,
                                          std::string_view line) {
-    std::size_t pos = static_cast<std::size_t>(line.data() - lines[i].data());
+    const std::string_view whole = lines[i];
+    std::size_t pos = static_cast<std::size_t>(line.data() - whole.data());
     std::string name;
     if (line.front() == '@') {
         ++pos;
     } else {
-        auto quoted = parseQuoted(lines[i], pos);
+        auto quoted = parseQuoted(whole, pos);
         if (!quoted || !isValidName(*quoted, kMaxValueNameBytes)) return std::nullopt;
         name = std::move(*quoted);
     }
-    while (pos < lines[i].size() && isBlank(lines[i][pos])) ++pos;
-    if (pos >= lines[i].size() || lines[i][pos] != '=') return std::nullopt;
+    while (pos < whole.size() && isBlank(whole[pos])) ++pos;
+    if (pos >= whole.size() || whole[pos] != '=') return std::nullopt;
     ++pos;
-    while (pos < lines[i].size() && isBlank(lines[i][pos])) ++pos;
+    while (pos < whole.size() && isBlank(whole[pos])) ++pos;
     auto value = parseValueData(lines, i, pos);
     if (!value) return std::nullopt;
     return NamedValue(std::move(name), std::move(*value));
 }
 
-// Makes the keys of a file being read, finding an existing one by its folded path in one look
-// instead of a search among its siblings at every level (a file of many keys stays linear).
+// Makes the keys of a file being read in two steps. First every header is numbered: an existing
+// key is found by its parent's number and folded name in one look instead of a search among its
+// siblings at every level (a file of many keys stays linear). Then the keys are made, each
+// parent's sub-keys reserved in full, so no key moves while the tree grows: a file of many keys
+// is built without copying its keys again and again, and the index is gone before the values are
+// read.
 class KeyMaker {
   public:
-    explicit KeyMaker(Key& hive) : hive_(hive) {}
+    // `text` holds every name given to number(); `headers` is how many there are.
+    KeyMaker(std::string_view text, std::size_t headers) : text_(text) {
+        keys_.reserve(headers + 1);
+        std::size_t size = 64;
+        while (size < (headers + 1) * 2) size *= 2;
+        slots_.assign(size, kFree);
+    }
 
-    Key& make(const std::vector<std::string_view>& parts) {
-        Key* key = &hive_;
-        std::uint32_t id = 0;  // the root's
+    // The number of the key at `parts`, its parents numbered too (the root's is 0).
+    std::uint32_t number(const std::vector<std::string_view>& parts) {
+        std::uint32_t id = 0;
         for (std::string_view part : parts) {
-            // The parent's number and the folded name: short enough to need no allocation.
-            slot_.assign(reinterpret_cast<const char*>(&id), sizeof id);
-            for (char c : part)
-                slot_ += static_cast<char>(text::toLower(static_cast<unsigned char>(c)));
-            auto [it, added] = index_.try_emplace(slot_, Entry{key->subKeys.size(), nextId_});
-            if (added) {
-                key->subKeys.push_back(Key{std::string(part), {}, {}});
-                ++nextId_;
+            // Open addressing on the parent's number and the folded name; a slot holds a number.
+            if ((keys_.size() + 1) * 2 > slots_.size()) grow();
+            std::size_t slot = hashOf(id, part) & (slots_.size() - 1);
+            for (;; slot = (slot + 1) & (slots_.size() - 1)) {
+                const std::uint32_t found = slots_[slot];
+                if (found == kFree) {
+                    slots_[slot] = static_cast<std::uint32_t>(keys_.size());
+                    const auto at = static_cast<std::uint32_t>(part.data() - text_.data());
+                    keys_.push_back({id, 0, at, static_cast<std::uint32_t>(part.size())});
+                    ++keys_[id].subKeys;
+                    id = slots_[slot];
+                    break;
+                }
+                if (keys_[found].parent == id && text::equalsIgnoreCase(nameOf(found), part)) {
+                    id = found;
+                    break;
+                }
             }
-            id = it->second.id;
-            key = &key->subKeys[it->second.index];
         }
-        return *key;
+        return id;
+    }
+
+    // Makes the numbered keys in `hive`, in the order they were first named; the keys by number.
+    std::vector<Key*> make(Key& hive) {
+        slots_ = {};
+        std::vector<Key*> made(keys_.size());
+        made[0] = &hive;
+        hive.subKeys.reserve(keys_[0].subKeys);
+        for (std::size_t id = 1; id < keys_.size(); ++id) {
+            const Numbered& numbered = keys_[id];
+            Key& parent = *made[numbered.parent];
+            parent.subKeys.push_back(Key{std::string(nameOf(id)), {}, {}});
+            made[id] = &parent.subKeys.back();
+            made[id]->subKeys.reserve(numbered.subKeys);
+        }
+        return made;
     }
 
   private:
-    struct Entry {
-        std::size_t index;  // among the parent's sub-keys
-        std::uint32_t id;   // the key's own number, for its sub-keys' entries
+    struct Numbered {
+        std::uint32_t parent = 0;
+        std::uint32_t subKeys = 0;
+        std::uint32_t nameAt = 0;  // in text_
+        std::uint32_t nameSize = 0;
     };
-    Key& hive_;
-    // The parent's number and the key's folded name → the key.
-    std::unordered_map<std::string, Entry> index_;
-    std::uint32_t nextId_ = 1;
-    std::string slot_;
+    static constexpr std::uint32_t kFree = 0;  // the root is nobody's sub-key
+
+    std::string_view nameOf(std::size_t id) const {
+        return text_.substr(keys_[id].nameAt, keys_[id].nameSize);
+    }
+    static std::size_t hashOf(std::uint32_t parent, std::string_view name) {
+        std::uint64_t hash = 14695981039346656037ull ^ parent;  // FNV-1a
+        for (char c : name)
+            hash = (hash ^ text::toLower(static_cast<unsigned char>(c))) * 1099511628211ull;
+        return static_cast<std::size_t>(hash);
+    }
+    void grow() {
+        std::vector<std::uint32_t> old = std::exchange(
+            slots_,
+            std::vector<std::uint32_t>(std::max<std::size_t>(64, slots_.size() * 2), kFree));
+        for (std::uint32_t id : old) {
+            if (id == kFree) continue;
+            std::size_t slot = hashOf(keys_[id].parent, nameOf(id)) & (slots_.size() - 1);
+            while (slots_[slot] != kFree) slot = (slot + 1) & (slots_.size() - 1);
+            slots_[slot] = id;
+        }
+    }
+
+    std::string_view text_;
+    std::vector<Numbered> keys_{Numbered{}};  // by number; the root first
+    // The keys by the parent's number and their folded name: a table of numbers, kFree where
+    // there is none.
+    std::vector<std::uint32_t> slots_;
 };
 
-// The lines of a file as Windows-1250 text: views into `storage`. Strict (`skipped` null):
-// nullopt when any line is not valid UTF-8, holds a zero byte or a character Windows-1250 cannot
-// hold. Otherwise such a line is left out (empty) and counted.
-std::optional<std::vector<std::string_view>> decodeLines(std::string_view fileText,
-                                                         std::size_t* skipped,
-                                                         std::string& storage) {
-    if (fileText.starts_with("\xEF\xBB\xBF")) fileText.remove_prefix(3);
-    if (fileText.find('\0') == std::string_view::npos) {
-        text::EncodeResult decoded = text::fromUtf8(fileText);
-        if (decoded.ok()) {
-            storage = std::move(decoded.bytes);
-            return splitLines(storage);
-        }
-    }
-    if (skipped == nullptr) return std::nullopt;
-    // Line by line: the good lines one after the other in `storage`, a bad one left empty.
-    std::vector<std::pair<std::size_t, std::size_t>> spans;
-    for (std::string_view line : splitLines(fileText)) {
-        text::EncodeResult decoded = text::fromUtf8(line);
-        if (decoded.ok() && line.find('\0') == std::string_view::npos) {
-            spans.emplace_back(storage.size(), decoded.bytes.size());
-            storage += decoded.bytes;
+// Makes a file's text (UTF-8) Windows-1250 in place, line by line (no line grows). Strict
+// (`skipped` null): false when a line is not valid UTF-8, holds a zero byte or a character
+// Windows-1250 cannot hold. Otherwise such a line is left empty and counted.
+bool decodeInPlace(std::string& fileText, std::size_t* skipped) {
+    std::size_t from = fileText.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+    std::size_t to = 0;
+    while (from < fileText.size()) {
+        std::size_t end = fileText.find('\n', from);
+        const bool ended = end != std::string::npos;
+        if (!ended) end = fileText.size();
+        const std::string_view line(fileText.data() + from, end - from);
+        const bool plain = std::all_of(line.begin(), line.end(), [](char c) {
+            return c != '\0' && static_cast<unsigned char>(c) < 0x80;
+        });
+        if (plain) {
+            std::memmove(fileText.data() + to, line.data(), line.size());
+            to += line.size();
+        } else if (text::EncodeResult decoded = text::fromUtf8(line);
+                   decoded.ok() && line.find('\0') == std::string_view::npos) {
+            std::memcpy(fileText.data() + to, decoded.bytes.data(), decoded.bytes.size());
+            to += decoded.bytes.size();
+        } else if (skipped == nullptr) {
+            return false;
         } else {
-            spans.emplace_back(storage.size(), 0);
             ++*skipped;
         }
+        if (ended) fileText[to++] = '\n';
+        from = end + 1;
     }
-    std::vector<std::string_view> lines;
-    for (const auto& [at, size] : spans)
-        lines.push_back(std::string_view(storage).substr(at, size));
-    return lines;
+    fileText.resize(to);
+    return true;
 }
 
 // The one parser of the file format. Strict (`skipped` null): nullopt at the first thing not
 // understood. Recovering: every line not understood is left out and counted, and so are the
 // values under a key header not understood; what parses is kept.
-std::optional<Key> parseHiveText(std::string_view fileText, Root root, std::size_t* skipped) {
-    std::string storage;
-    const std::optional<std::vector<std::string_view>> decoded =
-        decodeLines(fileText, skipped, storage);
-    if (!decoded) return std::nullopt;
-    const std::vector<std::string_view>& lines = *decoded;
+std::optional<Key> parseHiveText(std::string fileText, Root root, std::size_t* skipped) {
+    if (!decodeInPlace(fileText, skipped)) return std::nullopt;
+    const Lines lines(fileText);
     const auto refuse = [skipped]() {
         if (skipped != nullptr) ++*skipped;
         return skipped != nullptr;
     };
     std::size_t first = 1;
-    if (lines.empty() || trim(lines.front()) != kHeader) {
+    if (lines.size() == 0 || trim(lines[0]) != kHeader) {
         if (!refuse()) return std::nullopt;
         first = 0;
     }
 
+    // The keys first, from the headers alone (a value's continuation line never starts with
+    // "["); the number of each header in file order, kNotAKey for one not understood.
+    constexpr std::uint32_t kNotAKey = 0xFFFFFFFF;
+    std::vector<std::uint32_t> headers;  // their lines first
+    for (std::size_t i = first; i < lines.size(); ++i) {
+        std::string_view line = trim(lines[i]);
+        if (!line.empty() && line.front() == '[') headers.push_back(static_cast<std::uint32_t>(i));
+    }
     Key hive;
-    KeyMaker keys(hive);
-    Key* current = nullptr;  // valid until the next header: only headers add keys
+    std::vector<Key*> keys;  // by number; the index is gone before the values take memory
+    {
+        KeyMaker maker(fileText, headers.size());
+        for (std::uint32_t& header : headers) {
+            auto parts = parseKeyHeader(trim(lines[header]), root);
+            header = parts ? maker.number(*parts) : kNotAKey;
+        }
+        keys = maker.make(hive);
+    }
+
+    auto header = headers.begin();
+    Key* current = nullptr;
     for (std::size_t i = first; i < lines.size(); ++i) {
         std::string_view line = trim(lines[i]);
         if (line.empty() || line.front() == ';') continue;
         if (line.front() == '[') {
-            auto parts = parseKeyHeader(line, root);
-            current = parts ? &keys.make(*parts) : nullptr;
-            if (!parts && !refuse()) return std::nullopt;
+            const std::uint32_t id = *header++;
+            current = id != kNotAKey ? keys[id] : nullptr;
+            if (id == kNotAKey && !refuse()) return std::nullopt;
             continue;
         }
         if (current == nullptr || (line.front() != '"' && line.front() != '@')) {
@@ -525,7 +618,7 @@ LoadedHive loadHive(const fs::path& file, Root root) {
         missing.missing = true;
         return missing;
     }
-    const ReadValue<std::string> bytes = files::readFile(file, kMaxFileBytes);
+    ReadValue<std::string> bytes = files::readFile(file, kMaxFileBytes);
     if (!bytes.ok) {
         // Too large to be ours is damaged; anything else that cannot be read is left alone.
         if (S_ISREG(info.st_mode) && static_cast<std::uintmax_t>(info.st_size) > kMaxFileBytes)
@@ -534,9 +627,10 @@ LoadedHive loadHive(const fs::path& file, Root root) {
         unreadable.message = bytes.message;
         return unreadable;
     }
-    if (std::optional<Key> hive = parseHive(bytes.value, root))
-        return LoadedHive::of(std::move(*hive), false);
-    return LoadedHive::of(recoverHive(bytes.value, root).hive, true);
+    // One reading: what parses in full is what the recovering parse keeps without a line left out.
+    std::size_t skipped = 0;
+    std::optional<Key> hive = parseHiveText(std::move(bytes.value), root, &skipped);
+    return LoadedHive::of(std::move(*hive), skipped > 0);
 }
 
 // What tells a file apart from its earlier self: a replace (every write) makes a new inode, an
@@ -693,12 +787,12 @@ std::string Value::rawBytes() const {
 // --- The file format ---
 
 std::optional<Key> parseHive(std::string_view fileText, Root root) {
-    return parseHiveText(fileText, root, nullptr);
+    return parseHiveText(std::string(fileText), root, nullptr);
 }
 
 HiveRecovery recoverHive(std::string_view fileText, Root root) {
     HiveRecovery recovery;
-    recovery.hive = *parseHiveText(fileText, root, &recovery.skippedLines);
+    recovery.hive = *parseHiveText(std::string(fileText), root, &recovery.skippedLines);
     return recovery;
 }
 
