@@ -4,9 +4,15 @@
 #include "stand-ins/euvat/euvat.h"
 #include "loaded_library.h"
 
+#include "test_support.h"
+
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <ostream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -82,8 +88,9 @@ const NumberPair kPairs[] = {
     // FI: 1357924 with weights 7, 9, 10, 5, 8, 4, 2: 7 + 27 + 50 + 35 + 72 + 8 + 8 = 207;
     // 207 mod 11 = 9; 11 − 9 = 2.
     {"FI", "13579242", "13579243"},
-    // FR: SIREN 123456789 mod 97 = 123456789 − 97 × 1272750 = 39; key (12 + 3 × 39) mod 97 = 32.
-    {"FR", "32123456789", "32123456788"},
+    // FR: SIREN 123456782 passes Luhn (from the right 2 + 7 + 7 + 3 + 5 + 8 + 3 + 4 + 1 = 40);
+    // 123456782 mod 97 = 123456782 − 97 × 1272750 = 32; key (12 + 3 × 32) mod 97 = 11.
+    {"FR", "11123456782", "11123456783"},
     // HR: ISO 7064 MOD 11,10 over 1234567890: as DE up to 8 (p 3), then (9+3)→2 p 4;
     // (0+4)→4 p 8; check = 11 − 8 = 3.
     {"HR", "12345678903", "12345678904"},
@@ -202,8 +209,11 @@ TEST_F(EuVatTest, WrongFormatsAreInvalid) {
         {"NL", "123456782B00", "NL suffix 00"},
         {"NL", "123456782X01", "NL without B"},
         {"FR", "IO123456789", "FR key letters I and O are not used"},
-        // 20234567: 6 + 0 + 2 + 9 + 28 + 5 + 18 + 49 = 117, check 3 holds.
-        {"EE", "202345673", "EE must start 10"},
+        // 12345678: odd places recode to 0 + 7 + 13 + 19 = 39, even places 2 + 4 + 6 + 8 = 20;
+        // 59 mod 26 = 7 = F holds, but no Cypriot number starts 12.
+        {"CY", "12345678F", "CY starting 12"},
+        // SIREN 123456789 fails Luhn (47); the key (12 + 3 × 39) mod 97 = 32 holds.
+        {"FR", "32123456789", "FR company number failing its Luhn check"},
         // 12345672: 1 + 4 + 9 + 16 + 25 + 36 + 49 + 16 = 156, 156 mod 11 = 2 holds.
         {"LT", "123456722", "LT 9 digits need 1 in the 8th place"},
         {"RO", "12345678901", "RO longer than 10 digits"},
@@ -272,6 +282,76 @@ TEST_F(EuVatTest, OverlongTextsAreInvalid) {
     const std::string tooLong = " " + padded;
     EXPECT_FALSE(valid("HU", tooLong.c_str()));
     EXPECT_FALSE(valid(std::string(2000, 'H').c_str(), "12345676"));
+}
+
+// ---- The table of euvat_cases.tsv: per member state a valid number, its check digit changed,
+// a wrong length, an individual's number where the state has them, and the reference library's
+// documented examples. The differential test (euvat_reference.py) holds the same rows against
+// the reference and against `zenotool eval`.
+
+struct TableRow {
+    std::size_t line = 0;
+    std::string country;
+    std::string number;
+    bool valid = false;
+    std::string what;
+};
+
+// Shown by GoogleTest in place of the row's bytes.
+void PrintTo(const TableRow& row, std::ostream* out) {
+    *out << row.country << row.number;
+}
+
+std::vector<TableRow> tableRows() {
+    std::vector<TableRow> rows;
+    std::ifstream in(std::string(ZENO_TEST_DATA_DIR) + "/stand-ins/euvat_cases.tsv");
+    std::string line;
+    for (std::size_t number = 1; std::getline(in, line); ++number) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream fields(line);
+        TableRow row;
+        std::string verdict;
+        row.line = number;
+        std::getline(fields, row.country, '\t');
+        std::getline(fields, row.number, '\t');
+        std::getline(fields, verdict, '\t');
+        std::getline(fields, row.what);
+        row.valid = verdict == "valid";
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+class EuVatTableTest : public EuVatTest, public ::testing::WithParamInterface<TableRow> {};
+
+TEST_P(EuVatTableTest, GivesTheRowsVerdict) {
+    const TableRow& row = GetParam();
+    EXPECT_EQ(valid(row.country.c_str(), row.number.c_str()), row.valid)
+        << "euvat_cases.tsv:" << row.line << " " << row.country << row.number << " (" << row.what
+        << ")";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EuVatTableTest, ::testing::ValuesIn(tableRows()),
+                         [](const ::testing::TestParamInfo<TableRow>& param) {
+                             const TableRow& row = param.param;
+                             return zeno::test::caseName(row.line, row.country + " " + row.what);
+                         });
+
+TEST(EuVatTable, EveryMemberStateHasItsRows) {
+    const std::vector<TableRow> rows = tableRows();
+    for (const char* country :
+         {"AT", "BE", "BG", "CY", "CZ", "DE", "DK", "EE", "EL", "ES", "FI", "FR", "HR", "HU",
+          "IE", "IT", "LT", "LU", "LV", "MT", "NL", "PL", "PT", "RO", "SE", "SI", "SK"}) {
+        std::vector<std::string> kinds;
+        for (const TableRow& row : rows) {
+            if (row.country == country) kinds.push_back(row.what);
+        }
+        for (const char* kind : {"made up", "check", "wrong length", "example"}) {
+            bool present = false;
+            for (const std::string& what : kinds) present = present || what.starts_with(kind);
+            EXPECT_TRUE(present) << country << " has no row \"" << kind << "…\"";
+        }
+    }
 }
 
 }  // namespace

@@ -138,11 +138,12 @@ bool bulgaria(std::string_view n) {
     return bulgarianPersonal(n) || foreigner || otherValid;
 }
 
-// 8 digits + a check letter: digits in odd places are recoded, the rest added as they are;
-// the sum mod 26 is the letter (A = 0).
+// 8 digits, not starting 12, + a check letter: digits in odd places are recoded, the rest added
+// as they are; the sum mod 26 is the letter (A = 0).
 bool cyprus(std::string_view n) {
     static constexpr std::array<int, 10> kOddPlace = {1, 0, 5, 7, 9, 13, 15, 17, 19, 21};
     if (n.size() != 9 || !allDigits(n.substr(0, 8)) || !isUpper(n[8])) return false;
+    if (n.substr(0, 2) == "12") return false;
     int sum = 0;
     for (std::size_t i = 0; i < 8; ++i) {
         sum += i % 2 == 0 ? kOddPlace[digitAt(n, i)] : digitAt(n, i);
@@ -150,7 +151,7 @@ bool cyprus(std::string_view n) {
     return n[8] == 'A' + sum % 26;
 }
 
-// Czech or Slovak birth-number date: YYMMDD with month + 50 for women and, from 2004, + 20.
+// Czech birth-number date: YYMMDD with month + 50 for women and, from 2004, + 20.
 bool czechBirthDate(std::string_view d, int century) {
     int month = twoDigits(d, 2);
     if (month > 50) month -= 50;
@@ -158,8 +159,9 @@ bool czechBirthDate(std::string_view d, int century) {
     return validDate(century + twoDigits(d, 0), month, twoDigits(d, 4));
 }
 
-// 8 digits (legal entities, mod 11), 9 digits (a birth number of someone born before 1954, or
-// a number starting 6 with its own check digit) or 10 digits (a birth number divisible by 11).
+// 8 digits (legal entities, mod 11), 9 digits (a birth number of someone born before 1954,
+// YY 80–99 being the 1800s, or a number starting 6 with its own check digit) or 10 digits (a
+// birth number divisible by 11; until 1984 a remainder of 10 was written as check digit 0).
 bool czechia(std::string_view n) {
     if (!digitsOfLength(n, {8, 9, 10})) return false;
     if (n.size() == 8) {
@@ -172,12 +174,15 @@ bool czechia(std::string_view n) {
             const int a = 11 - weightedSum(n.substr(1), {8, 7, 6, 5, 4, 3, 2}) % 11;
             return (9 - a + 10) % 10 == digitAt(n, 8);
         }
-        return twoDigits(n, 0) < 54 && czechBirthDate(n, 1900);
+        const int year = twoDigits(n, 0);
+        if (year < 54) return czechBirthDate(n, 1900);
+        return year >= 80 && czechBirthDate(n, 1800);
     }
     const int century = twoDigits(n, 0) < 54 ? 2000 : 1900;
     if (!czechBirthDate(n, century)) return false;
     const std::int64_t value = numberOf(n);
-    return value % 11 == 0 || (value / 10 % 11 == 10 && n[9] == '0');
+    const bool before1985 = century + twoDigits(n, 0) < 1985;
+    return value % 11 == 0 || (before1985 && value / 10 % 11 == 10 && n[9] == '0');
 }
 
 // 9 digits, not starting 0; ISO 7064 MOD 11,10.
@@ -191,9 +196,9 @@ bool denmark(std::string_view n) {
            weightedSum(n, {2, 7, 6, 5, 4, 3, 2, 1}) % 11 == 0;
 }
 
-// 9 digits starting 10; weights 3, 7, 1; check = (10 − sum mod 10) mod 10.
+// 9 digits; weights 3, 7, 1; check = (10 − sum mod 10) mod 10.
 bool estonia(std::string_view n) {
-    if (!digitsOfLength(n, {9}) || n.substr(0, 2) != "10") return false;
+    if (!digitsOfLength(n, {9})) return false;
     return (10 - weightedSum(n, {3, 7, 1, 3, 7, 1, 3, 7}) % 10) % 10 == digitAt(n, 8);
 }
 
@@ -249,14 +254,17 @@ bool finland(std::string_view n) {
     return (remainder == 0 ? 0 : 11 - remainder) == digitAt(n, 7);
 }
 
-// A two-character key + the 9-digit company number (SIREN). A key of two digits equals
-// (12 + 3 × (SIREN mod 97)) mod 97; a key with a letter (issued when the digit keys ran out)
-// is drawn from 0–9 and A–Z without I and O and has no public check.
+// A two-character key + the 9-digit company number (SIREN), which carries a Luhn check digit;
+// Monaco's companies have no SIREN and a number starting 000 in its place. A key of two digits
+// equals (12 + 3 × (SIREN mod 97)) mod 97; a key with a letter (issued when the digit keys ran
+// out) is drawn from 0–9 and A–Z without I and O and has no published check.
 bool france(std::string_view n) {
     static constexpr std::string_view kKeyCharacters = "0123456789ABCDEFGHJKLMNPQRSTUVWXYZ";
     if (n.size() != 11 || !allDigits(n.substr(2))) return false;
+    const std::string_view siren = n.substr(2);
+    if (siren.substr(0, 3) != "000" && !luhnValid(siren)) return false;
     const std::string_view key = n.substr(0, 2);
-    if (allDigits(key)) return numberOf(key) == (12 + 3 * (numberOf(n.substr(2)) % 97)) % 97;
+    if (allDigits(key)) return numberOf(key) == (12 + 3 * (numberOf(siren) % 97)) % 97;
     return kKeyCharacters.find(key[0]) != std::string_view::npos &&
            kKeyCharacters.find(key[1]) != std::string_view::npos;
 }
@@ -401,9 +409,9 @@ bool romania(std::string_view n) {
     return weightedSum(d, {7, 5, 3, 2, 1, 7, 5, 3, 2}) * 10 % 11 % 10 == digitAt(d, 9);
 }
 
-// 12 digits: the 10-digit organisation or personal number (Luhn) and a 2-digit suffix (01 …).
+// 12 digits: the 10-digit organisation or personal number (Luhn) and the suffix 01.
 bool sweden(std::string_view n) {
-    return digitsOfLength(n, {12}) && n.substr(10) != "00" && luhnValid(n.substr(0, 10));
+    return digitsOfLength(n, {12}) && n.substr(10) == "01" && luhnValid(n.substr(0, 10));
 }
 
 // 8 digits, not starting 0; weights 8 … 2; check = 11 − sum mod 11, 10 giving 0 and 11 never
