@@ -6,10 +6,15 @@ ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 GENERATOR  := -G Ninja
 
-.PHONY: run test deps build build-asan test-main test-asan format format-check tidy clean
+.PHONY: run start test deps build build-asan test-main test-asan format format-check tidy clean
 
 run: deps build
-	$(BUILD)/prog/zeno
+	@$(MAKE) --no-print-directory start
+
+# The program of the build; its zeno.ini keeps the data under ~/zeno2006 (README). ARGS are
+# passed on (e.g. ARGS=-e2).
+start:
+	$(BUILD)/prog/zeno $(ARGS)
 
 test: deps format-check test-main test-asan
 

@@ -123,7 +123,8 @@ class SourceReader {
             if (!v) return fail(W("hibás szám: ") + std::string(value), error);
             (is("HeaderWord") ? record_.HeaderWord : record_.NextDataId) = *v;
         } else if (is("CreatedAt")) {
-            // Every pack writes its own time.
+            // Taken when it is a time in the header's form; another text is read past.
+            createdAt_ = parseCreationTime(value);
         } else if (is("CommonItem")) {
             const std::size_t semicolon = value.rfind(';');
             const auto position = commonItemPosition(value.substr(0, semicolon));
@@ -150,17 +151,29 @@ class SourceReader {
         return false;
     }
 
+  public:
+    const std::optional<LocalDateTime>& createdAt() const { return createdAt_; }
+
+  private:
     TNY& form_;
     TNYRec record_;
+    std::optional<LocalDateTime> createdAt_;
     std::size_t line_ = 0;
 };
 
 }  // namespace
 
-ReadResult readTemplateSource(TNY& form, std::string_view utf8) {
+TemplateSourceRead readTemplateSource(TNY& form, std::string_view utf8) {
     std::string error;
-    if (!SourceReader(form).read(utf8, &error)) return ReadResult::failure(std::move(error));
-    return ReadResult::success();
+    SourceReader reader(form);
+    TemplateSourceRead result;
+    result.ok = reader.read(utf8, &error);
+    if (!result.ok) {
+        result.message = std::move(error);
+        return result;
+    }
+    result.createdAt = reader.createdAt();
+    return result;
 }
 
 std::string writeTemplateSource(TNY& form, std::string_view createdAt) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 
 #include "form/common_items.h"
 #include "form/element_properties.h"
@@ -25,12 +26,6 @@ std::string withoutLineBreaks(std::string value) {
 std::string twoDigits(int value) {
     std::string digits = num::formatInt(value);
     return digits.size() < 2 ? "0" + digits : digits;
-}
-
-// "yyyy.mm.dd.hh:nn:ss"
-std::string creationTime(const LocalDateTime& now) {
-    return num::formatDate(now.date) + "." + twoDigits(now.time.hour) + ":" +
-           twoDigits(now.time.minute) + ":" + twoDigits(now.time.second);
 }
 
 class BodyWriter {
@@ -109,6 +104,54 @@ std::string templateRemark(const TNY& form) {
     // A plain remark survives when the form has no submission class.
     if (form.SubmissionClass.empty() && !form.FormRemark.empty()) return form.FormRemark;
     return std::string(kSubmissionPrefix) + form.SubmissionClass;
+}
+
+std::string creationTime(const LocalDateTime& time) {
+    return num::formatDate(time.date) + "." + twoDigits(time.time.hour) + ":" +
+           twoDigits(time.time.minute) + ":" + twoDigits(time.time.second);
+}
+
+std::optional<LocalDateTime> parseCreationTime(std::string_view text) {
+    // "yyyy.mm.dd" "." "hh:mm:ss"
+    if (text.size() != 19 || text[10] != '.' || text[13] != ':' || text[16] != ':') {
+        return std::nullopt;
+    }
+    const std::optional<num::Date> date = num::parseDate(text.substr(0, 10));
+    const auto part = [&](std::size_t at, int limit) -> std::optional<int> {
+        const std::string_view digits = text.substr(at, 2);
+        if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            return std::nullopt;
+        const int value = (digits[0] - '0') * 10 + (digits[1] - '0');
+        return value < limit ? std::optional<int>(value) : std::nullopt;
+    };
+    const auto hour = part(11, 24);
+    const auto minute = part(14, 60);
+    const auto second = part(17, 60);
+    if (!date || !hour || !minute || !second) return std::nullopt;
+    return LocalDateTime{*date, {*hour, *minute, *second}};
+}
+
+std::optional<LocalDateTime> packTime(const std::optional<LocalDateTime>& createdAt,
+                                      std::string_view epoch, const LocalDateTime& clock) {
+    if (createdAt) return createdAt;
+    if (epoch.empty()) return clock;
+    // Up to 9999-12-31 23:59:59 UTC.
+    constexpr std::int64_t kLastSecond = 253402300799;
+    const std::optional<std::int64_t> seconds = num::parseInt(epoch);
+    if (!seconds || *seconds < 0 || *seconds > kLastSecond ||
+        !std::all_of(epoch.begin(), epoch.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        return std::nullopt;
+    }
+    using namespace std::chrono;
+    const sys_seconds instant{std::chrono::seconds(*seconds)};
+    const sys_days day = floor<days>(instant);
+    const year_month_day date(day);
+    const hh_mm_ss time(instant - day);
+    return LocalDateTime{
+        {static_cast<int>(date.year()), static_cast<int>(unsigned(date.month())),
+         static_cast<int>(unsigned(date.day()))},
+        {static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
+         static_cast<int>(time.seconds().count())}};
 }
 
 std::string writeTemplate(TNY& form, const LocalDateTime& now, bool withCommonItems) {

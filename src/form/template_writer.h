@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "form/form_model.h"
@@ -26,6 +28,18 @@ std::vector<std::uint16_t> commonItemList(const TNY& form);
 // The header's remark: "eZeno:" and the submission class, or the form's plain remark when it
 // has no submission class.
 std::string templateRemark(const TNY& form);
+
+// The header's creation time, "yyyy.mm.dd.hh:mm:ss", and the same text read back (none when it
+// is not a valid date and time in that form).
+std::string creationTime(const LocalDateTime& time);
+std::optional<LocalDateTime> parseCreationTime(std::string_view text);
+
+// The time a template tool stamps into a template, so that packing the same sources twice gives
+// the same bytes: the source's own CreatedAt when it has one; else SOURCE_DATE_EPOCH (`epoch`,
+// whole seconds since 1970-01-01 00:00 UTC, read as UTC) when it is set; else `clock`. None when
+// `epoch` is set but is not such a number (up to the year 9999).
+std::optional<LocalDateTime> packTime(const std::optional<LocalDateTime>& createdAt,
+                                      std::string_view epoch, const LocalDateTime& clock);
 
 // The whole template file. The program's own writer (`withCommonItems` false) writes an empty
 // common-item list, as the form-information export expects; the template tools write the list.

@@ -397,6 +397,10 @@ bool writeFileAtomic(const fs::path& file, std::string_view bytes, std::string* 
     return out && out->write(bytes, error) && out->commit(true, error);
 }
 
+bool writeTextForPeople(const fs::path& file, std::string_view cp1250, std::string* error) {
+    return writeFileAtomic(file, text::toUtf8(cp1250), error);
+}
+
 bool renameNoReplace(const fs::path& from, const fs::path& to, std::string* error) {
     if (::syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) ==
         0) {

@@ -72,6 +72,11 @@ void ignoreFileSizeSignal();
 // AtomicFile's.
 bool writeFileAtomic(const std::filesystem::path& file, std::string_view bytes,
                      std::string* error = nullptr);
+// A text only people read (a report, log or list), held in Windows-1250 as the engine holds
+// text: written by writeFileAtomic in UTF-8 without a byte-order mark, line ends as given. Files
+// the program, a peer or the authority reads back keep their bytes and never come here.
+bool writeTextForPeople(const std::filesystem::path& file, std::string_view cp1250,
+                        std::string* error = nullptr);
 
 // Rename that never overwrites (renameat2 RENAME_NOREPLACE, or link+unlink where the file
 // system lacks it): false when the target exists or the rename fails.

@@ -106,7 +106,7 @@ std::filesystem::path savePathWithExtension(const std::filesystem::path& chosen)
 bool writeCheckList(const std::filesystem::path& file, const std::string& text,
                     std::string& message) {
     std::string error;
-    if (files::writeFileAtomic(file, text, &error)) return true;
+    if (files::writeTextForPeople(file, text, &error)) return true;
     message = W("A hibalista nem írható: ") + files::textFromPath(file) + "\r" + error;
     return false;
 }

@@ -55,7 +55,8 @@ std::string savedListText(const std::vector<calc::CheckItem>& items,
                           const std::vector<std::size_t>& listed);
 // The chosen save path with ".txt" added when the name has no extension.
 std::filesystem::path savePathWithExtension(const std::filesystem::path& chosen);
-// Writes the saved list; on failure false with the message for the "Hiba !!!" box.
+// Writes the saved list (in UTF-8, a text for people); on failure false with the message for the
+// "Hiba !!!" box.
 bool writeCheckList(const std::filesystem::path& file, const std::string& text,
                     std::string& message);
 

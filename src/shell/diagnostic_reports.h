@@ -4,7 +4,8 @@
 //   -e   the report of one recomputed data file ("<data file>.txt");
 //   -e1  the lines "ErrorList.txt" collects from one template's algorithm load;
 //   -e2  the block "CalcList.txt" collects for one template.
-// Every text is Windows-1250 with CR LF line ends, as the system's other text files.
+// Every text is Windows-1250 with CR LF line ends, as the engine holds text; the runs write the
+// files in UTF-8 (files::writeTextForPeople), since only people read them.
 #pragma once
 
 #include <filesystem>

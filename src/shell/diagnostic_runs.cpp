@@ -38,7 +38,7 @@ void saveList(DiagnosticRunContext& run, const char* name, const std::string& te
     const auto folder = testFolder(run);
     if (!folder) return;
     std::string error;
-    if (!files::writeFileAtomic(*folder / name, text, &error)) {
+    if (!files::writeTextForPeople(*folder / name, text, &error)) {
         run.log.append(batchErrorLine(text::W("Hiba a(z) ") + pathText(*folder / name) +
                                       text::W(" mentésekor ! ") + error));
     }
@@ -50,7 +50,7 @@ void saveList(DiagnosticRunContext& run, const char* name, const std::string& te
 
 void BatchLog::append(const std::string& lines) const {
     std::ofstream out(file_, std::ios::binary | std::ios::app);
-    out << lines;
+    out << text::toUtf8(lines);
 }
 
 void LoggingInteraction::error(const std::string& text) {
@@ -183,7 +183,7 @@ void runDataFileReports(DiagnosticRunContext& run) {
         }
         const std::string report = session.dataFileReport();
         std::string error;
-        if (!files::writeFileAtomic(dataFileReportPath(dataFile), report, &error)) {
+        if (!files::writeTextForPeople(dataFileReportPath(dataFile), report, &error)) {
             run.ui.error(text::W("Hiba a(z) ") + pathText(dataFileReportPath(dataFile)) +
                          text::W(" mentésekor !\r") + error);
         }

@@ -25,8 +25,8 @@ class FormSession;
 // The environment setting that names the folder of the -e1/-e2 lists.
 inline constexpr const char* kTestFolderVariable = "ZENO_TEST_FOLDER";
 
-// Appends lines to the run's log file; a log that cannot be written loses the line and nothing
-// else (the run goes on).
+// Appends lines to the run's log file, in UTF-8 as every text only people read; a log that
+// cannot be written loses the line and nothing else (the run goes on).
 class BatchLog {
   public:
     explicit BatchLog(std::filesystem::path file) : file_(std::move(file)) {}

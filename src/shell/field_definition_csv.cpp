@@ -77,7 +77,7 @@ bool saveFieldDefinitionFile(const form::TNY& form, Interaction& ui,
     if (!chosen || chosen->empty()) return false;
     const std::filesystem::path file = withCsvExtension(*chosen);
     std::string error;
-    if (!files::writeFileAtomic(file, fieldDefinitionCsv(form), &error)) {
+    if (!files::writeTextForPeople(file, fieldDefinitionCsv(form), &error)) {
         ui.error(text::W("Hiba a(z) ") + files::textFromPath(file) + text::W(" mentésekor !\r") +
                  error);
         return false;

@@ -35,7 +35,8 @@ std::vector<FileFilter> fieldDefinitionFilters();
 // The chosen name with ".CSV" added when it has no extension.
 std::filesystem::path withCsvExtension(const std::filesystem::path& chosen);
 
-// The command: the save dialog (starting in `startFolder`), then the file written in one step.
+// The command: the save dialog (starting in `startFolder`), then the file written in one step,
+// in UTF-8 (what spreadsheets on Linux read without asking).
 // A failed write is shown as an error and leaves an older file whole. False when cancelled or
 // not written.
 bool saveFieldDefinitionFile(const form::TNY& form, Interaction& ui,

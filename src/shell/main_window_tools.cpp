@@ -190,7 +190,7 @@ std::string aboutFileText(const AboutInfo& info) {
 bool saveAboutFile(const AboutInfo& info, const std::filesystem::path& file, Interaction& ui) {
     std::string error;
     const std::string name = files::textFromPath(file);
-    if (!files::writeFileAtomic(file, aboutFileText(info), &error)) {
+    if (!files::writeTextForPeople(file, aboutFileText(info), &error)) {
         ui.error(text::W("Hiba a(z) ") + name + text::W(" mentésekor !\r") + error);
         return false;
     }

@@ -103,7 +103,8 @@ std::string groupThousands(std::uint64_t value);
 
 // The file the about box saves into, in the program folder.
 inline constexpr const char* kAboutFileName = "zenoinfo.txt";
-// Writes aboutFileText into `file` in one step, then tells where it went: "A képernyő tartalma
+// Writes aboutFileText into `file` in one step (in UTF-8, a text for people), then tells where it
+// went: "A képernyő tartalma
 // elmentve a " + file + " fileba !"; a failed write is shown as an error. Answers whether it
 // was written.
 bool saveAboutFile(const AboutInfo& info, const std::filesystem::path& file, Interaction& ui);

@@ -1,8 +1,9 @@
 // zenotool pack <forrás> -o <sablon.bev>: builds a template from its readable source (UTF-8
 //   text: header values, common items, the text body with every property) with the program's
-//   writer, listing the common items in the header.
+//   writer, listing the common items in the header. The creation time is the source's CreatedAt,
+//   else SOURCE_DATE_EPOCH, else the clock (form::packTime): the same sources give the same bytes.
 // zenotool dump <sablon.bev>: prints a template's readable source on stdout.
-// pack, dump and pack again give the same bytes apart from the creation time and the checksum.
+// pack, dump and pack again give the same bytes: dump shows the creation time as CreatedAt.
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -46,11 +47,20 @@ int packVerb(const Args& args) {
     }
     std::string error;
     form::TNY form;
-    if (const ReadResult read = form::readTemplateSource(form, source.value); !read.ok) {
+    const form::TemplateSourceRead read = form::readTemplateSource(form, source.value);
+    if (!read.ok) {
         printError(files::textFromPath(sourceFile) + ": " + read.message);
         return 1;
     }
-    const std::string bytes = form::writeTemplate(form, RealSystemContext().localNow(), true);
+    const RealSystemContext system;
+    const std::string epoch = system.environment("SOURCE_DATE_EPOCH");
+    const std::optional<LocalDateTime> stamp =
+        form::packTime(read.createdAt, epoch, system.localNow());
+    if (!stamp) {
+        printError(text::W("Hibás SOURCE_DATE_EPOCH (másodpercek 1970 óta): ") + epoch);
+        return 1;
+    }
+    const std::string bytes = form::writeTemplate(form, *stamp, true);
     if (!files::writeFileAtomic(target, bytes, &error)) {
         printError(text::W("A sablon nem írható: ") + files::textFromPath(target) + " (" + error +
                    ")");

@@ -86,7 +86,7 @@ TEST(TemplateSource, MistakesAreNamedWithTheirLine) {
 
 TEST(TemplateSource, HeaderValuesAndCommonItems) {
     TNY form;
-    const ReadResult read = readTemplateSource(
+    const TemplateSourceRead read = readTemplateSource(
         form,
         "FormId=0608A\r\nformversion=3.1\r\nTemplateNumber=5\r\nRemark=eZeno:1\r\n"
         "HeaderWord=9\r\nNextDataId=4\r\nCreatedAt=akármi\r\n"
@@ -103,6 +103,7 @@ TEST(TemplateSource, HeaderValuesAndCommonItems) {
     EXPECT_EQ(form.commonItemDataEdit(W("Adózó neve")), 2);
     EXPECT_EQ(commonItemList(form), (std::vector<std::uint16_t>{1, 2}));
     EXPECT_EQ(form.AllFields().size(), 2u);
+    EXPECT_FALSE(read.createdAt) << "a CreatedAt that is no time is read past";
 }
 
 }  // namespace

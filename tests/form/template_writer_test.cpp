@@ -2,6 +2,7 @@
 // they differ; the faults of the format it must not produce.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -170,6 +171,49 @@ TEST(TemplateWriter, HeaderRemarkAndCommonItems) {
         ByteReader in2(withItems);
         EXPECT_EQ(readTemplateHeader(in2).commonItems,
                   (std::vector<std::uint16_t>{5, kNoCommonItem, 8}));
+    }
+}
+
+// The creation time a pack stamps: the source's own, else SOURCE_DATE_EPOCH in UTC, else the
+// clock; a malformed epoch is refused rather than replaced by the clock.
+TEST(TemplateWriter, PackTimeComesFromTheSourceTheEpochOrTheClock) {
+    const LocalDateTime source{{2020, 2, 29}, {12, 0, 0}};
+    struct Case {
+        const char* name;
+        std::optional<LocalDateTime> createdAt;
+        const char* epoch;
+        std::optional<std::string> stamped;  // none: refused
+    };
+    const Case cases[] = {
+        {"the source's time wins", source, "0", "2020.02.29.12:00:00"},
+        {"the epoch's start", std::nullopt, "0", "1970.01.01.00:00:00"},
+        {"an epoch on a leap day", std::nullopt, "951825599", "2000.02.29.11:59:59"},
+        {"the last second of 9999", std::nullopt, "253402300799", "9999.12.31.23:59:59"},
+        {"no epoch: the clock", std::nullopt, "", "2025.06.07.08:09:10"},
+        {"beyond 9999", std::nullopt, "253402300800", std::nullopt},
+        {"negative", std::nullopt, "-1", std::nullopt},
+        {"not a number", std::nullopt, "12a", std::nullopt},
+        {"a sign", std::nullopt, "+5", std::nullopt},
+        {"a blank", std::nullopt, " 5", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<LocalDateTime> stamp = packTime(c.createdAt, c.epoch, kNow);
+        ASSERT_EQ(stamp.has_value(), c.stamped.has_value());
+        if (stamp) {
+            EXPECT_EQ(creationTime(*stamp), *c.stamped);
+        }
+    }
+}
+
+TEST(TemplateWriter, CreationTimeReadsBackOnlyInItsForm) {
+    const std::optional<LocalDateTime> read = parseCreationTime("2025.06.07.08:09:10");
+    ASSERT_TRUE(read);
+    EXPECT_EQ(creationTime(*read), "2025.06.07.08:09:10");
+    for (const char* text :
+         {"2025.02.29.08:09:10", "2025.06.07.24:00:00", "2025.06.07.08:60:10",
+          "2025.06.07 08:09:10", "2025.06.07.8:09:10", "2025.06.07", "2025.06.07.08:09:1x", ""}) {
+        EXPECT_FALSE(parseCreationTime(text)) << text;
     }
 }
 

@@ -75,11 +75,12 @@ TEST(AboutBox, LinesLinkAndBlinkingWord) {
     QTRY_VERIFY_WITH_TIMEOUT(!word->isVisible(), TAboutBox::kBlinkMs + 1000);
     QTRY_VERIFY_WITH_TIMEOUT(word->isVisible(), TAboutBox::kBlinkMs + 1000);
 
-    // A click on the picture saves the lines without the hash and says where.
+    // A click on the picture saves the lines without the hash, in UTF-8, and says where.
     QTest::mouseClick(box.picture(), Qt::LeftButton);
     const auto saved = files::readFile(file);
     ASSERT_TRUE(saved.ok);
-    EXPECT_EQ(saved.value, aboutFileText(sampleInfo()));
+    EXPECT_EQ(saved.value, text::toUtf8(aboutFileText(sampleInfo())));
+    EXPECT_NE(saved.value.find("Verzió : 2.45.0"), std::string::npos) << saved.value;
     EXPECT_EQ(saved.value.find("Hash="), std::string::npos);
     EXPECT_EQ(ui.texts("information"),
               std::vector<std::string>{W("A képernyő tartalma elmentve a ") + file.string() +

@@ -215,8 +215,9 @@ TEST(CheckWindow, SavesTheListedItemsWithTheirMarkers) {
     EXPECT_EQ(h.ui.records()[0].kind, "chooser");
     EXPECT_EQ(text::toUtf8(h.ui.records()[0].caption), "A hibák elmentése");
     EXPECT_EQ(h.ui.records()[0].text, "hibak.txt");
+    // Saved in UTF-8, as every list only people read.
     EXPECT_EQ(files::readFile(dir.path() / "lista.txt").value,
-              W("#x#nagy#13érték\r\n#w#kicsi\r\nsok 2.oldal\r\n[Nyomtatvány] hiányzik\r\n"));
+              "#x#nagy#13érték\r\n#w#kicsi\r\nsok 2.oldal\r\n[Nyomtatvány] hiányzik\r\n");
 
     // Cancelled: nothing written, nothing said.
     h.ui.clear();

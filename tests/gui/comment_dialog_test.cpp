@@ -166,7 +166,7 @@ TEST_F(OpenFormCommandsTest, FieldDefinitionFileOfTheOpenForm) {
     const auto readBack = files::readFile(root() / "mezok.CSV");
     ASSERT_TRUE(readBack.ok);
     const std::string* written = &readBack.value;
-    EXPECT_EQ(*written, fieldDefinitionCsv(form()));
+    EXPECT_EQ(*written, text::toUtf8(fieldDefinitionCsv(form())));
     // The header and one line per field.
     EXPECT_EQ(std::count(written->begin(), written->end(), '\n'),
               static_cast<long>(form().AllFields().size()) + 1);

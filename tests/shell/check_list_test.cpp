@@ -85,8 +85,8 @@ TEST(CheckList, SavedListKeepsMarkersAndReportsAFailedWrite) {
     const std::filesystem::path file = dir.path() / "hibak.txt";
     std::string message;
     ASSERT_TRUE(writeCheckList(file, savedListText(items, {0, 1, 2}), message));
-    EXPECT_EQ(files::readFile(file).value,
-              W("#x#egy#13sor\r\n#w#kettő\r\n[Nyomtatvány] három\r\n"));
+    // In UTF-8, as every list only people read: "ő" is two bytes.
+    EXPECT_EQ(files::readFile(file).value, "#x#egy#13sor\r\n#w#kettő\r\n[Nyomtatvány] három\r\n");
 
     EXPECT_FALSE(writeCheckList(dir.path() / "nincs" / "hibak.txt", "x", message));
     EXPECT_TRUE(message.starts_with(W("A hibalista nem írható: "))) << text::toUtf8(message);

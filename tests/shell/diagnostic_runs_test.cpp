@@ -152,12 +152,14 @@ TEST_F(DiagnosticRunsTest, DataFileReportsBesideEachDataFile) {
     EXPECT_NE(report.find("\r\n213="), std::string::npos) << report;
     EXPECT_FALSE(fs::exists(dataFileReportPath(folder / "adat" / "serult.dat")));
     const std::string text = logText();
-    EXPECT_NE(text.find(missingTemplateMessage(files::textFromPath(folder / "bev" / "X9999.bev"))),
+    // The log is in UTF-8: "telepítve" and "megsérült" as a text editor shows them.
+    EXPECT_NE(text.find(text::toUtf8(
+                  missingTemplateMessage(files::textFromPath(folder / "bev" / "X9999.bev")))),
               std::string::npos)
         << text;
-    EXPECT_NE(
-        text.find(damagedDataFileMessage(files::textFromPath(folder / "adat" / "serult.dat"))),
-        std::string::npos)
+    EXPECT_NE(text.find(text::toUtf8(
+                  damagedDataFileMessage(files::textFromPath(folder / "adat" / "serult.dat")))),
+              std::string::npos)
         << text;
     EXPECT_FALSE(session().isOpen());
 }
@@ -223,11 +225,11 @@ TEST(LoggingInteraction, MessagesBecomeLogLinesAndNothingIsChanged) {
     TempDir folder;
     RecordingInteraction inner;
     LoggingInteraction log(BatchLog(folder / "aut.log"), inner);
-    log.error("egy\rket");
+    log.error(W("egy\rkettő"));
     log.warning("figyelem");
     EXPECT_EQ(log.question("Mehet?", Buttons::YesNoCancel), Answer::No);
     Notice notice;
-    notice.caption = "Figyelmeztetés";
+    notice.caption = W("Figyelmeztetés");
     notice.paragraphs = {"elso", "masodik"};
     notice.checkBoxText = "ne";
     EXPECT_FALSE(log.notice(notice));
@@ -236,9 +238,11 @@ TEST(LoggingInteraction, MessagesBecomeLogLinesAndNothingIsChanged) {
     choice.items = {"a", "b"};
     choice.preselected = 1;
     EXPECT_EQ(log.choose(choice), 1u);
-    EXPECT_EQ(readFile(folder / "aut.log"),
-              std::string("Hiba !!! egy ket\r\n") + "Figyelem ! figyelem\r\n" + kQuestionCaption +
-                  " Mehet?\r\n" + "Figyelmeztetés elso masodik\r\n" + "Valasz \r\n");
+    // The log is in UTF-8, as every text only people read.
+    EXPECT_EQ(readFile(folder / "aut.log"), std::string("Hiba !!! egy kettő\r\n") +
+                                                "Figyelem ! figyelem\r\n" +
+                                                text::toUtf8(kQuestionCaption) + " Mehet?\r\n" +
+                                                "Figyelmeztetés elso masodik\r\n" + "Valasz \r\n");
     EXPECT_TRUE(inner.records().empty());
 }
 

@@ -80,7 +80,8 @@ TEST_F(FieldDefinitionCsvTest, CommandWritesTheChosenFile) {
         EXPECT_EQ(ui.records()[0].kind, "chooser");
         EXPECT_EQ(ui.records()[0].caption, W("CSV állomány mentése"));
         if (*c.written) {
-            EXPECT_EQ(zeno::test::readFile(dir / c.written), kExpected);
+            // In UTF-8: "összeg" reads as it should in a spreadsheet on Linux.
+            EXPECT_EQ(zeno::test::readFile(dir / c.written), text::toUtf8(kExpected));
         }
     }
     EXPECT_EQ(dir.names(), (std::set<std::string>{"lista.txt", "mezok.CSV"}));

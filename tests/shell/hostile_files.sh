@@ -118,7 +118,7 @@ zeno() {
 ZENO_SCREENSHOT="$work/list.png" zeno -s@"$work/fifo" > /dev/null 2>&1
 rc=$?
 [ "$rc" -ne 124 ] || fail "zeno -s@<fifo>: still waiting"
-iconv -f CP1250 -t UTF-8 "$work/aut.log" 2>/dev/null | grep -q "nem tartozik nyomtatvány" ||
+grep -q "nem tartozik nyomtatvány" "$work/aut.log" ||
     fail "zeno -s@<fifo>: no message in aut.log"
 rm -f "$home/zeno.ini"
 mkfifo "$home/zeno.ini"

@@ -152,7 +152,7 @@ TEST(About, HashIsShownButNotSaved) {
     zeno::test::TempDir dir;
     RecordingInteraction ui;
     EXPECT_TRUE(saveAboutFile(info, dir / kAboutFileName, ui));
-    EXPECT_EQ(zeno::test::readFile(dir / kAboutFileName), saved);
+    EXPECT_EQ(zeno::test::readFile(dir / kAboutFileName), text::toUtf8(saved));
     EXPECT_EQ(ui.texts("information"),
               std::vector<std::string>{W("A képernyő tartalma elmentve a ") +
                                        (dir / kAboutFileName).string() + " fileba !"});
