@@ -1,0 +1,132 @@
+// zenotool pdf417 <file> [--columns 1..30] [--ecc 0..8] [--rows <n>] [--max-rows <n>] --png
+// <out.png>: our own PDF417 encoder alone on the bytes of a file, with the program's settings
+// for a record unless told otherwise; prints rows, columns and codewords and writes the symbol
+// as a PNG with a quiet zone. Data that do not fit: the encoder's text on stderr, exit 1.
+#include <QImage>
+#include <QPainter>
+#include <QString>
+
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <string>
+
+#include "form/paint/paint_canvas.h"
+#include "platform/files.h"
+#include "platform/text_codec.h"
+#include "print/barcode/pdf417_control.h"
+#include "print/pdf417_painting.h"
+#include "tools/verbs.h"
+
+namespace zeno::tool {
+namespace {
+
+namespace fs = std::filesystem;
+using print::barcode::TPDF417;
+
+constexpr int kQuietZone = 10;  // pixels of white round the symbol in the PNG
+
+void printError(const std::string& cp1250) {
+    std::cerr << text::toUtf8(cp1250) << '\n';
+}
+
+std::optional<int> numberIn(const std::string& text, int low, int high) {
+    try {
+        std::size_t used = 0;
+        const int value = std::stoi(text, &used);
+        if (used != text.size() || value < low || value > high) return std::nullopt;
+        return value;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+struct Pdf417Options {
+    fs::path input;
+    fs::path png;
+    std::optional<int> columns, ecc, rows, maxRows;
+};
+
+std::optional<Pdf417Options> parsePdf417(const Args& args) {
+    Pdf417Options options;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        const bool hasValue = i + 1 < args.size();
+        const auto take = [&](std::optional<int>& into, int low, int high) {
+            into = numberIn(args[++i], low, high);
+            return into.has_value();
+        };
+        bool taken = true;
+        if (arg == "--columns" && hasValue) {
+            taken = take(options.columns, 1, 30);
+        } else if (arg == "--ecc" && hasValue) {
+            taken = take(options.ecc, 0, 8);
+        } else if (arg == "--rows" && hasValue) {
+            taken = take(options.rows, 0, 90);
+        } else if (arg == "--max-rows" && hasValue) {
+            taken = take(options.maxRows, 0, 90);
+        } else if (arg == "--png" && hasValue) {
+            options.png = fs::path(args[++i]);
+        } else if (!arg.starts_with("--") && options.input.empty()) {
+            options.input = fs::path(arg);
+        } else {
+            taken = false;
+        }
+        if (!taken) return std::nullopt;
+    }
+    if (options.input.empty() || options.png.empty()) return std::nullopt;
+    return options;
+}
+
+int pdf417Verb(const Args& args) {
+    const auto options = parsePdf417(args);
+    if (!options) {
+        printError(
+            text::W("Használat: zenotool pdf417 <fájl> [--columns 1..30] [--ecc 0..8] [--rows <n>] "
+                    "[--max-rows <n>] --png <kimenet.png>"));
+        return 2;
+    }
+    if (!readableInput(options->input)) return 1;
+    const ReadValue<std::string> data = files::readFile(options->input);
+    if (!data.ok) {
+        printError(data.message);
+        return 1;
+    }
+    TPDF417 control = TPDF417::forRecord(data.value);
+    control.PDFColumns = options->columns.value_or(control.PDFColumns);
+    control.PDFECLevel = options->ecc.value_or(control.PDFECLevel);
+    control.PDFRows = options->rows.value_or(control.PDFRows);
+    control.PDFMaxRows = options->maxRows.value_or(control.PDFMaxRows);
+    control.LeftMargin = kQuietZone;
+    control.TopMargin = kQuietZone;
+    const auto codewords = control.codewords();
+    if (!codewords.ok) {
+        printError(codewords.message);
+        return 1;
+    }
+    const auto symbol = control.encode();
+    QImage image(symbol.value.width + kQuietZone, symbol.value.height + kQuietZone,
+                 QImage::Format_Grayscale8);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        form::paint::QPainterCanvas canvas(painter);
+        print::paintBarcode(canvas, control);
+    }
+    if (!image.save(QString::fromStdString(options->png.string()), "PNG")) {
+        printError(text::W("Nem írható: ") + files::textFromPath(options->png));
+        return 1;
+    }
+    std::cout << "rows: " << codewords.value.rows << '\n'
+              << "columns: " << codewords.value.columns << '\n'
+              << "codewords: " << codewords.value.codewords.size() << '\n';
+    return 0;
+}
+
+const RegisterVerb kPdf417{
+    {"pdf417",
+     "pdf417 <fájl> [--columns 1..30] [--ecc 0..8] [--rows <n>] [--max-rows <n>] --png <out.png>",
+     pdf417Verb}};
+
+}  // namespace
+}  // namespace zeno::tool
