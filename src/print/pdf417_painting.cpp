@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "form/paint/paint_canvas.h"
 #include "form/paint/paint_target.h"
@@ -19,11 +20,14 @@ void drawInk(form::paint::Canvas& canvas, const barcode::InkBitmap& bitmap, QPoi
     const auto y = [&](int pixel) {
         return origin.y() + static_cast<int>(std::lround(pixel * stepY));
     };
+    std::vector<QRect> rects;
     for (const barcode::InkRect& r : barcode::inkRects(bitmap)) {
         const int left = x(r.x);
         const int top = y(r.y);
-        canvas.fillRect(QRect(left, top, x(r.x + r.width) - left, y(r.y + r.height) - top), ink);
+        const QRect rect(left, top, x(r.x + r.width) - left, y(r.y + r.height) - top);
+        if (!rect.isEmpty()) rects.push_back(rect);
     }
+    canvas.fillRects(rects, ink);
 }
 
 ReadResult paintBarcode(form::paint::Canvas& canvas, barcode::TPDF417& control) {

@@ -4,9 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QMarginsF>
+#include <QPageLayout>
+#include <QPageSize>
 #include <QPainter>
+#include <QPdfWriter>
+
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <random>
 #include <set>
 #include <string>
@@ -104,6 +112,47 @@ TEST_F(PageBarcodePainterTest, symbolsOnAPrintedPageReadBackAtEveryResolution) {
             }
         }
     }
+}
+
+// The symbols in a PDF page, rasterised by pdftoppm at 150 dpi in grey, as a scan would be.
+TEST_F(PageBarcodePainterTest, symbolsInAPdfPageReadBack) {
+    if (std::system("pdftoppm -v > /dev/null 2>&1") != 0) GTEST_SKIP() << "no pdftoppm";
+    form::TPG& p = page(6);
+    const std::set<std::string> expected = records(p);
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("zeno-barcode-pdf-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    for (const BarcodeEncoder encoder : {BarcodeEncoder::General, BarcodeEncoder::Authority}) {
+        const auto barcodes = prepare(p, encoder);
+        const QString pdf = QString::fromStdString((folder / "page.pdf").string());
+        {
+            QPdfWriter writer(pdf);
+            writer.setResolution(300);
+            writer.setPageLayout(
+                QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF()));
+            QPainter painter(&writer);
+            form::paint::QPainterCanvas canvas(painter);
+            const PaintTarget target = form::paint::printerTarget(p, 300);
+            form::paint::paintPage(canvas, p, target);
+            ASSERT_TRUE(barcodes->draw(canvas, target, 400).ok);
+        }
+        const std::string command = "pdftoppm -r 150 -gray -singlefile '" + pdf.toStdString() +
+                                    "' '" + (folder / "page").string() + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        const QImage grey = QImage(QString::fromStdString((folder / "page.pgm").string()))
+                                .convertToFormat(QImage::Format_Grayscale8);
+        ASSERT_FALSE(grey.isNull());
+        const ZXing::Results read = barcode::test::readAllPdf417(
+            grey.constBits(), grey.width(), grey.height(), static_cast<int>(grey.bytesPerLine()));
+        std::set<std::string> found;
+        for (const ZXing::Result& r : read) {
+            const auto bytes = barcode::test::bytesOf(r);
+            found.emplace(bytes.begin(), bytes.end());
+        }
+        EXPECT_EQ(found, expected)
+            << (encoder == BarcodeEncoder::General ? "general" : "authority");
+    }
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(PageBarcodePainterTest, placementAndInkOnly) {
