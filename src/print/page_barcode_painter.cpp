@@ -9,7 +9,6 @@
 #include "form/form_model.h"
 #include "form/paint/paint_canvas.h"
 #include "form/paint/paint_target.h"
-#include "print/barcode/authority_encoder.h"
 #include "print/barcode/barcode_records.h"
 #include "print/barcode/pdf417_control.h"
 #include "print/pdf417_painting.h"
@@ -24,19 +23,19 @@ std::string sheetName(const form::TNY& form, const form::TPG& page) {
     return name;
 }
 
-ReadValue<barcode::InkBitmap> encodeRecord(const std::string& record, BarcodeEncoder encoder) {
+}  // namespace
+
+PageBarcodePainter::PageBarcodePainter(std::set<std::uint16_t> osFields, Authority authority)
+    : osFields_(std::move(osFields)), authority_(std::move(authority)) {}
+
+ReadValue<barcode::InkBitmap> PageBarcodePainter::encodeRecord(const std::string& record,
+                                                               BarcodeEncoder encoder) const {
     if (encoder == BarcodeEncoder::General) {
         return barcode::TPDF417::forRecord(record).encode();
     }
-    const auto& authority = barcode::AuthorityEncoder::shared();
-    if (!authority.ok) return ReadValue<barcode::InkBitmap>::failure(authority.message);
-    return authority.value->encode(record);
+    if (!authority_.ok) return ReadValue<barcode::InkBitmap>::failure(authority_.message);
+    return authority_.value->encode(record);
 }
-
-}  // namespace
-
-PageBarcodePainter::PageBarcodePainter(std::set<std::uint16_t> osFields)
-    : osFields_(std::move(osFields)) {}
 
 ReadValue<std::unique_ptr<PageBarcodes>> PageBarcodePainter::prepare(
     const PageBarcodeRequest& request) {

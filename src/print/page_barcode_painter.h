@@ -6,6 +6,7 @@
 // neighbour or runs past the page; nothing is drawn off the printer and print-picture targets.
 #pragma once
 
+#include "print/barcode/authority_encoder.h"
 #include "print/barcode/ink_bitmap.h"
 #include "print/page_barcodes.h"
 
@@ -25,13 +26,22 @@ inline constexpr int kSymbolGap = 20;  // below the lowest element
 
 class PageBarcodePainter final : public PageBarcodeSource {
   public:
+    using Authority = ReadValue<std::shared_ptr<barcode::AuthorityEncoder>>;
+
     // `osFields`: the calculated fields whose formula begins with "$os" (page_text.h).
-    explicit PageBarcodePainter(std::set<std::uint16_t> osFields = {});
+    // `authority`: the authority's encoder as loaded (the program folder's by default); when it
+    // could not be loaded, its message fails every page that asks for it.
+    explicit PageBarcodePainter(std::set<std::uint16_t> osFields = {},
+                                Authority authority = barcode::AuthorityEncoder::shared());
 
     ReadValue<std::unique_ptr<PageBarcodes>> prepare(const PageBarcodeRequest& request) override;
 
   private:
+    ReadValue<barcode::InkBitmap> encodeRecord(const std::string& record,
+                                               BarcodeEncoder encoder) const;
+
     std::set<std::uint16_t> osFields_;
+    Authority authority_;
 };
 
 // A page's encoded symbols and how to place them.

@@ -222,5 +222,18 @@ TEST_F(PageBarcodePainterTest, nothingOffThePrinterAndOneEmptyRecordForTooMuchDa
     EXPECT_TRUE(fallback->emptyPayloadFallback());
 }
 
+TEST_F(PageBarcodePainterTest, anEncoderLackingACallFailsTheSheet) {
+    PageBarcodePainter painter({}, barcode::AuthorityEncoder::load("libz.so.1"));
+    const auto authority =
+        painter.prepare(PageBarcodeRequest{&form, &page(1), "0KZ3M9TA", BarcodeEncoder::Authority});
+    EXPECT_FALSE(authority.ok);
+    EXPECT_TRUE(authority.message.starts_with("B0417 - 01: ")) << authority.message;
+    EXPECT_NE(authority.message.find("PDFOutputAsDIBFile"), std::string::npos);
+    // Our own encoder does not need the library.
+    EXPECT_TRUE(
+        painter.prepare(PageBarcodeRequest{&form, &page(1), "0KZ3M9TA", BarcodeEncoder::General})
+            .ok);
+}
+
 }  // namespace
 }  // namespace zeno::print
