@@ -2,6 +2,11 @@
 // lines, the first- and last-instance fields of a repeatable page, and the "LAPOK=" entries.
 #include <gtest/gtest.h>
 
+#include "calc/algorithm_object.h"
+#include "calc/algorithm_source.h"
+#include "calc/form_model_access.h"
+#include "calc/function_dispatcher.h"
+#include "calc/function_library.h"
 #include "form/dynamic_pages.h"
 #include "form/form_model.h"
 #include "form/template_source.h"
@@ -98,6 +103,27 @@ TEST_F(PageTextTest, copiedAndOsFieldsDoNotCountAsData) {
     EXPECT_FALSE(pageHoldsData(form, page(1), osFields));
     set("jelolo", "2");
     EXPECT_TRUE(pageHoldsData(form, page(1), osFields));
+}
+
+// The "$os" fields come from the algorithm: the calculated fields whose formula, trimmed and
+// lower-cased, begins with "$os".
+TEST_F(PageTextTest, osFieldsAreTheCalculatedFieldsOfOsFormulas) {
+    calc::FormModelAccess access(form);
+    calc::FunctionDispatcher functions;
+    calc::RegisterBuiltinFunctions(functions);
+    calc::EvalContext context(&access, functions, nullptr);
+    calc::TAlgoritmus algorithm(context, nullptr);
+    const auto source = calc::ReadAlgorithmSource(
+        "FormId=B0417\n"
+        "Var=$osszes;number\n= 1\n"
+        "Calc=8\n=   $OSszes\n"
+        "Calc=6\n= 2 + $osszes\n"
+        "Calc=1\n= $osszes\n");
+    ASSERT_TRUE(source.ok) << source.message;
+    std::string bytes, problem;
+    ASSERT_TRUE(calc::WriteAlgorithmFile(source.value, bytes, problem)) << problem;
+    ASSERT_TRUE(algorithm.LoadAlgorithmBytes(bytes, "B0417", "b.alg"));
+    EXPECT_EQ(osFormulaFields(algorithm), (std::set<std::uint16_t>{1, 8}));
 }
 
 }  // namespace
