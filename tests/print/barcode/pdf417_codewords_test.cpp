@@ -5,7 +5,7 @@
 
 #include "print/barcode/pdf417.h"
 
-#include <bit>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -56,6 +56,10 @@ struct GeometryCase {
     int rows;
 };
 
+void PrintTo(const GeometryCase& c, std::ostream* out) {
+    *out << c.recordBytes << " bytes at " << c.columns << " columns";
+}
+
 class Pdf417Geometry : public ::testing::TestWithParam<GeometryCase> {};
 
 TEST_P(Pdf417Geometry, rowsAndWidthAtLevelFour) {
@@ -89,6 +93,10 @@ struct ErrorCase {
     Pdf417Settings settings;
     const char* message;
 };
+
+void PrintTo(const ErrorCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class Pdf417Errors : public ::testing::TestWithParam<ErrorCase> {};
 
