@@ -16,11 +16,9 @@
 #include <optional>
 #include <string>
 
-#include "form/data_file.h"
 #include "form/dynamic_pages.h"
 #include "form/form_model.h"
 #include "form/paint/page_painter.h"
-#include "form/template_reader.h"
 #include "platform/files.h"
 #include "platform/text_codec.h"
 #include "tools/verbs.h"
@@ -130,36 +128,6 @@ std::optional<RenderOptions> parse(const Args& args) {
     return options;
 }
 
-// Loads the template, or the data file over its template; the message on failure.
-std::optional<std::string> loadForm(form::TNY& form, const RenderOptions& options) {
-    for (const auto& file : {std::optional(options.input), options.templateFile}) {
-        if (!file) continue;
-        const ReadValue<std::string> opened = files::readFileStart(*file, 0);
-        if (!opened.ok) return opened.message;
-    }
-    const std::optional<form::BEVREC> header = form::readSummaryFile(options.input);
-    fs::path templateFile = options.input;
-    if (header) {
-        if (options.templateFile) {
-            templateFile = *options.templateFile;
-        } else if (auto found = files::findCaseInsensitive(files::programFolder() / "bev",
-                                                           header->FormId + ".bev")) {
-            templateFile = *found;
-        } else {
-            return text::W("A(z) ") + header->FormId + text::W(" nem található !");
-        }
-    }
-    if (const form::TemplateReadResult read = form::loadTemplateFile(form, templateFile);
-        !read.isTemplate() || form.pages().empty()) {
-        return templateRefusal(templateFile, read);
-    }
-    if (header) {
-        const form::DataLoadResult loaded = form::loadDataFile(form, options.input);
-        if (!loaded.ok) return files::textFromPath(options.input) + ": " + loaded.message;
-    }
-    return std::nullopt;
-}
-
 int renderVerb(const Args& args) {
     const std::optional<RenderOptions> options = parse(args);
     if (!options) {
@@ -180,7 +148,7 @@ int renderVerb(const Args& args) {
     if (QGuiApplication::instance() == nullptr) app.emplace(argc, argv);
 
     form::TNY form;
-    if (const auto message = loadForm(form, *options)) {
+    if (const auto message = loadFormInput(form, options->input, options->templateFile)) {
         printError(*message);
         return 1;
     }

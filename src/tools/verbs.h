@@ -6,12 +6,14 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace zeno::form {
+class TNY;
 struct TemplateReadResult;
-}
+}  // namespace zeno::form
 
 namespace zeno::tool {
 
@@ -41,5 +43,12 @@ std::string templateRefusal(const std::filesystem::path& file,
 // When not, prints the file reader's message (which file, why) to stderr; a missing file, a
 // folder, a device or a FIFO is named for what it is and never waited on.
 bool readableInput(const std::filesystem::path& file);
+
+// Loads a template, or a data file over its template (`templateFile`, else "<FormId>.bev" in the
+// program folder's bev/); the message on failure (Windows-1250). `loadedTemplate` receives the
+// template's path.
+std::optional<std::string> loadFormInput(form::TNY& form, const std::filesystem::path& input,
+                                         const std::optional<std::filesystem::path>& templateFile,
+                                         std::filesystem::path* loadedTemplate = nullptr);
 
 }  // namespace zeno::tool

@@ -34,6 +34,16 @@ void QPainterCanvas::fillRect(const QRect& rect, const QColor& colour) {
     if (rect.width() > 0 && rect.height() > 0) painter_.fillRect(rect, colour);
 }
 
+void QPainterCanvas::fillRects(const std::vector<QRect>& rects, const QColor& colour) {
+    if (rects.empty()) return;
+    painter_.save();
+    painter_.setPen(Qt::NoPen);
+    painter_.setBrush(colour);
+    painter_.setRenderHint(QPainter::Antialiasing, false);
+    painter_.drawRects(rects.data(), static_cast<int>(rects.size()));
+    painter_.restore();
+}
+
 void QPainterCanvas::drawFramedRect(const QRect& rect, const QColor& pen, int penWidth,
                                     const QColor& fill) {
     painter_.save();

@@ -47,6 +47,11 @@ class Canvas {
     virtual ~Canvas() = default;
 
     virtual void fillRect(const QRect& rect, const QColor& colour) = 0;
+    // Many rectangles of one colour (a barcode's ink): by default one fillRect each; a canvas
+    // that can fill them in one go does so.
+    virtual void fillRects(const std::vector<QRect>& rects, const QColor& colour) {
+        for (const QRect& rect : rects) fillRect(rect, colour);
+    }
     // A rectangle drawn with a pen of `penWidth` centred on the edge from (left, top) to
     // (right − 1, bottom − 1), and filled inside.
     virtual void drawFramedRect(const QRect& rect, const QColor& pen, int penWidth,
@@ -78,6 +83,8 @@ class QPainterCanvas final : public Canvas {
     explicit QPainterCanvas(QPainter& painter) : painter_(painter) {}
 
     void fillRect(const QRect& rect, const QColor& colour) override;
+    // One drawing call: a PDF gets one fill of all the rectangles.
+    void fillRects(const std::vector<QRect>& rects, const QColor& colour) override;
     void drawFramedRect(const QRect& rect, const QColor& pen, int penWidth,
                         const QColor& fill) override;
     void drawRoundedRect(const QRect& rect, int ellipse, const QColor& pen, int penWidth,

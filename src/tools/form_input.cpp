@@ -1,0 +1,50 @@
+// The form a verb works on: a template, or a data file over its template (given with --form,
+// else "<FormId>.bev" in the program folder's bev/).
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "form/data_file.h"
+#include "form/form_model.h"
+#include "form/template_reader.h"
+#include "platform/files.h"
+#include "platform/text_codec.h"
+#include "tools/verbs.h"
+
+namespace zeno::tool {
+
+namespace fs = std::filesystem;
+
+std::optional<std::string> loadFormInput(form::TNY& form, const fs::path& input,
+                                         const std::optional<fs::path>& templateOption,
+                                         fs::path* loadedTemplate) {
+    for (const auto& file : {std::optional(input), templateOption}) {
+        if (!file) continue;
+        const ReadValue<std::string> opened = files::readFileStart(*file, 0);
+        if (!opened.ok) return opened.message;
+    }
+    const std::optional<form::BEVREC> header = form::readSummaryFile(input);
+    fs::path templateFile = input;
+    if (header) {
+        if (templateOption) {
+            templateFile = *templateOption;
+        } else if (auto found = files::findCaseInsensitive(files::programFolder() / "bev",
+                                                           header->FormId + ".bev")) {
+            templateFile = *found;
+        } else {
+            return text::W("A(z) ") + header->FormId + text::W(" nem található !");
+        }
+    }
+    if (const form::TemplateReadResult read = form::loadTemplateFile(form, templateFile);
+        !read.isTemplate() || form.pages().empty()) {
+        return templateRefusal(templateFile, read);
+    }
+    if (header) {
+        const form::DataLoadResult loaded = form::loadDataFile(form, input);
+        if (!loaded.ok) return files::textFromPath(input) + ": " + loaded.message;
+    }
+    if (loadedTemplate != nullptr) *loadedTemplate = templateFile;
+    return std::nullopt;
+}
+
+}  // namespace zeno::tool
