@@ -13,6 +13,7 @@
 
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -33,10 +34,6 @@ using form::paint::PaintTarget;
 using form::paint::TargetKind;
 
 constexpr int kPrinterDpi = 300;
-
-void printError(const std::string& cp1250) {
-    std::cerr << text::toUtf8(cp1250) << '\n';
-}
 
 // Without XDG_RUNTIME_DIR Qt warns on start-up and uses a folder of its own in /tmp; the render
 // works all the same, so that one notice is dropped. Every other message is passed on.
@@ -61,6 +58,10 @@ class QuietRuntimeDirNotice {
     }
     static inline QtMessageHandler previous_ = nullptr;
 };
+
+void printError(const std::string& cp1250) {
+    std::cerr << text::toUtf8(cp1250) << '\n';
+}
 
 struct RenderOptions {
     fs::path input;
@@ -130,18 +131,21 @@ std::optional<RenderOptions> parse(const Args& args) {
     return options;
 }
 
-// Loads the template, or the data file over its template; the message on failure.
-std::optional<std::string> loadForm(form::TNY& form, const RenderOptions& options) {
-    for (const auto& file : {std::optional(options.input), options.templateFile}) {
+}  // namespace
+
+std::optional<std::string> loadFormInput(form::TNY& form, const fs::path& input,
+                                         const std::optional<fs::path>& templateOption,
+                                         fs::path* usedTemplate, form::DataFileExtras* extras) {
+    for (const auto& file : {std::optional(input), templateOption}) {
         if (!file) continue;
         const ReadValue<std::string> opened = files::readFileStart(*file, 0);
         if (!opened.ok) return opened.message;
     }
-    const std::optional<form::BEVREC> header = form::readSummaryFile(options.input);
-    fs::path templateFile = options.input;
+    const std::optional<form::BEVREC> header = form::readSummaryFile(input);
+    fs::path templateFile = input;
     if (header) {
-        if (options.templateFile) {
-            templateFile = *options.templateFile;
+        if (templateOption) {
+            templateFile = *templateOption;
         } else if (auto found = files::findCaseInsensitive(files::programFolder() / "bev",
                                                            header->FormId + ".bev")) {
             templateFile = *found;
@@ -153,12 +157,32 @@ std::optional<std::string> loadForm(form::TNY& form, const RenderOptions& option
         !read.isTemplate() || form.pages().empty()) {
         return templateRefusal(templateFile, read);
     }
+    if (usedTemplate != nullptr) *usedTemplate = templateFile;
     if (header) {
-        const form::DataLoadResult loaded = form::loadDataFile(form, options.input);
-        if (!loaded.ok) return files::textFromPath(options.input) + ": " + loaded.message;
+        const form::DataLoadResult loaded = form::loadDataFile(form, input, extras);
+        if (!loaded.ok) return files::textFromPath(input) + ": " + loaded.message;
     }
     return std::nullopt;
 }
+
+struct PaintingApplication::Private {
+    QuietRuntimeDirNotice quiet;
+    std::optional<QGuiApplication> app;
+};
+
+PaintingApplication::PaintingApplication() : d(std::make_unique<Private>()) {
+    // Fonts need a GUI application; the offscreen platform needs no display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));
+    static int argc = 1;
+    static char name[] = "zenotool";
+    static char* argv[] = {name, nullptr};
+    if (QGuiApplication::instance() == nullptr) d->app.emplace(argc, argv);
+}
+
+PaintingApplication::~PaintingApplication() = default;
+
+namespace {
 
 int renderVerb(const Args& args) {
     const std::optional<RenderOptions> options = parse(args);
@@ -169,18 +193,9 @@ int renderVerb(const Args& args) {
             "--out <fájl.png|fájl.pdf>"));
         return 2;
     }
-    const QuietRuntimeDirNotice quiet;
-    // Fonts need a GUI application; the offscreen platform needs no display.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));
-    static int argc = 1;
-    static char name[] = "zenotool";
-    static char* argv[] = {name, nullptr};
-    std::optional<QGuiApplication> app;
-    if (QGuiApplication::instance() == nullptr) app.emplace(argc, argv);
-
+    const PaintingApplication app;
     form::TNY form;
-    if (const auto message = loadForm(form, *options)) {
+    if (const auto message = loadFormInput(form, options->input, options->templateFile)) {
         printError(*message);
         return 1;
     }
