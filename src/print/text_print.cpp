@@ -102,14 +102,21 @@ std::vector<std::string> wrapLine(const std::string& line, int width) {
     for (std::string word : words) {
         if (!current.empty() && current.size() + word.size() > static_cast<std::size_t>(room()))
             flush();
-        // A word longer than a whole line stands alone, cut into line-long pieces.
+        if (word.size() <= static_cast<std::size_t>(room())) {
+            current += word;
+            continue;
+        }
+        // A word longer than a line stands on lines of its own, cut into line-long pieces.
+        if (!current.empty()) flush();
         while (word.size() > static_cast<std::size_t>(room())) {
-            if (!current.empty()) flush();
             current = word.substr(0, static_cast<std::size_t>(room()));
             word.erase(0, current.size());
             flush();
         }
-        current += word;
+        if (word.find_first_not_of(' ') != std::string::npos) {
+            current = word;
+            flush();
+        }
     }
     if (!current.empty() || out.empty()) flush();
     return out;

@@ -30,8 +30,8 @@ std::string textPrintValue(const form::TDE& field);
 std::vector<std::string> textPrintLines(form::TNY& form, const std::vector<PrintSheet>& sheets);
 
 // A line broken to `width` characters: after spaces, commas and hyphens; continuation lines are
-// indented by two spaces; a word longer than a line stands on a line of its own, cut only when
-// it is longer than the whole width.
+// indented by two spaces; a word longer than a line stands on lines of its own, cut into
+// line-long pieces.
 std::vector<std::string> wrapLine(const std::string& line, int width);
 
 // Prints the lines on A4 portrait sheets of the device, in one job.

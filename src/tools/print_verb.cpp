@@ -240,8 +240,14 @@ int printVerb(const Args& args) {
         model.FillMode = false;
         settings.printBarcode = false;
     } else {
-        FormChecker checker(model, messages);
-        if (!checker.load(templateFile, (extras.DataOrigin & form::kOriginProgram) == 0)) return 1;
+        // A template without its algorithm file has no checks.
+        std::string verdict = W(" Nem ellenőrzött");
+        if (shell::companionFile(templateFile, ".alg")) {
+            FormChecker checker(model, messages);
+            if (!checker.load(templateFile, (extras.DataOrigin & form::kOriginProgram) == 0))
+                return 1;
+            verdict = checker.check().SilentCheck();
+        }
         const auto description = shell::readCompanionDescription(templateFile, options.general);
         print::FooterNames names;
         names.programVersion = shell::programVersion();
@@ -249,8 +255,7 @@ int printVerb(const Args& args) {
         names.templateMinor = model.FormVersion % 256;
         names.generalMode = options.general;
         names.organisation = description.value.RNev;
-        const std::string status =
-            print::footerStatus({.silentCheck = checker.check().SilentCheck()});
+        const std::string status = print::footerStatus({.silentCheck = verdict});
         settings.footerLeft = print::footerLeft(names, status);
         settings.footerRight =
             print::footerRight(options.clock ? *options.clock : RealSystemContext().localNow());
