@@ -39,6 +39,10 @@ std::unique_ptr<PrinterDevice> PrinterDevice::forPdf(const std::filesystem::path
     return std::unique_ptr<PrinterDevice>(new PrinterDevice(std::move(printer), path));
 }
 
+std::unique_ptr<PrinterDevice> PrinterDevice::forPrinter(std::unique_ptr<QPrinter> printer) {
+    return std::unique_ptr<PrinterDevice>(new PrinterDevice(std::move(printer), {}));
+}
+
 PrinterDevice::PrinterDevice(QPrinter& printer) : printer_(printer) {}
 
 PrinterDevice::PrinterDevice(std::unique_ptr<QPrinter> owned, std::filesystem::path pdf)

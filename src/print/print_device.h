@@ -64,7 +64,9 @@ class PrinterDevice final : public PrintDevice {
   public:
     // A PDF file at `path` (written under a temporary name in its folder).
     static std::unique_ptr<PrinterDevice> forPdf(const std::filesystem::path& path);
-    // An already set-up printer (the print dialog's choice); the device does not own it.
+    // A printer set up by the print dialog; the device owns it.
+    static std::unique_ptr<PrinterDevice> forPrinter(std::unique_ptr<QPrinter> printer);
+    // An already set-up printer; the device does not own it.
     explicit PrinterDevice(QPrinter& printer);
     ~PrinterDevice() override;
     PrinterDevice(const PrinterDevice&) = delete;

@@ -30,7 +30,8 @@ int PrintPreview::indexOf(const form::TPG* page) const {
 form::TPG* PrintPreview::enabledPage(int from, int step) const {
     const auto& pages = form_.pages();
     for (int i = from; i >= 0 && i < static_cast<int>(pages.size()); i += step) {
-        if (!pages[static_cast<std::size_t>(i)]->Disabled) return pages[static_cast<std::size_t>(i)].get();
+        if (!pages[static_cast<std::size_t>(i)]->Disabled)
+            return pages[static_cast<std::size_t>(i)].get();
     }
     return nullptr;
 }
@@ -68,9 +69,8 @@ PrintPreview::Position PrintPreview::target(PreviewMove move) const {
 PreviewItems PrintPreview::items() const {
     const Position here{page_, instance_};
     const auto moves = [&](PreviewMove move) { return target(move) != here; };
-    return {moves(PreviewMove::First), moves(PreviewMove::Previous10),
-            moves(PreviewMove::Previous), moves(PreviewMove::Next),
-            moves(PreviewMove::Next10), moves(PreviewMove::Last)};
+    return {moves(PreviewMove::First), moves(PreviewMove::Previous10), moves(PreviewMove::Previous),
+            moves(PreviewMove::Next),  moves(PreviewMove::Next10),     moves(PreviewMove::Last)};
 }
 
 bool PrintPreview::move(PreviewMove move) {
