@@ -103,9 +103,11 @@ void PrinterDevice::drawPicture(const QPicture& picture) {
     const QRect bounds(QPoint(0, 0), picture.boundingRect().size());
     const QSize target = printableSize();
     if (bounds.isEmpty()) return;
+    // Playing a picture back scales it from its own resolution to the printer's already.
+    const double x = static_cast<double>(printer_.logicalDpiX()) / picture.logicalDpiX();
+    const double y = static_cast<double>(printer_.logicalDpiY()) / picture.logicalDpiY();
     painter_.save();
-    painter_.scale(static_cast<double>(target.width()) / bounds.width(),
-                   static_cast<double>(target.height()) / bounds.height());
+    painter_.scale(target.width() / (bounds.width() * x), target.height() / (bounds.height() * y));
     painter_.drawPicture(0, 0, picture);
     painter_.restore();
 }

@@ -87,6 +87,20 @@ for page in 1 2 3; do
     expect_eq "$found" "$([ $page == 1 ] && echo 1 || echo 0)" "first-page-only field on instance $page"
 done
 
+# The picture print: the page stretched onto the printable area, nothing beyond the sheet.
+"$tool" print "$work/z3.dat" --pages 2 --picture --pdf "$work/picture.pdf" --clock "$clock" > /dev/null 2>&1 \
+    || fail "picture print"
+pdftotext -bbox "$work/picture.pdf" "$work/picture.html"
+python3 - "$work/picture.html" <<'PY' || fail "picture print beyond the sheet"
+import re, sys
+text = open(sys.argv[1]).read()
+boxes = [(float(a), float(b)) for a, b in re.findall(r'xMax="([\d.]+)" yMax="([\d.]+)"', text)]
+if not boxes or "Nyomtatva" not in text:
+    sys.exit("no text")
+if max(x for x, _ in boxes) > 595 or max(y for _, y in boxes) > 842:
+    sys.exit(f"beyond the sheet: {max(boxes)}")
+PY
+
 # The text print: lines apart, a wrapped long line.
 "$tool" print "$work/z3.dat" --text --pages "1,4" --pdf "$work/text.pdf" > /dev/null 2>&1 || fail "text print"
 pdftotext -bbox "$work/text.pdf" "$work/text.html"
