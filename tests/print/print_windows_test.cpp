@@ -4,20 +4,28 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 
 #include <filesystem>
 
 #include "form/dynamic_pages.h"
 #include "form/form_model.h"
 #include "form/template_reader.h"
+#include "print/print_device.h"
 #include "print/ui/page_selection_dialog.h"
+#include "print/ui/print_commands.h"
 #include "print/ui/print_window.h"
+#include "shell/demo_program.h"
+#include "shell/form_session.h"
 #include "shell/main_window_commands.h"
+#include "shell/user_options.h"
+#include "test_support.h"
 
 namespace zeno::print {
 namespace {
@@ -94,6 +102,61 @@ TEST(PrintCommandStates, EnabledWithoutAnInstalledPrinter) {
     }
     state.FormOpen = false;
     EXPECT_TRUE(shell::commandStates(state)[shell::Command::PrintEmpty].enabled);
+}
+
+}  // namespace
+}  // namespace zeno::print
+
+namespace zeno::print {
+namespace {
+
+// A fixed PDF file instead of the print dialog.
+class PdfDestination : public PrintDestination {
+  public:
+    explicit PdfDestination(std::filesystem::path file) : file_(std::move(file)) {}
+    std::unique_ptr<PrintDevice> choose(const std::string& title) override {
+        titles.push_back(title);
+        return PrinterDevice::forPdf(file_);
+    }
+    std::vector<std::string> titles;
+
+  private:
+    std::filesystem::path file_;
+};
+
+// Accepts the next modal dialog as soon as it is shown.
+void acceptNextDialog() {
+    QTimer::singleShot(0, [] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            dialog->accept();
+    });
+}
+
+TEST(PrintCommandsTest, PrintGoesThroughTheSelectionToTheChosenDestination) {
+    test::TempDir folder;
+    FixedSystemContext system;
+    const auto bev = shell::test::installDemoProgram(folder.path(), system);
+    shell::UserOptions options;
+    options.ShowTip = false;
+    RecordingInteraction ui;
+    shell::FormSession session(shell::test::demoSessionSettings(folder.path()), options, ui,
+                               system);
+    ASSERT_TRUE(session.newForm(bev));
+    for (const auto& [vid, value] : {std::pair{"nev", "Teszt Elek"},
+                                     {"adoszam", "12345678142"},
+                                     {"tol", "20260101"},
+                                     {"ig", "20261231"}}) {
+        ASSERT_TRUE(session.setFieldValue(vid, value));
+    }
+    PdfDestination destination(folder / "out.pdf");
+    PrintCommands commands(session, options, ui, system, nullptr);
+    commands.destination = &destination;
+    acceptNextDialog();
+    commands.print();
+    EXPECT_EQ(destination.titles, std::vector<std::string>{"Z0101 - 01"});
+    EXPECT_TRUE(std::filesystem::exists(folder / "out.pdf"));
+    EXPECT_FALSE(session.dataFilePath().empty()) << "an editable form is saved first";
+    EXPECT_TRUE(ui.texts("error").empty());
 }
 
 }  // namespace
