@@ -123,6 +123,7 @@ class TNY {
     std::function<void(TPG&, const std::string& oldPid)> OnPIDChange;
     std::function<void(TNY&)> OnLoadFromFile;  // after every load attempt from a file
     std::function<void(TNY&)> OnBeforeClear;
+    std::function<void(TNY&)> OnAfterPrint;  // a print run of the form has ended
 
   private:
     friend class TDE;

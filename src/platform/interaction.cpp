@@ -261,6 +261,8 @@ bool ScriptedInteraction::stepProgress(std::size_t /*done*/) {
 
 void ScriptedInteraction::endProgress() {}
 
+void ScriptedInteraction::setProgressCaption(const std::string& /*caption*/) {}
+
 namespace {
 
 // The answer to a chooser: a path, or nullopt for none or an empty one.
@@ -311,6 +313,10 @@ Answer RecordingInteraction::question(const std::string& text, Buttons buttons) 
 
 void RecordingInteraction::beep() {
     records_.push_back({"beep", "", ""});
+}
+
+void RecordingInteraction::setProgressCaption(const std::string& caption) {
+    records_.push_back({"progressCaption", caption, ""});
 }
 
 std::vector<std::string> RecordingInteraction::texts(const std::string& kind) const {

@@ -78,6 +78,8 @@ class Interaction {
     virtual void beginProgress(const std::string& caption, std::size_t total) = 0;
     virtual bool stepProgress(std::size_t done) = 0;
     virtual void endProgress() = 0;
+    // A new caption for the running progress (the item being worked on).
+    virtual void setProgressCaption(const std::string& caption) = 0;
     // Lets pending window messages through during a long operation.
     virtual void breathe() = 0;
 
@@ -124,6 +126,8 @@ class ScriptedInteraction : public Interaction {
     void beginProgress(const std::string& caption, std::size_t total) override;
     bool stepProgress(std::size_t done) override;
     void endProgress() override;
+    // Not a message: nothing is printed.
+    void setProgressCaption(const std::string& caption) override;
     void breathe() override {}
     std::optional<std::string> chooseFolder(const std::string& title,
                                             const std::string& startFolder) override;
@@ -166,6 +170,8 @@ class RecordingInteraction : public ScriptedInteraction {
     // Recorded as a "question" record; its buttons are kept in questionButtons().
     Answer question(const std::string& text, Buttons buttons = Buttons::YesNo) override;
     const std::vector<Buttons>& questionButtons() const { return questionButtons_; }
+    // Recorded as a "progressCaption" record with the caption and an empty text.
+    void setProgressCaption(const std::string& caption) override;
     // Texts of the records of one kind, in order.
     std::vector<std::string> texts(const std::string& kind) const;
     void clear() { records_.clear(); }

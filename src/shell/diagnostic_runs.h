@@ -57,6 +57,7 @@ class LoggingInteraction : public Interaction {
     void beginProgress(const std::string&, std::size_t) override {}
     bool stepProgress(std::size_t) override { return true; }
     void endProgress() override {}
+    void setProgressCaption(const std::string&) override {}
     void breathe() override { inner_.breathe(); }
     std::optional<std::string> chooseFolder(const std::string& title,
                                             const std::string& startFolder) override;

@@ -136,7 +136,8 @@ std::string commandCaption(Command command, bool generalMode) {
 }
 
 std::set<Subsystem> builtSubsystems() {
-    return {Subsystem::Shell, Subsystem::DataFiles, Subsystem::Calculation, Subsystem::Checking};
+    return {Subsystem::Shell, Subsystem::DataFiles, Subsystem::Calculation, Subsystem::Checking,
+            Subsystem::Printing};
 }
 
 std::string shortcutText(const CommandInfo& info) {
@@ -179,7 +180,8 @@ CommandStates commandStates(const ProgramState& s) {
 
     const bool open = s.FormOpen;
     const bool catalogue = !s.catalogueEmpty;
-    const bool printer = open && s.printer;
+    // A PDF file counts as a printer: the print commands do not wait for an installed one.
+    const bool printer = open;
     const bool noFormOwnRun = !open && !s.startedOnTemplate;
 
     // A normal run.
@@ -190,7 +192,7 @@ CommandStates commandStates(const ProgramState& s) {
     enable({C::SaveForm, C::SaveButton, C::Comment, C::CommentButton, C::ClearData, C::ClearButton},
            open && s.Editable);
     enable({C::Print, C::PrintButton, C::PrintOnePage, C::PrintPreview, C::PrintEnvelope}, printer);
-    enable({C::PrintEmpty}, !open && s.printer);
+    enable({C::PrintEmpty}, !open);
     enable({C::PrintAsText}, printer && s.printableAsText);
     show({C::PrintAsText}, printer && s.printableAsText);
     enable({C::Check, C::CheckButton}, open && s.formHasChecks);

@@ -168,7 +168,6 @@ struct ProgramState {
     bool PublicMode = false;
     bool startedOnTemplate = false;  // the program was started on one template
     bool xmlEditing = false;         // an XML file is open for editing
-    bool printer = true;             // at least one printer is installed
     bool printableAsText = false;    // the open form can be printed as text
     bool formHasChecks = false;      // the open form has checks
     int zoom = 100;

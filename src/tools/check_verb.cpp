@@ -10,18 +10,14 @@
 #include <optional>
 #include <string>
 
-#include "calc/algorithm_object.h"
 #include "calc/check_engine.h"
-#include "calc/eval_context.h"
-#include "calc/form_model_access.h"
-#include "calc/function_dispatcher.h"
-#include "calc/function_library.h"
 #include "form/data_file.h"
 #include "form/form_model.h"
 #include "form/template_reader.h"
 #include "platform/files.h"
 #include "platform/interaction.h"
 #include "platform/text_codec.h"
+#include "tools/form_checker.h"
 #include "tools/verbs.h"
 
 namespace zeno::tool {
@@ -81,51 +77,16 @@ int checkVerb(const Args& args) {
         return 1;
     }
 
-    calc::FormModelAccess access(model);
-    calc::FunctionDispatcher functions(&messages);
-    calc::RegisterBuiltinFunctions(functions);
-    calc::EvalContext context(&access, functions, &messages);
-    calc::TAlgoritmus algorithm(context, &messages);
-    algorithm.hooks.setPageEnabled = [&access](calc::PageIndex page, bool enabled,
-                                               const std::string& reason) {
-        access.Page(page).Disabled = !enabled;
-        access.Page(page).DisabledText = enabled ? std::string() : reason;
-    };
-    algorithm.hooks.overwritable = [&access](calc::FieldIndex field) {
-        return access.Field(field).props().OW;
-    };
-    if (!algorithm.LoadAlgorithm(*templateFile, model.FormId)) return 1;
-    algorithm.RecalcSpecials();
-    algorithm.RecalcAll(false);
-    algorithm.RecalcConditionalAssignments();
-
-    calc::CheckEngine check(algorithm, &messages);
-    check.testMode = std::filesystem::exists(files::programFolder() / "teszt");
-    check.compareCalculated = (extras.DataOrigin & form::kOriginProgram) == 0;
-    check.hooks.valueList = [&access](calc::FieldIndex field) {
-        return access.Field(field).props().VL;
-    };
-    check.hooks.required = [&access](calc::FieldIndex field) {
-        return access.Field(field).props().REQ;
-    };
-    check.hooks.firstInstanceOnly = [&access](calc::FieldIndex field) {
-        return access.Field(field).props().FPF;
-    };
-    check.hooks.lastInstanceOnly = [&access](calc::FieldIndex field) {
-        return access.Field(field).props().LPF;
-    };
-    check.hooks.pageDisabled = [&access](calc::PageIndex page) {
-        return access.Page(page).Disabled;
-    };
+    FormChecker checker(model, messages);
+    if (!checker.load(*templateFile, (extras.DataOrigin & form::kOriginProgram) == 0)) return 1;
+    calc::CheckEngine& check = checker.check();
     check.RunFormCheck();
     for (const calc::CheckItem& item : check.Items()) {
         const std::string code = check.ItemCode(item);
         std::cout << (code.empty() ? std::string("-") : text::toUtf8(code)) << '\t'
                   << text::toUtf8(item.text) << '\n';
     }
-    const std::string verdict = !algorithm.HasRules()   ? W(" Nem ellenőrzött")
-                                : check.Items().empty() ? W("Ellenőrzött")
-                                                        : W("Hibás");
+    const std::string verdict = checker.verdict();
     std::cout << text::toUtf8(verdict) << '\n';
     return std::cout.good() ? 0 : 1;
 }

@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 
 std::optional<std::string> loadFormInput(form::TNY& form, const fs::path& input,
                                          const std::optional<fs::path>& templateOption,
-                                         fs::path* loadedTemplate) {
+                                         fs::path* usedTemplate, form::DataFileExtras* extras) {
     for (const auto& file : {std::optional(input), templateOption}) {
         if (!file) continue;
         const ReadValue<std::string> opened = files::readFileStart(*file, 0);
@@ -40,10 +40,10 @@ std::optional<std::string> loadFormInput(form::TNY& form, const fs::path& input,
         return templateRefusal(templateFile, read);
     }
     if (header) {
-        const form::DataLoadResult loaded = form::loadDataFile(form, input);
+        const form::DataLoadResult loaded = form::loadDataFile(form, input, extras);
         if (!loaded.ok) return files::textFromPath(input) + ": " + loaded.message;
     }
-    if (loadedTemplate != nullptr) *loadedTemplate = templateFile;
+    if (usedTemplate != nullptr) *usedTemplate = templateFile;
     return std::nullopt;
 }
 

@@ -13,6 +13,7 @@
 
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -31,10 +32,6 @@ using form::paint::PaintTarget;
 using form::paint::TargetKind;
 
 constexpr int kPrinterDpi = 300;
-
-void printError(const std::string& cp1250) {
-    std::cerr << text::toUtf8(cp1250) << '\n';
-}
 
 // Without XDG_RUNTIME_DIR Qt warns on start-up and uses a folder of its own in /tmp; the render
 // works all the same, so that one notice is dropped. Every other message is passed on.
@@ -59,6 +56,10 @@ class QuietRuntimeDirNotice {
     }
     static inline QtMessageHandler previous_ = nullptr;
 };
+
+void printError(const std::string& cp1250) {
+    std::cerr << text::toUtf8(cp1250) << '\n';
+}
 
 struct RenderOptions {
     fs::path input;
@@ -128,6 +129,27 @@ std::optional<RenderOptions> parse(const Args& args) {
     return options;
 }
 
+}  // namespace
+
+struct PaintingApplication::Private {
+    QuietRuntimeDirNotice quiet;
+    std::optional<QGuiApplication> app;
+};
+
+PaintingApplication::PaintingApplication() : d(std::make_unique<Private>()) {
+    // Fonts need a GUI application; the offscreen platform needs no display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));
+    static int argc = 1;
+    static char name[] = "zenotool";
+    static char* argv[] = {name, nullptr};
+    if (QGuiApplication::instance() == nullptr) d->app.emplace(argc, argv);
+}
+
+PaintingApplication::~PaintingApplication() = default;
+
+namespace {
+
 int renderVerb(const Args& args) {
     const std::optional<RenderOptions> options = parse(args);
     if (!options) {
@@ -137,16 +159,7 @@ int renderVerb(const Args& args) {
             "--out <fájl.png|fájl.pdf>"));
         return 2;
     }
-    const QuietRuntimeDirNotice quiet;
-    // Fonts need a GUI application; the offscreen platform needs no display.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));
-    static int argc = 1;
-    static char name[] = "zenotool";
-    static char* argv[] = {name, nullptr};
-    std::optional<QGuiApplication> app;
-    if (QGuiApplication::instance() == nullptr) app.emplace(argc, argv);
-
+    const PaintingApplication app;
     form::TNY form;
     if (const auto message = loadFormInput(form, options->input, options->templateFile)) {
         printError(*message);

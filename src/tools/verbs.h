@@ -6,6 +6,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 namespace zeno::form {
 class TNY;
 struct TemplateReadResult;
+struct DataFileExtras;
 }  // namespace zeno::form
 
 namespace zeno::tool {
@@ -44,11 +46,26 @@ std::string templateRefusal(const std::filesystem::path& file,
 // folder, a device or a FIFO is named for what it is and never waited on.
 bool readableInput(const std::filesystem::path& file);
 
-// Loads a template, or a data file over its template (`templateFile`, else "<FormId>.bev" in the
-// program folder's bev/); the message on failure (Windows-1250). `loadedTemplate` receives the
-// template's path.
+// Loads a template, or a data file over its template (`templateOption`, else "<FormId>.bev" in
+// the program folder's bev/); the message (Windows-1250) on failure. `usedTemplate` and
+// `extras` receive the template file and the data file's extras.
 std::optional<std::string> loadFormInput(form::TNY& form, const std::filesystem::path& input,
-                                         const std::optional<std::filesystem::path>& templateFile,
-                                         std::filesystem::path* loadedTemplate = nullptr);
+                                         const std::optional<std::filesystem::path>& templateOption,
+                                         std::filesystem::path* usedTemplate = nullptr,
+                                         form::DataFileExtras* extras = nullptr);
+
+// The GUI application the painting verbs need for fonts, on the offscreen platform unless
+// another is chosen; the notice of a missing XDG_RUNTIME_DIR is dropped while it lives.
+class PaintingApplication {
+  public:
+    PaintingApplication();
+    ~PaintingApplication();
+    PaintingApplication(const PaintingApplication&) = delete;
+    PaintingApplication& operator=(const PaintingApplication&) = delete;
+
+  private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
 
 }  // namespace zeno::tool

@@ -177,7 +177,14 @@ TEST_F(MainWindowTest, EveryActionFollowsTheEnablingRules) {
                             C::CommentButton,
                             C::FieldDefinitionCsv,
                             C::HelpDeskButton,
-                            C::RandomFill};
+                            C::RandomFill,
+                            C::Print,
+                            C::PrintButton,
+                            C::PrintOnePage,
+                            C::PrintPreview,
+                            C::PrintAsText,
+                            C::PrintEmpty,
+                            C::PrintCommonIds};
     for (std::size_t i = 0; i < std::size(states); ++i) {
         SCOPED_TRACE(i);
         window->programState() = ProgramState{};

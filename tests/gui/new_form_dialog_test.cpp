@@ -45,6 +45,25 @@ TEST(NewFormDialog, OkFollowsTheTypedNameAndTheDropDown) {
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
 }
 
+TEST(NewFormDialog, EmptyFormVariantShowsTheFormListAlone) {
+    const InstalledForms forms = installed();
+    const NewFormChoice choice(forms, false);
+    RecordingInteraction ui;
+    TfrmNewForm dialog(choice, ui);
+    dialog.showFormListOnly();
+    dialog.show();
+    for (const char* name : {"taxpayers", "advisers", "taxpayersLabel", "secondListLabel"}) {
+        auto* widget = dialog.findChild<QWidget*>(QString::fromLatin1(name));
+        ASSERT_NE(widget, nullptr) << name;
+        EXPECT_FALSE(widget->isVisible()) << name;
+    }
+    EXPECT_TRUE(dialog.formList()->isVisible());
+    EXPECT_EQ(dialog.height(), 132);
+    dialog.okButton()->click();
+    ASSERT_TRUE(dialog.request());
+    EXPECT_EQ(dialog.request()->formId, "0601");
+}
+
 TEST(NewFormDialog, APrefixIsNoFormAndCancelResets) {
     const InstalledForms forms = installed();
     const NewFormChoice choice(forms, false);

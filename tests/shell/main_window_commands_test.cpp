@@ -225,7 +225,7 @@ TEST(MainWindowCommands, CommandsOfSubsystemsNotBuiltAreDisabled) {
         s.built = builtSubsystems();
         return s;
     }());
-    EXPECT_FALSE(open[C::Print].enabled);
+    EXPECT_TRUE(open[C::Print].enabled);  // printing is built
     EXPECT_FALSE(open[C::Settings].enabled);
     EXPECT_FALSE(open[C::Attachments].enabled);
     EXPECT_TRUE(open[C::SaveForm].enabled);

@@ -67,6 +67,8 @@ struct FieldPaint {
     QColor blockBackground;
     bool focused;
     bool reachable;
+    const std::string& value;  // Value, or empty for a blank field
+    const std::string& raw;    // RawText, or empty for a blank field
 
     PaintFont font(int size, std::uint8_t style) const {
         return PaintFont{p.FN, size, target.fontDpi(), style, 0};
@@ -261,8 +263,8 @@ void paintFreeField(const FieldPaint& f, const PictureParts& parts) {
     if (!parts.remark.empty()) f.label(parts.remark, 0, f.t);
     if (f.target.screen() && !p.VL.empty()) f.valueListMark(f.t);
 
-    const std::string& value = f.field.Value;
-    const int groups = thousandGroups(p, f.field.RawText);
+    const std::string& value = f.value;
+    const int groups = thousandGroups(p, f.raw);
     int size = std::max(1, f.fontSize);
     std::vector<SourceLine> lines;
     int lineHeight = 0;
@@ -336,7 +338,7 @@ struct CaretCell {
 void paintPositionField(const FieldPaint& f, const PictureParts& parts) {
     const FieldProps& p = f.p;
     const std::string_view layout = parts.layout;
-    const std::string& raw = f.field.RawText;
+    const std::string& raw = f.raw;
     const std::vector<int> widths = cellWidths(f.field, f.target);
     const int hashes = static_cast<int>(std::count(layout.begin(), layout.end(), '#'));
     const bool decimal = isDecimalPicture(p);
@@ -520,14 +522,16 @@ QPoint elementOrigin(const TElement& element, const PaintTarget& target) {
     return {target.posX(blockLeft + left), target.posY(blockTop + top)};
 }
 
-void paintBlock(Canvas& canvas, const TBL& block, const PaintTarget& target, PaintState& state) {
+void paintBlock(Canvas& canvas, const TBL& block, const PaintTarget& target, PaintState& state,
+                const BlockLook& look) {
     const BlockProps& p = block.props();
     const QPoint origin = elementOrigin(block, target);
     const int x = origin.x(), y = origin.y();
     const int w = target.mapX(p.W), h = target.mapY(p.H);
-    const int t = target.thickness(p.FRT), r = target.thickness(p.FRS);
-    QColor pen = qcolour(p.FRC);
-    QColor fill = qcolour(p.FIC);
+    const int t = target.thickness(look.codeFrame ? std::max<int>(1, p.FRT) : p.FRT);
+    const int r = target.thickness(p.FRS);
+    QColor pen = look.codeFrame ? QColor(Qt::black) : qcolour(p.FRC);
+    QColor fill = look.whiteBackground ? QColor(Qt::white) : qcolour(p.FIC);
     if (target.mono()) {
         pen = p.FRC == colour::white ? QColor(Qt::white) : QColor(Qt::black);
         fill = monoColour(fill);
@@ -754,6 +758,10 @@ void paintText(Canvas& canvas, const TTE& text, const PaintTarget& target, TextF
     }
 }
 
+namespace {
+const std::string kNoText;
+}  // namespace
+
 bool fieldPainted(const TDE& field, const PaintTarget& target) {
     const FieldProps& p = field.props();
     if (!field.form().FillMode) return true;
@@ -817,6 +825,8 @@ void paintField(Canvas& canvas, const TDE& field, const PaintTarget& target,
         .blockBackground = blockBackground,
         .focused = fieldState.focused,
         .reachable = fieldState.reachable,
+        .value = fieldState.blank ? kNoText : field.Value,
+        .raw = fieldState.blank ? kNoText : field.RawText,
     };
     const PictureParts parts = splitPicture(p.F);
     if (parts.free()) {

@@ -19,9 +19,11 @@ namespace zeno::form::paint {
 
 // What a field shows besides its model: the keyboard focus and whether Tab reaches it (the
 // entry engine decides; a field without an engine is reachable unless locked).
+// While printing, `blank` paints the field without its value (the value stays in the model).
 struct FieldState {
     bool focused = false;
     bool reachable = true;
+    bool blank = false;
 };
 using FieldStateOf = std::function<FieldState(const TDE&)>;
 
@@ -72,7 +74,15 @@ class TextFitCache {
 // An element's top-left corner on the target: its block's position plus its own.
 QPoint elementOrigin(const TElement& element, const PaintTarget& target);
 
-void paintBlock(Canvas& canvas, const TBL& block, const PaintTarget& target, PaintState& state);
+// How the print paints a block besides its properties: the base block on white, and with the
+// field codes a black frame at least one unit thick.
+struct BlockLook {
+    bool whiteBackground = false;
+    bool codeFrame = false;
+};
+
+void paintBlock(Canvas& canvas, const TBL& block, const PaintTarget& target, PaintState& state,
+                const BlockLook& look = {});
 void paintRectangle(Canvas& canvas, const TSU& rectangle, const PaintTarget& target);
 void paintPicture(Canvas& canvas, const TPI& picture, const PaintTarget& target,
                   const PaintState& state);

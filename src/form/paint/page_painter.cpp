@@ -77,11 +77,10 @@ bool writePagePdf(const TPG& page, const QString& path, int dpi, bool blackWhite
                   std::string* error) {
     QPdfWriter writer(path);
     writer.setResolution(dpi);
-    const bool a3 = page.props().PS == TPageSizes::psA3;
-    const bool landscape = page.props().ORI == TPrinterOrientation::poLandscape;
-    writer.setPageLayout(QPageLayout(QPageSize(a3 ? QPageSize::A3 : QPageSize::A4),
-                                     landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
-                                     QMarginsF()));
+    const Paper paper = pagePaper(page);
+    writer.setPageLayout(
+        QPageLayout(QPageSize(paper.a3 ? QPageSize::A3 : QPageSize::A4),
+                    paper.landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF()));
     QPainter painter;
     if (!painter.begin(&writer)) {
         if (error != nullptr)

@@ -79,14 +79,22 @@ PaintTarget previewTarget(int printScale) {
     return target;
 }
 
-QSize printerPageSize(const TPG& page, int dpi) {
-    const bool a3 = page.props().PS == TPageSizes::psA3;
-    const double shortMm = a3 ? 297.0 : 210.0;
-    const double longMm = a3 ? 420.0 : 297.0;
+Paper pagePaper(const TPG& page) {
+    const auto& base = page.BaseBlock().props();
+    return {page.props().PS == TPageSizes::psA3, base.W > base.H};
+}
+
+QSize paperSize(const Paper& paper, int dpi) {
+    const double shortMm = paper.a3 ? 297.0 : 210.0;
+    const double longMm = paper.a3 ? 420.0 : 297.0;
     const int shortSide = rounded(shortMm / 25.4 * dpi);
     const int longSide = rounded(longMm / 25.4 * dpi);
-    if (page.props().ORI == TPrinterOrientation::poLandscape) return {longSide, shortSide};
+    if (paper.landscape) return {longSide, shortSide};
     return {shortSide, longSide};
+}
+
+QSize printerPageSize(const TPG& page, int dpi) {
+    return paperSize(pagePaper(page), dpi);
 }
 
 PaintTarget printerTarget(const TPG& page, int dpi, int printScale) {
@@ -95,7 +103,7 @@ PaintTarget printerTarget(const TPG& page, int dpi, int printScale) {
     target.printScale = printScale;
     target.printerDpi = dpi;
     target.printing = true;
-    target.landscape = page.props().ORI == TPrinterOrientation::poLandscape;
+    target.landscape = pagePaper(page).landscape;
     const QSize paper = printerPageSize(page, dpi);
     const auto& base = page.BaseBlock().props();
     target.fx = static_cast<double>(paper.width()) / std::max(1, base.W - 40);

@@ -57,7 +57,17 @@ PaintTarget printerTarget(const TPG& page, int dpi, int printScale = 100);
 
 // Size of the page on the target in device pixels.
 QSize pageSize(const TPG& page, const PaintTarget& target);
-// The printer page in pixels at a resolution: A4 or A3 in the page's orientation.
+// The sheet a page is printed on: A3 for an A3 page, else A4; landscape when the page is wider
+// than high (an A3 page of portrait _ORI is 1600 × 1140 and goes on landscape A3).
+struct Paper {
+    bool a3 = false;
+    bool landscape = false;
+    bool operator==(const Paper&) const = default;
+};
+Paper pagePaper(const TPG& page);
+// The paper in pixels at a resolution.
+QSize paperSize(const Paper& paper, int dpi);
+// The printer page in pixels at a resolution: paperSize(pagePaper(page), dpi).
 QSize printerPageSize(const TPG& page, int dpi);
 
 // A colour value of the model (0x00BBGGRR, or a system colour 0xFF0000nn) as RGB.

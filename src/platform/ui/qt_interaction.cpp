@@ -320,6 +320,12 @@ bool QtInteraction::stepProgress(std::size_t done) {
     return !progress_->wasCanceled();
 }
 
+void QtInteraction::setProgressCaption(const std::string& caption) {
+    if (progress_.isNull()) return;
+    progress_->setWindowTitle(qs(caption));
+    progress_->setLabelText(qs(caption));
+}
+
 void QtInteraction::endProgress() {
     delete progress_.data();
     progressRange_.reset();

@@ -43,6 +43,7 @@ class QtInteraction : public Interaction {
     void beginProgress(const std::string& caption, std::size_t total) override;
     bool stepProgress(std::size_t done) override;
     void endProgress() override;
+    void setProgressCaption(const std::string& caption) override;
     void breathe() override;
 
     std::optional<std::string> chooseFolder(const std::string& title,

@@ -1,5 +1,8 @@
 #include "shell/ui/main_window.h"
 
+#include "print/ui/print_commands.h"
+#include "shell/package_description.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -69,6 +72,13 @@ bool isToolbarButton(Command c) {
 
 // The commands this window carries out itself; the others wait for their subsystems.
 constexpr Command kCarriedOut[] = {
+    C::Print,
+    C::PrintButton,
+    C::PrintOnePage,
+    C::PrintPreview,
+    C::PrintAsText,
+    C::PrintEmpty,
+    C::PrintCommonIds,
     C::NewForm,
     C::OpenForm,
     C::OpenForView,
@@ -230,7 +240,8 @@ void TfrmMain::buildCommands() {
         QAction* action = info.parent ? menus.at(*info.parent)->addAction(caption)
                                       : menuBar()->addAction(caption);
         setShortcuts(action, info);
-        if (info.id == C::FieldCodeHints) action->setCheckable(true);
+        if (info.id == C::FieldCodeHints || info.id == C::PrintCommonIds)
+            action->setCheckable(true);
         actions_[info.id] = action;
         connect(action, &QAction::triggered, this, [this, id = info.id] { runCommand(id); });
     }
@@ -329,6 +340,8 @@ bool TfrmMain::carriedOut(Command command) const {
 }
 
 void TfrmMain::refreshCommands() {
+    state_.printableAsText =
+        session_ && session_->isOpen() && session_->viewParts().form.hasMultiLineField();
     const CommandStates states = commandStates(state_);
     for (const auto& [command, action] : actions_) {
         // A toolbar button follows its menu item.
@@ -400,6 +413,16 @@ void TfrmMain::runCommand(Command command) {
         case C::Check:
         case C::CheckButton:
             showCheckWindow();
+            break;
+        case C::Print:
+        case C::PrintButton:
+        case C::PrintOnePage:
+        case C::PrintPreview:
+        case C::PrintAsText:
+            runPrintCommand(command);
+            break;
+        case C::PrintEmpty:
+            printEmptyForm();
             break;
         case C::Comment:
         case C::CommentButton:
@@ -487,6 +510,9 @@ void TfrmMain::connectSession() {
         settings.startTemplate = logic_.commandLine().file;
     session_ = std::make_unique<FormSession>(std::move(settings), startup_.options, services_.ui,
                                              services_.system, &services_.registry);
+
+    printCommands_ = std::make_unique<print::PrintCommands>(*session_, startup_.options,
+                                                            services_.ui, services_.system, this);
 
     const FormSession::ViewParts parts = session_->viewParts();
     formView_ =
@@ -640,6 +666,45 @@ void TfrmMain::newForm() {
         setCalcOn(true);
         if (hooks.newForm) hooks.newForm(*dialog.request());
     }
+    refreshCommands();
+}
+
+void TfrmMain::runPrintCommand(Command command) {
+    if (!printCommands_ || !session_ || !session_->isOpen()) return;
+    endFieldEditing();
+    print::PrintRunState& run = printCommands_->state;
+    run.commandLineRun = state_.CommandLineRun;
+    run.xmlEditing = state_.xmlEditing;
+    run.programVersion = startup_.ProgramVersion;
+    run.generalMode = startup_.mode.GeneralMode;
+    run.organisation = session_->packageDescription().RNev;
+    run.barcodeOption = startup_.ini.Vonalkod;
+    run.vkPrint = session_->packageDescription().VKPrint;
+    run.fieldCodes = action(C::PrintCommonIds)->isChecked();
+    switch (command) {
+        case C::PrintOnePage:
+            printCommands_->printOnePage();
+            break;
+        case C::PrintPreview:
+            printCommands_->preview();
+            break;
+        case C::PrintAsText:
+            printCommands_->printAsText();
+            break;
+        default:
+            printCommands_->print();
+            break;
+    }
+    refreshCommands();
+}
+
+void TfrmMain::printEmptyForm() {
+    if (!printCommands_) return;
+    const NewFormChoice choice(catalogue_, startup_.mode.GeneralMode);
+    TfrmNewForm dialog(choice, services_.ui, this);
+    dialog.showFormListOnly();
+    dialog.exec();
+    if (dialog.request()) printCommands_->printEmpty(dialog.request()->templatePath);
     refreshCommands();
 }
 

@@ -20,6 +20,10 @@
 #include "shell/open_dialog_model.h"
 #include "shell/ui/open_dialog.h"
 
+namespace zeno::print {
+class PrintCommands;
+}
+
 class QAction;
 class QLabel;
 class QLineEdit;
@@ -150,6 +154,9 @@ class TfrmMain : public QMainWindow {
     void recalculate();
     void randomFillForm();
     void showCheckWindow();
+    // The print commands: the settings the run gives, then the command.
+    void runPrintCommand(Command command);
+    void printEmptyForm();
     // The batch and test runs of the command line; the window closes itself afterwards.
     void runCommandLineRun();
     // The check window's "go to the item": the field's page (and instance) shown, the field
@@ -163,6 +170,8 @@ class TfrmMain : public QMainWindow {
     InstalledForms catalogue_;
     std::unique_ptr<OpenDialogModel> openModel_;
     std::unique_ptr<FormSession> session_;
+    // The print commands on the session's form (made with the session).
+    std::unique_ptr<print::PrintCommands> printCommands_;
     form::ui::FormView* formView_ = nullptr;
     QWidget* formArea_ = nullptr;
     TfrmEllenorzes* checkWindow_ = nullptr;

@@ -76,7 +76,9 @@ TfrmNewForm::TfrmNewForm(const NewFormChoice& choice, Interaction& ui, QWidget* 
 
     grid->addWidget(new QLabel(qs(text::W("Nyomtatvány :")), this), 0, 0);
     grid->addWidget(forms_, 0, 1);
-    grid->addWidget(new QLabel(qs(text::W("Törzsadat :")), this), 1, 0);
+    auto* taxpayersLabel = new QLabel(qs(text::W("Törzsadat :")), this);
+    taxpayersLabel->setObjectName(QStringLiteral("taxpayersLabel"));
+    grid->addWidget(taxpayersLabel, 1, 0);
     grid->addWidget(taxpayers_, 1, 1);
     auto* secondLabel = new QLabel(qs(choice.secondListLabel()), this);
     secondLabel->setObjectName(QStringLiteral("secondListLabel"));
@@ -123,6 +125,15 @@ void TfrmNewForm::fillSites() {
     const int taxpayer = taxpayers_->currentIndex();
     fill(second_, taxpayer >= 0 && sitesOf_ ? sitesOf_(static_cast<std::size_t>(taxpayer))
                                             : std::vector<std::string>{});
+}
+
+void TfrmNewForm::showFormListOnly() {
+    for (QWidget* widget : {static_cast<QWidget*>(taxpayers_), static_cast<QWidget*>(second_),
+                            findChild<QWidget*>(QStringLiteral("taxpayersLabel")),
+                            findChild<QWidget*>(QStringLiteral("secondListLabel"))}) {
+        widget->hide();
+    }
+    setFixedHeight(132);
 }
 
 void TfrmNewForm::ok() {

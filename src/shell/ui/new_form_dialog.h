@@ -41,6 +41,9 @@ class TfrmNewForm : public QDialog {
     // General mode: the sites of a chosen taxpayer.
     void setSiteSource(std::function<std::vector<std::string>(std::size_t taxpayer)> sitesOf);
 
+    // The empty-form print's variant: the form list alone, without the master-data lists.
+    void showFormListOnly();
+
     // The choice after OK; nullopt after "&Mégsem" or when the form was not found.
     const std::optional<NewFormRequest>& request() const { return request_; }
 

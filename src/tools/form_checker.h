@@ -1,0 +1,46 @@
+// The calculation and check engine of a form loaded by a verb: the template's algorithm file
+// loaded beside it, everything recomputed as after loading a data file, and the check engine
+// wired to the form's fields and pages. `check` lists the items, `print` takes the silent
+// verdict for the footer.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "calc/algorithm_object.h"
+#include "calc/check_engine.h"
+#include "calc/eval_context.h"
+#include "calc/form_model_access.h"
+#include "calc/function_dispatcher.h"
+
+namespace zeno {
+class Interaction;
+}
+namespace zeno::form {
+class TNY;
+}
+
+namespace zeno::tool {
+
+class FormChecker {
+  public:
+    FormChecker(form::TNY& model, Interaction& messages);
+
+    // Loads the algorithm file beside `templateFile` and recomputes; `compareCalculated` when
+    // the data did not come from the program. False when the algorithm file cannot be loaded.
+    bool load(const std::filesystem::path& templateFile, bool compareCalculated);
+
+    calc::CheckEngine& check() { return check_; }
+    // "Ellenőrzött", "Hibás" or " Nem ellenőrzött" after RunFormCheck.
+    std::string verdict() const;
+
+  private:
+    form::TNY& model_;
+    calc::FormModelAccess access_;
+    calc::FunctionDispatcher functions_;
+    calc::EvalContext context_;
+    calc::TAlgoritmus algorithm_;
+    calc::CheckEngine check_;
+};
+
+}  // namespace zeno::tool
