@@ -251,9 +251,12 @@ ResultType dErtekKulonbozo(EvalContext& context, const FunctionCall& call, std::
                          result);
 }
 
-// The totals of paired sub-forms arrive with pairing; until a form has them every `_ID` has none.
-ResultType globsum(EvalContext&, const FunctionCall&, std::string& result) {
-    return NumberResult(0, result);
+// The total of a key over the paired sub-forms of the open main form, as the session keeps it;
+// a key without one (and a form without pairing) answers 0.
+ResultType globsum(EvalContext& context, const FunctionCall& call, std::string& result) {
+    std::string total = context.subFormTotal ? context.subFormTotal(call.Bare(1)) : std::string();
+    if (total.empty() || !IsNumberText(total)) return NumberResult(0, result);
+    return NumberTextResult(total, result);
 }
 
 }  // namespace

@@ -52,6 +52,7 @@ FormSession::Private::Private(FormSession& owner, FormSessionSettings settings,
     dataFile_.settings.ProgramVersion = settings_.programVersion;
     dataFile_.settings.Caption = settings_.caption;
     entry_.settings.OverwriteMode = options_.Owerwrite;
+    context_.subFormTotal = [this](std::string_view key) { return totals_.SubFormTotal(key); };
     installHooks();
 }
 
@@ -338,6 +339,8 @@ bool FormSession::newForm(const std::filesystem::path& templatePath) {
     p.viewMode_ = false;
     setCalcOn(true);
     p.dataFile_.close();
+    p.pairing_.clear();
+    p.totals_.ClearTotals();
     if (!openTemplate(templatePath, true)) return false;
     p.form_.Editable = true;
     p.dataFile_.extras = form::DataFileExtras{};
@@ -362,6 +365,8 @@ bool FormSession::openDataFile(const std::filesystem::path& dataFile,
         return false;
     }
     p.dataFile_.close();
+    p.pairing_.clear();
+    p.totals_.ClearTotals();
     p.viewMode_ = viewMode;
     if (!openTemplate(templatePath, true)) {
         p.viewMode_ = false;
@@ -396,6 +401,10 @@ bool FormSession::openDataFile(const std::filesystem::path& dataFile,
     }
     p.form_.Editable = !viewMode;
     if (copy) p.dataFile_.close();
+    // A main form whose pairing names a missing file cannot be edited; the key fields of a
+    // paired form are locked, with the warning on an interactive open.
+    if (result.ok) loadPairing();
+    applyPairingLock(!viewMode, !viewMode);
     p.reload();
     return true;
 }
@@ -411,6 +420,8 @@ bool FormSession::close(SaveQuestionCaller caller) {
 
 void FormSession::closeForm() {
     Private& p = *d;
+    p.pairing_.clear();
+    p.totals_.ClearTotals();
     p.unload();
     p.dataFile_.close();
     p.form_.Editable = true;
@@ -447,6 +458,8 @@ bool FormSession::recalculate(bool ask) {
     if (ask && p.ui_.question(text::W("Indulhat a számított mezők újraszámítása ?"),
                               Buttons::YesNoSafe) != Answer::Yes)
         return false;
+    // A main form's pairing is read again: the sub-forms may have changed.
+    loadPairing();
     recalculateAll();
     p.reload();
     return true;
@@ -457,7 +470,10 @@ void FormSession::recalculateAll() {
 }
 
 void FormSession::runCheck() {
+    // The check sees the key fields as the form has them, not as the pairing locks them.
+    applyPairingLock(false, false);
     d->checks_.RunFormCheck();
+    applyPairingLock(true, false);
 }
 
 void FormSession::setCalcOn(bool on) {
