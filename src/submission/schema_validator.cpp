@@ -1,6 +1,7 @@
 #include "submission/schema_validator.h"
 
 #include <fcntl.h>
+#include <libxml/globals.h>
 #include <libxml/parser.h>
 #include <libxml/xmlreader.h>
 #include <libxml/xmlschemas.h>
@@ -34,11 +35,22 @@ std::string messageOf(const xmlError& error) {
 
 struct Collector {
     std::vector<std::string> messages;
+    xmlTextReaderPtr reader = nullptr;  // while a file is read
 };
 
 void collect(void* context, xmlErrorPtr error) {
     if (error == nullptr) return;
-    static_cast<Collector*>(context)->messages.push_back(messageOf(*error));
+    auto& collector = *static_cast<Collector*>(context);
+    // The schema's errors name the line of their element only: the column is where the reader
+    // stands in that element's tag.
+    if (error->domain == XML_FROM_SCHEMASV && error->int2 == 0 && collector.reader != nullptr) {
+        xmlError located = *error;
+        located.int2 = xmlTextReaderGetParserColumnNumber(collector.reader);
+        if (located.line == 0) located.line = xmlTextReaderGetParserLineNumber(collector.reader);
+        collector.messages.push_back(messageOf(located));
+        return;
+    }
+    collector.messages.push_back(messageOf(*error));
 }
 
 // No external entity, DTD or schema part is ever fetched while a file is checked.
@@ -57,6 +69,35 @@ class EntityLoaderScope {
 
   private:
     xmlExternalEntityLoader previous_;
+};
+
+// Errors libxml2 raises outside the reader's own channel (the input conversion of a byte the
+// encoding does not have) are collected too, while the check runs.
+class ErrorScope {
+  public:
+    explicit ErrorScope(Collector& collector)
+        : previous_(xmlStructuredError),
+          previousContext_(xmlStructuredErrorContext),
+          previousGeneric_(xmlGenericError),
+          previousGenericContext_(xmlGenericErrorContext) {
+        xmlSetStructuredErrorFunc(&collector, collect);
+        xmlSetGenericErrorFunc(nullptr, ignoreGeneric);
+    }
+    ~ErrorScope() {
+        xmlSetStructuredErrorFunc(previousContext_, previous_);
+        xmlSetGenericErrorFunc(previousGenericContext_, previousGeneric_);
+    }
+    ErrorScope(const ErrorScope&) = delete;
+    ErrorScope& operator=(const ErrorScope&) = delete;
+
+  private:
+    // libxml2's own notes to stderr ("Unimplemented block") are not messages of the file.
+    static void ignoreGeneric(void*, const char*, ...) {}
+
+    xmlStructuredErrorFunc previous_;
+    void* previousContext_;
+    xmlGenericErrorFunc previousGeneric_;
+    void* previousGenericContext_;
 };
 
 int readInput(void* context, char* buffer, int length) {
@@ -118,6 +159,7 @@ ReadResult SchemaValidator::loadSchema(const std::filesystem::path& schemaFile,
     }
     EntityLoaderScope noExternal;
     Collector errors;
+    ErrorScope collecting(errors);
     xmlSchemaParserCtxtPtr parser =
         xmlSchemaNewMemParserCtxt(source.data(), static_cast<int>(source.size()));
     if (parser == nullptr) return ReadResult::failure("nem olvasható séma: " + schemaFile.string());
@@ -154,24 +196,40 @@ ValidationResult SchemaValidator::validate(const std::filesystem::path& xmlFile)
 
     EntityLoaderScope noExternal;
     Collector errors;
+    ErrorScope collecting(errors);
     const std::string url = xmlFile.string();
     xmlTextReaderPtr reader =
         xmlReaderForIO(readInput, closeInput, &input, url.c_str(), nullptr, XML_PARSE_NONET);
     xmlSchemaValidCtxtPtr context = xmlSchemaNewValidCtxt(schema_->schema);
     bool read = false;
+    errors.reader = reader;
     if (reader != nullptr && context != nullptr) {
-        xmlTextReaderSetStructuredErrorHandler(reader, collect, &errors);
         xmlSchemaSetValidStructuredErrors(context, collect, &errors);
         if (xmlTextReaderSchemaValidateCtxt(reader, context, 0) == 0) {
             int status = 0;
             long shown = 0;
             while ((status = xmlTextReaderRead(reader)) == 1) {
-                if (!onProgress || xmlTextReaderNodeType(reader) != XML_READER_TYPE_ELEMENT)
-                    continue;
-                const long line = xmlTextReaderGetParserLineNumber(reader);
-                if (line > 1000 && line % 1000 == 0 && line != shown) {
-                    shown = line;
-                    if (!onProgress(line)) {
+                const int type = xmlTextReaderNodeType(reader);
+                if (type == XML_READER_TYPE_ENTITY_REFERENCE) {
+                    // Never expanded, so the schema cannot see what it stands for.
+                    xmlError error{};
+                    error.level = XML_ERR_ERROR;
+                    error.code = XML_SCHEMAV_INTERNAL;
+                    const std::string text =
+                        "Entity reference '&" +
+                        std::string(reinterpret_cast<const char*>(xmlTextReaderConstName(reader))) +
+                        ";' is not expanded";
+                    error.message = const_cast<char*>(text.c_str());
+                    error.line = xmlTextReaderGetParserLineNumber(reader);
+                    error.int2 = xmlTextReaderGetParserColumnNumber(reader);
+                    collect(&errors, &error);
+                }
+                if (!onProgress || type != XML_READER_TYPE_ELEMENT) continue;
+                // The element's own line; the parser reads ahead of it.
+                const long line = xmlGetLineNo(xmlTextReaderCurrentNode(reader));
+                if (line >= 2000 && line / 1000 > shown / 1000) {
+                    shown = line / 1000 * 1000;
+                    if (!onProgress(shown)) {
                         result.cancelled = true;
                         break;
                     }
@@ -181,6 +239,7 @@ ValidationResult SchemaValidator::validate(const std::filesystem::path& xmlFile)
             result.valid = read && xmlTextReaderIsValid(reader) == 1;
         }
     }
+    errors.reader = nullptr;
     if (reader != nullptr) xmlFreeTextReader(reader);
     if (context != nullptr) xmlSchemaFreeValidCtxt(context);
     ::close(fd);
