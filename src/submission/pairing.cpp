@@ -1,7 +1,9 @@
 #include "submission/pairing.h"
 
 #include <algorithm>
+#include <locale>
 #include <set>
+#include <stdexcept>
 
 #include "calc/expression_value.h"
 #include "form/data_file.h"
@@ -164,14 +166,40 @@ std::vector<Candidate> scanCandidates(const std::filesystem::path& folder,
     return candidates;
 }
 
+namespace {
+
+// The user's locale for sorting names; the classic one when the environment names none usable.
+const std::locale& userLocale() {
+    static const std::locale locale = [] {
+        try {
+            return std::locale("");
+        } catch (const std::runtime_error&) {
+            return std::locale::classic();
+        }
+    }();
+    return locale;
+}
+
+// Case ignored, in the user's locale's order.
+std::string sortKey(std::string_view cp1250) {
+    const std::string upper = text::toUtf8(text::toUpper(cp1250));
+    return std::use_facet<std::collate<char>>(userLocale())
+        .transform(upper.data(), upper.data() + upper.size());
+}
+
+}  // namespace
+
 void sortCandidates(std::vector<Candidate>& candidates, bool byName) {
-    std::stable_sort(candidates.begin(), candidates.end(),
-                     [byName](const Candidate& a, const Candidate& b) {
-                         if (byName)
-                             return text::compareIgnoreCase(a.employeeName, b.employeeName) < 0;
-                         return text::compareIgnoreCase(a.employeeTaxId + a.employeeName,
-                                                        b.employeeTaxId + b.employeeName) < 0;
-                     });
+    std::vector<std::pair<std::string, Candidate>> keyed;
+    keyed.reserve(candidates.size());
+    for (Candidate& row : candidates) {
+        keyed.emplace_back(
+            sortKey(byName ? row.employeeName : row.employeeTaxId + row.employeeName),
+            std::move(row));
+    }
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t i = 0; i < keyed.size(); ++i) candidates[i] = std::move(keyed[i].second);
 }
 
 std::optional<std::string> firstDuplicate(const std::vector<std::string>& ids) {
