@@ -37,6 +37,7 @@ class CheckEngine;
 struct AlgorithmFile;
 }  // namespace calc
 namespace submission {
+struct FormDataXmlRead;
 struct GenerationResult;
 class GenerationProgress;
 struct Candidate;
@@ -198,6 +199,10 @@ class FormSession {
         const std::filesystem::path& target, const std::string& formNamespace,
         const std::optional<std::vector<std::string>>& pairing = std::nullopt,
         submission::GenerationProgress* progress = nullptr);
+
+    // Fills the open form from the first form of a form-data XML file of the same form (another
+    // form's file is declined, with its identifier in the answer); its note becomes the comment.
+    submission::FormDataXmlRead readFormDataXml(const std::filesystem::path& file);
 
     // --- Files written for the user ---
 

@@ -10,6 +10,7 @@
 #include "shell/form_session.h"
 #include "shell/form_session_p.h"
 #include "submission/form_data_xml.h"
+#include "submission/form_data_xml_reader.h"
 #include "submission/form_families.h"
 #include "submission/pairing.h"
 
@@ -163,6 +164,22 @@ submission::GenerationResult FormSession::exportFormDataXml(
     p.entry_.leave();
     SessionFormDataDriver driver(*this, p);
     return submission::GenerateFormDataXml(driver, settings, target, progress, &p.ui_);
+}
+
+submission::FormDataXmlRead FormSession::readFormDataXml(const std::filesystem::path& file) {
+    Private& p = *d;
+    p.entry_.leave();
+    const std::string formId = p.form_.FormId;
+    submission::FormDataXmlRead read = submission::ReadFormDataXml(
+        p.form_, p.pages_, file,
+        [&formId](const std::string& id, const std::string&) { return id == formId; });
+    if (read.ok) setComment(read.note);
+    if (!read.ok && read.message.empty()) {
+        read.message = text::W("Az XML állomány a(z) ") + read.formId +
+                       text::W(" nyomtatványé, nem a(z) ") + formId + text::W(" nyomtatványé.");
+    }
+    p.reload();
+    return read;
 }
 
 }  // namespace zeno::shell

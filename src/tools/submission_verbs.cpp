@@ -8,6 +8,9 @@
 //       candidates in the order given, as "&OK" does; --clear removes the pairing.
 //   zenotool export-xml <main.dat> [--pair <file.sel>] [--general] -o <out.xml>
 //       the form-data XML of the form and its paired sub-forms (--pair: that pairing file's).
+//   zenotool read-xml <file.xml> -o <out.dat>
+//       a new form of the file's form filled from its first form, saved into <out.dat>; values
+//       that do not come back as written are reported on stderr.
 //   zenotool validate-xml <file.xml> [--schema <xsd>] [--general]
 //       the schema check; prints the validation list, exits 0 only when the file is valid.
 #include <algorithm>
@@ -15,6 +18,7 @@
 #include <optional>
 
 #include "form/data_file.h"
+#include "form/data_file_session.h"
 #include "form/form_model.h"
 #include "platform/files.h"
 #include "platform/ini_file.h"
@@ -26,9 +30,11 @@
 #include "shell/user_options.h"
 #include "shell/zeno_ini.h"
 #include "submission/form_data_xml.h"
+#include "submission/form_data_xml_reader.h"
 #include "submission/pairing.h"
 #include "submission/schema_validator.h"
 #include "tools/verbs.h"
+#include "xmldoc/xml_document.h"
 
 namespace zeno::tool {
 namespace {
@@ -203,6 +209,68 @@ int exportXmlVerb(const Args& args) {
     return 0;
 }
 
+int readXmlVerb(const Args& args) {
+    const std::string usage = W("Használat: zenotool read-xml <file.xml> -o <kimenet.dat>");
+    std::optional<std::filesystem::path> xmlFile, output;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "-o" && i + 1 < args.size()) {
+            output = args[++i];
+        } else if (!xmlFile && !args[i].starts_with("-")) {
+            xmlFile = args[i];
+        } else {
+            printError(usage);
+            return 2;
+        }
+    }
+    if (!xmlFile || !output) {
+        printError(usage);
+        return 2;
+    }
+    if (!readableInput(*xmlFile)) return 1;
+    // The form the file holds, to open its template first.
+    xml::TXmlDocument document;
+    std::string formId;
+    if (xml::loadXmlFile(document, *xmlFile).ok && document.Root() != nullptr) {
+        if (const xml::TXmlNode* id = document.Root()->FindNodeDeep("nyomtatvanyazonosito"))
+            formId = id->ValueAsString();
+    }
+    if (!files::isPlainName(formId)) {
+        printError(W("A(z) ") + files::textFromPath(*xmlFile) + W(" nem valódi XML file !!!"));
+        return 1;
+    }
+    const auto templateFile =
+        files::findCaseInsensitive(files::programFolder() / "bev", formId + ".bev");
+    if (!templateFile) {
+        printError(W("A(z) ") + formId + W(" nem található !"));
+        return 1;
+    }
+    shell::FormSessionSettings settings;
+    settings.programFolder = files::programFolder();
+    settings.dataDir = std::filesystem::absolute(*output).parent_path();
+    settings.programVersion = shell::programVersion();
+    settings.caption = "zenotool";
+    shell::UserOptions options;
+    ScriptedInteraction ui;
+    RealSystemContext system;
+    shell::FormSession session(std::move(settings), options, ui, system);
+    if (!session.newForm(*templateFile)) return 1;
+    const submission::FormDataXmlRead read = session.readFormDataXml(*xmlFile);
+    if (!read.mismatches.empty()) printError(read.mismatches);
+    if (!read.ok) {
+        printError(read.message);
+        return 1;
+    }
+    form::DataFileSession file(session.viewParts().form, ui, system);
+    file.settings.DataDir = std::filesystem::absolute(*output).parent_path();
+    file.settings.ProgramVersion = shell::programVersion();
+    file.settings.Caption = "zenotool";
+    file.extras.DataRemark = session.comment();
+    const std::filesystem::path target = std::filesystem::absolute(*output);
+    if (!file.lockDataFile(target)) return 1;
+    file.CurrentDataFile = target;
+    return file.save() ? 0 : 1;
+}
+
 int validateXmlVerb(const Args& args) {
     const std::string usage =
         W("Használat: zenotool validate-xml <file.xml> [--schema <séma.xsd>] [--general]");
@@ -250,6 +318,7 @@ const RegisterVerb kPair{
 const RegisterVerb kExportXml{
     {"export-xml", "export-xml <fő.dat> [--pair <file.sel>] [--general] -o <kimenet.xml>",
      exportXmlVerb}};
+const RegisterVerb kReadXml{{"read-xml", "read-xml <file.xml> -o <kimenet.dat>", readXmlVerb}};
 const RegisterVerb kValidateXml{
     {"validate-xml", "validate-xml <file.xml> [--schema <séma.xsd>] [--general]", validateXmlVerb}};
 

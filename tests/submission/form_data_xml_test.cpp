@@ -185,9 +185,7 @@ class RequiredValues : public testing::TestWithParam<RequiredCase> {};
 
 TEST_P(RequiredValues, FailTheBlockWithTheirMessage) {
     const RequiredCase& c = GetParam();
-    const bool sub = std::string(c.formId).ends_with("M");
-    auto form = bundledForm(c.formId, sub ? test::subValues0608("Kiss Anna", "8123456789", "1")
-                                          : test::mainValues0608());
+    auto form = bundledForm(c.formId, test::identityValues(c.formId));
     for (const auto& [did, value] : c.changes)
         form::assignValue(*form, *form->fieldById(did), text::W(value));
     BlockState state;
@@ -212,7 +210,17 @@ INSTANTIATE_TEST_SUITE_P(
         RequiredCase{"0608A", {{7573, ""}}, "A dátum ig-et ki kell töltenie!"},
         RequiredCase{"0608M", {{9290, ""}}, "A munkavállaló nevét ki kell töltenie!"},
         RequiredCase{"0608M", {{9296, ""}}, "A munkavállaló adóazonosító jelét ki kell töltenie!"},
-        RequiredCase{"0608M", {{7559, ""}, {8965, "8123456789"}}, ""}),
+        RequiredCase{"0608M", {{7559, ""}, {8965, "8123456789"}}, ""},
+        RequiredCase{"0708M", {{13844, ""}}, "A munkavállaló adóazonosító jelét ki kell töltenie!"},
+        RequiredCase{"06082M", {{7572, "200601"}}, "A dátum tól-t ki kell töltenie!"},
+        // A private employer has only the tax identifier; its box decides which one is needed.
+        RequiredCase{"06082A", {{7559, ""}, {8965, "8123456789"}, {12224, "x"}}, ""},
+        RequiredCase{
+            "06082A", {{7559, ""}, {8965, "8123456789"}}, "Az adózó adószámát ki kell töltenie!"},
+        RequiredCase{"06082A", {{12224, "X"}}, "Az adózó adóazonosító jelét ki kell töltenie!"},
+        RequiredCase{"06082A", {}, ""},
+        RequiredCase{"0708A", {{7559, ""}, {8965, "8123456789"}, {13099, "X"}}, ""},
+        RequiredCase{"06081KA", {{5, ""}}, "Az adózó adószámát ki kell töltenie!"}),
     [](const testing::TestParamInfo<RequiredCase>& row) {
         return zeno::test::caseName(row.index, std::string(row.param.formId) + row.param.message);
     });

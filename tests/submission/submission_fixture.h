@@ -16,6 +16,7 @@
 #include "form/form_model.h"
 #include "form/template_reader.h"
 #include "platform/text_codec.h"
+#include "submission/form_families.h"
 #include "test_support.h"
 
 namespace zeno::submission::test {
@@ -57,6 +58,23 @@ inline std::vector<std::pair<std::uint16_t, std::string>> subValues0608(const st
                                                                         const std::string& gross) {
     return {{7560, "Minta Kft"}, {7559, "12345678212"}, {7572, "20060101"}, {7573, "20060131"},
             {9290, employee},    {9296, taxId},         {9310, gross}};
+}
+
+// The taxpayer, period (and on a sub-form the employee) of any family form, by its own fields.
+inline std::vector<std::pair<std::uint16_t, std::string>> identityValues(
+    const std::string& formId) {
+    const FormFamily& family = *familyOf(formId);
+    const bool sub = formId == family.subId;
+    const IdentityFields& f = sub ? family.subXml : family.mainXml;
+    std::vector<std::pair<std::uint16_t, std::string>> values{{f.name, "Minta Kft"},
+                                                              {f.taxNumber, "12345678212"},
+                                                              {f.periodStart, "20060101"},
+                                                              {f.periodEnd, "20060131"}};
+    if (sub) {
+        values.push_back({f.employeeName, "Kiss Anna"});
+        values.push_back({f.employeeTaxId, "8123456789"});
+    }
+    return values;
 }
 
 }  // namespace zeno::submission::test
