@@ -10,7 +10,6 @@
 //   CallFunction    - the function dispatcher.
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -129,9 +128,6 @@ class EvalContext : public KifHooks {
     std::vector<FieldIndex>* collectionList = nullptr;
     // The field the last conditional value wrote, whose dependants must be recomputed.
     std::optional<FieldIndex> fieldToRecompute;
-    // globsum: the total of a key (a _DID in decimal) over the paired sub-forms of the open main
-    // form, as a number text; unset or "" answers "0".
-    std::function<std::string(std::string_view key)> subFormTotal;
 
     // din_lap_kapcsol: evaluates the condition once for every combination of instances of the
     // dynamic pages its field references lie on (the page of the field being computed left

@@ -1,4 +1,5 @@
 #include "form/data_file.h"
+#include "form/data_values.h"
 
 #include <algorithm>
 #include <fstream>

@@ -21,7 +21,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "platform/num_text.h"
@@ -105,18 +104,6 @@ DataLoadResult loadDataFile(TNY& form, const std::filesystem::path& file,
 // The header alone; nullopt unless the image is "D3" or "D4" and its header is whole.
 std::optional<BEVREC> readSummary(std::string_view image);
 std::optional<BEVREC> readSummaryFile(const std::filesystem::path& file);
-
-// The stored values of an image read without a form (the pairing's scan and totals): the header,
-// the fixed pages' pairs and, when asked for, every pair of every page block in file order.
-struct DataValues {
-    BEVREC header;
-    std::vector<std::pair<std::uint16_t, std::string>> statics;
-    std::vector<std::pair<std::uint16_t, std::string>> pageValues;
-};
-// nullopt unless the marker is "D3" or "D4" and the image holds whole what is read (a cut image,
-// or counts beyond its end, give nullopt). Nothing past the static values is read without
-// `withPages`.
-std::optional<DataValues> readDataValues(std::string_view image, bool withPages);
 
 // The value of a common item's field ("" when the form has no such item).
 std::string commonItemValue(const TNY& form, std::string_view itemNameUtf8);

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "calc/function_library.h"
+#include "calc/sub_form_totals.h"
 #include "form/common_items.h"
 #include "form/data_file.h"
 #include "form/data_file_lock.h"
@@ -42,7 +43,9 @@ FormSession::Private::Private(FormSession& owner, FormSessionSettings settings,
       system_(system),
       registry_(registry),
       dataFile_(form_, ui_, system_) {
-    calc::RegisterBuiltinFunctions(functions_);
+    // globsum answers the totals of this session's paired sub-forms.
+    calc::RegisterBuiltinFunctions(
+        functions_, [this](std::string_view key) { return totals_.SubFormTotal(key); });
     libraries_.SetEvaluationContext(&context_);
     libraries_.LoadGlobal(settings_.programFolder);
     checks_.testMode = settings_.testMode;
@@ -52,7 +55,6 @@ FormSession::Private::Private(FormSession& owner, FormSessionSettings settings,
     dataFile_.settings.ProgramVersion = settings_.programVersion;
     dataFile_.settings.Caption = settings_.caption;
     entry_.settings.OverwriteMode = options_.Owerwrite;
-    context_.subFormTotal = [this](std::string_view key) { return totals_.SubFormTotal(key); };
     installHooks();
 }
 

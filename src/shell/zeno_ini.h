@@ -13,9 +13,6 @@ namespace zeno::shell {
 // The namespace of the authority's form-data XML unless zeno.ini names another one.
 inline constexpr const char* kDefaultAuthorityNamespace =
     "http://www.zeno-nyomtatvany.hu/zeno/nyomtatvanyok/2005/01";
-// The namespace of the general organisations' form-data XML unless zeno.ini names another one.
-inline constexpr const char* kDefaultGeneralNamespace =
-    "http://www.zeno-nyomtatvany.hu/2007/01/nyk/altalanosnyomtatvany";
 // The page the encryption-program warning links to unless zeno.ini names another one.
 inline constexpr const char* kDefaultEncryptionInfoPage =
     "https://www.zeno-nyomtatvany.hu/titkosito";
@@ -30,7 +27,6 @@ struct ZenoIni {
     long long vixa = 0;
     std::string Verzio = "0.0.0.0";                               // [Zeno] Verzió
     std::string authorityNamespace = kDefaultAuthorityNamespace;  // [Zeno] Nevter
-    std::string generalNamespace = kDefaultGeneralNamespace;      // [Zeno] Nevter1
     std::string encryptionInfoPage = kDefaultEncryptionInfoPage;  // [Zeno] TitkositoInfo
 
     static ZenoIni read(const IniFile& ini);

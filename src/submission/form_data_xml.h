@@ -22,6 +22,11 @@ class TNY;
 
 namespace zeno::submission {
 
+// The namespace of the general organisations' form-data XML unless zeno.ini names another one
+// ([Zeno] Nevter1); the authority's is [Zeno] Nevter.
+inline constexpr const char* kDefaultGeneralNamespace =
+    "http://www.zeno-nyomtatvany.hu/2007/01/nyk/altalanosnyomtatvany";
+
 // What one run remembers between its blocks.
 struct BlockState {
     bool generalMode = false;

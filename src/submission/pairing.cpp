@@ -8,6 +8,7 @@
 #include "calc/expression_value.h"
 #include "form/data_file.h"
 #include "form/data_types.h"
+#include "form/data_values.h"
 #include "form/form_model.h"
 #include "platform/files.h"
 #include "platform/interaction.h"
@@ -290,6 +291,15 @@ ReadResult SumPairedSubForms(SubFormTotals& totals, const std::filesystem::path&
         for (const auto& [did, value] : values->pageValues) totals.AddToTotal(did, value);
     }
     return result;
+}
+
+ReadResult SumPairingOf(SubFormTotals& totals, const std::string& mainFormId,
+                        const std::filesystem::path& dataFile) {
+    totals.ClearTotals();
+    if (!IsPairingMainForm(mainFormId)) return ReadResult::success();
+    const ReadValue<std::vector<std::string>> names = readPairingFile(pairingFileOf(dataFile));
+    if (!names.ok) return ReadResult::failure(names.message);
+    return SumPairedSubForms(totals, dataFile.parent_path(), names.value, SubFormIdOf(mainFormId));
 }
 
 bool LoadPairing(const std::filesystem::path& dataFile, std::vector<std::string>& names,

@@ -101,6 +101,12 @@ class SubFormTotals {
 ReadResult SumPairedSubForms(SubFormTotals& totals, const std::filesystem::path& folder,
                              const std::vector<std::string>& names, const std::string& subFormId);
 
+// The totals of the sub-forms paired with the main data file `dataFile` of form `mainFormId`
+// (nothing for another form or without a pairing file), for the runs that calculate a saved
+// main form without a session.
+ReadResult SumPairingOf(SubFormTotals& totals, const std::string& mainFormId,
+                        const std::filesystem::path& dataFile);
+
 // LoadPairing: the pairing file of `dataFile` into `names` (empty without one). Every listed
 // file that is not there (a name that is not plain included) is shown as an error box, and the
 // answer is then false; `names` keeps every line.

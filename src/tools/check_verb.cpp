@@ -4,7 +4,8 @@
 // assignments), runs the full check and prints the error list (UTF-8), one item a line:
 // the item code (the field's code with the instance, "-" for form-level items), a tab, the text
 // with its markers. The last line is the verdict: "Ellenőrzött", "Hibás" or " Nem ellenőrzött".
-// Messages the engine shows are written to stderr as "caption | text".
+// Messages the engine shows are written to stderr as "caption | text". A main form's pairing
+// (".sel" beside the data file) is read, so its sums of the sub-forms are those of the program.
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -16,12 +17,14 @@
 #include "calc/form_model_access.h"
 #include "calc/function_dispatcher.h"
 #include "calc/function_library.h"
+#include "calc/sub_form_totals.h"
 #include "form/data_file.h"
 #include "form/form_model.h"
 #include "form/template_reader.h"
 #include "platform/files.h"
 #include "platform/interaction.h"
 #include "platform/text_codec.h"
+#include "submission/pairing.h"
 #include "tools/verbs.h"
 
 namespace zeno::tool {
@@ -82,8 +85,14 @@ int checkVerb(const Args& args) {
     }
 
     calc::FormModelAccess access(model);
+    // A main form's calculations sum its paired sub-forms (globsum).
+    submission::SubFormTotals totals;
+    if (const ReadResult summed = submission::SumPairingOf(totals, model.FormId, *dataFile);
+        !summed.ok)
+        printError(summed.message);
     calc::FunctionDispatcher functions(&messages);
-    calc::RegisterBuiltinFunctions(functions);
+    calc::RegisterBuiltinFunctions(
+        functions, [&totals](std::string_view key) { return totals.SubFormTotal(key); });
     calc::EvalContext context(&access, functions, &messages);
     calc::TAlgoritmus algorithm(context, &messages);
     algorithm.hooks.setPageEnabled = [&access](calc::PageIndex page, bool enabled,

@@ -6,8 +6,9 @@
 //       main form, as the pairing window lists them: "*" for a paired row, the file, the
 //       employee's tax identifier, name and the remark, tab-separated. --set pairs the named
 //       candidates in the order given, as "&OK" does; --clear removes the pairing.
-//   zenotool export-xml <main.dat> [--pair <file.sel>] [--general] -o <out.xml>
-//       the form-data XML of the form and its paired sub-forms (--pair: that pairing file's).
+//   zenotool export-xml <main.dat> [--pair <file.sel>] [--general] [--info] -o <out.xml>
+//       the form-data XML of the form and its paired sub-forms (--pair: that pairing file's);
+//       --info writes the form's form-information XML instead.
 //   zenotool read-xml <file.xml> -o <out.dat>
 //       a new form of the file's form filled from its first form, saved into <out.dat>; values
 //       that do not come back as written are reported on stderr.
@@ -31,6 +32,7 @@
 #include "shell/zeno_ini.h"
 #include "submission/form_data_xml.h"
 #include "submission/form_data_xml_reader.h"
+#include "submission/form_info_xml.h"
 #include "submission/pairing.h"
 #include "submission/schema_validator.h"
 #include "tools/verbs.h"
@@ -45,8 +47,12 @@ void printError(const std::string& cp1250) {
     std::cerr << text::toUtf8(cp1250) << '\n';
 }
 
-shell::ZenoIni zenoIni() {
-    return shell::ZenoIni::read(IniFile::load(files::programFolder() / "zeno.ini").value);
+// The configured namespace of either kind of form-data XML: [Zeno] Nevter, or Nevter1 for the
+// general organisations' files.
+std::string formNamespace(bool general) {
+    const IniFile ini = IniFile::load(files::programFolder() / "zeno.ini").value;
+    if (!general) return shell::ZenoIni::read(ini).authorityNamespace;
+    return ini.readString("Zeno", "Nevter1", submission::kDefaultGeneralNamespace);
 }
 
 // A form session over the program folder with a saved data file open in it.
@@ -166,9 +172,10 @@ int pairVerb(const Args& args) {
 int exportXmlVerb(const Args& args) {
     const std::string usage =
         W("Használat: zenotool export-xml <fő.dat> [--pair <file.sel>] "
-          "[--general] -o <kimenet.xml>");
+          "[--general] [--info] -o <kimenet.xml>");
     std::optional<std::filesystem::path> mainFile, pairFile, output;
     bool general = false;
+    bool info = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--pair" && i + 1 < args.size()) {
             pairFile = args[++i];
@@ -176,6 +183,8 @@ int exportXmlVerb(const Args& args) {
             output = args[++i];
         } else if (args[i] == "--general") {
             general = true;
+        } else if (args[i] == "--info") {
+            info = true;
         } else if (!mainFile && !args[i].starts_with("-")) {
             mainFile = args[i];
         } else {
@@ -199,9 +208,21 @@ int exportXmlVerb(const Args& args) {
     }
     OpenDataFile open(*mainFile, general);
     if (!open.ready) return 1;
-    const shell::ZenoIni ini = zenoIni();
-    const submission::GenerationResult result = open.session->exportFormDataXml(
-        *output, general ? ini.generalNamespace : ini.authorityNamespace, pairing);
+    if (info) {
+        submission::FormInfo about;
+        about.note = open.session->comment();
+        about.dataFileName = files::textFromPath(open.session->dataFilePath().filename());
+        about.programVersion = shell::programVersion();
+        about.now = RealSystemContext().localNow();
+        std::string error;
+        if (!submission::WriteFormInfoXml(open.session->viewParts().form, about, *output, &error)) {
+            printError(error);
+            return 1;
+        }
+        return 0;
+    }
+    const submission::GenerationResult result =
+        open.session->exportFormDataXml(*output, formNamespace(general), pairing);
     if (!result.ok) {
         printError(result.cancelled ? W("A generálás megszakítva.") : result.message);
         return 1;
@@ -297,8 +318,7 @@ int validateXmlVerb(const Args& args) {
     std::string targetNamespace;
     if (!schemaFile) {
         schemaFile = submission::schemaFileOf(files::programFolder(), general);
-        const shell::ZenoIni ini = zenoIni();
-        targetNamespace = general ? ini.generalNamespace : ini.authorityNamespace;
+        targetNamespace = formNamespace(general);
     }
     if (const ReadResult loaded = validator.loadSchema(*schemaFile, targetNamespace); !loaded.ok) {
         printError(loaded.message);
@@ -316,7 +336,7 @@ int validateXmlVerb(const Args& args) {
 const RegisterVerb kPair{
     {"pair", "pair <fő.dat> [--list | --set <al.dat>... | --clear]", pairVerb}};
 const RegisterVerb kExportXml{
-    {"export-xml", "export-xml <fő.dat> [--pair <file.sel>] [--general] -o <kimenet.xml>",
+    {"export-xml", "export-xml <fő.dat> [--pair <file.sel>] [--general] [--info] -o <kimenet.xml>",
      exportXmlVerb}};
 const RegisterVerb kReadXml{{"read-xml", "read-xml <file.xml> -o <kimenet.dat>", readXmlVerb}};
 const RegisterVerb kValidateXml{

@@ -9,6 +9,7 @@
 #include "demo_program.h"
 #include "form/data_file.h"
 #include "form/data_types.h"
+#include "form/data_values.h"
 #include "form/dynamic_pages.h"
 #include "form/form_model.h"
 #include "form/template_reader.h"
