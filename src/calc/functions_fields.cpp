@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "calc/eval_context.h"
@@ -12,6 +13,7 @@
 #include "calc/function_dispatcher.h"
 #include "calc/function_library.h"
 #include "calc/function_results.h"
+#include "calc/sub_form_totals.h"
 #include "platform/num_text.h"
 #include "platform/text_codec.h"
 
@@ -251,14 +253,22 @@ ResultType dErtekKulonbozo(EvalContext& context, const FunctionCall& call, std::
                          result);
 }
 
-// The totals of paired sub-forms arrive with pairing; until a form has them every `_ID` has none.
-ResultType globsum(EvalContext&, const FunctionCall&, std::string& result) {
-    return NumberResult(0, result);
+// The total of a key over the paired sub-forms of the open main form, from the source the form's
+// opener registered; a key without one (and a form without pairing) answers 0.
+ResultType globsum(const SubFormTotalSource& source, const FunctionCall& call,
+                   std::string& result) {
+    const std::string total = source ? source(call.Bare(1)) : std::string();
+    if (total.empty() || !IsNumberText(total)) return NumberResult(0, result);
+    return NumberTextResult(total, result);
 }
 
 }  // namespace
 
 void RegisterFieldFunctions(FunctionDispatcher& functions) {
+    RegisterFieldFunctions(functions, {});
+}
+
+void RegisterFieldFunctions(FunctionDispatcher& functions, SubFormTotalSource source) {
     functions.Register(W("lapokszáma"), "(string1,string2)", "SS", lapokszama);
     functions.Register("utolso_lap", "(string1)", "S", utolsoLap);
     functions.Register(W("első_kitöltött"), "(string1)", "S", elsoKitoltott);
@@ -271,7 +281,11 @@ void RegisterFieldFunctions(FunctionDispatcher& functions) {
     functions.Register("oszlop_sziget", "(string1)", "S", oszlopSziget);
     functions.Register(W("d_érték_azonos"), "(string1,log2)", "SL", dErtekAzonos);
     functions.Register(W("d_érték_különböző"), "(string1,log2)", "SL", dErtekKulonbozo);
-    functions.Register("globsum", "(string1)", "S", globsum);
+    functions.Register(
+        "globsum", "(string1)", "S",
+        [source = std::move(source)](EvalContext&, const FunctionCall& call, std::string& result) {
+            return globsum(source, call, result);
+        });
 }
 
 }  // namespace zeno::calc

@@ -1,4 +1,5 @@
 #include "form/data_file.h"
+#include "form/data_values.h"
 
 #include <algorithm>
 #include <fstream>
@@ -383,6 +384,29 @@ DataLoadResult loadDataFile(TNY& form, const std::filesystem::path& file, DataFi
                            bytes.message + ")"};
     }
     return loadDataImage(form, bytes.value, extras);
+}
+
+std::optional<DataValues> readDataValues(std::string_view image, bool withPages) {
+    ImageReader in(image);
+    DataValues values;
+    if (readHeader(in, values.header) != ParseError::None) return std::nullopt;
+    std::vector<Pair> pairs;
+    readPairs(in, pairs);
+    if (!in.ok()) return std::nullopt;
+    for (const Pair& pair : pairs) values.statics.emplace_back(pair.did, pair.value);
+    if (!withPages) return values;
+    const std::uint16_t pageCount = in.count(4);
+    for (std::uint16_t p = 0; p < pageCount && in.ok(); ++p) {
+        in.text();
+        const std::uint16_t n = in.count(2);
+        for (std::uint16_t i = 0; i < n && in.ok(); ++i) {
+            pairs.clear();
+            readPairs(in, pairs);
+            for (const Pair& pair : pairs) values.pageValues.emplace_back(pair.did, pair.value);
+        }
+    }
+    if (!in.ok()) return std::nullopt;
+    return values;
 }
 
 std::optional<BEVREC> readSummary(std::string_view image) {

@@ -6,6 +6,7 @@
 #include "form/form_model.h"
 #include "platform/files.h"
 #include "platform/text_codec.h"
+#include "print/barcode/barcode_records.h"
 #include "print/footer.h"
 #include "shell/form_session.h"
 #include "shell/save_guard.h"
@@ -85,7 +86,7 @@ std::optional<PrintSettings> PrintPreparation::prepare(PrintPurpose purpose) {
     settings.footerLeft = footerLeft(names, status);
     settings.footerRight = footerRight(system_.localNow());
     if (purpose == PrintPurpose::Print)
-        settings.printCode = printCodeOf(files::textFromPath(session_.dataFilePath().stem()));
+        settings.printCode = barcode::printCodeOf(session_.dataFilePath());
     return settings;
 }
 

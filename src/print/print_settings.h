@@ -25,8 +25,4 @@ struct PrintSettings {
     BarcodeEncoder encoder = BarcodeEncoder::Authority;
 };
 
-// PrintCode from a data file's name: the 8 characters before ".dat", a shorter stem padded with
-// "_"; kUnsavedPrintCode without a file.
-std::string printCodeOf(const std::string& dataFileStem);
-
 }  // namespace zeno::print

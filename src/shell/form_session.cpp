@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "calc/function_library.h"
+#include "calc/sub_form_totals.h"
 #include "form/common_items.h"
 #include "form/data_file.h"
 #include "form/data_file_lock.h"
@@ -42,7 +43,9 @@ FormSession::Private::Private(FormSession& owner, FormSessionSettings settings,
       system_(system),
       registry_(registry),
       dataFile_(form_, ui_, system_) {
-    calc::RegisterBuiltinFunctions(functions_);
+    // globsum answers the totals of this session's paired sub-forms.
+    calc::RegisterBuiltinFunctions(
+        functions_, [this](std::string_view key) { return totals_.SubFormTotal(key); });
     libraries_.SetEvaluationContext(&context_);
     libraries_.LoadGlobal(settings_.programFolder);
     checks_.testMode = settings_.testMode;
@@ -338,6 +341,8 @@ bool FormSession::newForm(const std::filesystem::path& templatePath) {
     p.viewMode_ = false;
     setCalcOn(true);
     p.dataFile_.close();
+    p.pairing_.clear();
+    p.totals_.ClearTotals();
     if (!openTemplate(templatePath, true)) return false;
     p.form_.Editable = true;
     p.dataFile_.extras = form::DataFileExtras{};
@@ -362,6 +367,8 @@ bool FormSession::openDataFile(const std::filesystem::path& dataFile,
         return false;
     }
     p.dataFile_.close();
+    p.pairing_.clear();
+    p.totals_.ClearTotals();
     p.viewMode_ = viewMode;
     if (!openTemplate(templatePath, true)) {
         p.viewMode_ = false;
@@ -396,6 +403,10 @@ bool FormSession::openDataFile(const std::filesystem::path& dataFile,
     }
     p.form_.Editable = !viewMode;
     if (copy) p.dataFile_.close();
+    // A main form whose pairing names a missing file cannot be edited; the key fields of a
+    // paired form are locked, with the warning on an interactive open.
+    if (result.ok) loadPairing();
+    applyPairingLock(!viewMode, !viewMode);
     p.reload();
     return true;
 }
@@ -411,6 +422,8 @@ bool FormSession::close(SaveQuestionCaller caller) {
 
 void FormSession::closeForm() {
     Private& p = *d;
+    p.pairing_.clear();
+    p.totals_.ClearTotals();
     p.unload();
     p.dataFile_.close();
     p.form_.Editable = true;
@@ -447,6 +460,8 @@ bool FormSession::recalculate(bool ask) {
     if (ask && p.ui_.question(text::W("Indulhat a számított mezők újraszámítása ?"),
                               Buttons::YesNoSafe) != Answer::Yes)
         return false;
+    // A main form's pairing is read again: the sub-forms may have changed.
+    loadPairing();
     recalculateAll();
     p.reload();
     return true;
@@ -457,7 +472,10 @@ void FormSession::recalculateAll() {
 }
 
 void FormSession::runCheck() {
+    // The check sees the key fields as the form has them, not as the pairing locks them.
+    applyPairingLock(false, false);
     d->checks_.RunFormCheck();
+    applyPairingLock(true, false);
 }
 
 void FormSession::setCalcOn(bool on) {

@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "calc/form_access.h"
 
@@ -35,6 +36,12 @@ namespace calc {
 class CheckEngine;
 struct AlgorithmFile;
 }  // namespace calc
+namespace submission {
+struct FormDataXmlRead;
+struct GenerationResult;
+class GenerationProgress;
+struct Candidate;
+}  // namespace submission
 }  // namespace zeno
 
 namespace zeno::shell {
@@ -168,6 +175,34 @@ class FormSession {
     // it; an opened data file brings its own, a new form starts without one.
     const std::string& comment() const;
     void setComment(std::string text);
+
+    // --- Pairing of a main form with its sub-forms (form_session_submission.cpp) ---
+
+    // LoadPairing for a family main form that is Editable: Editable becomes its answer, and when
+    // every listed file is there the totals are summed and the calculated fields recalculated.
+    // `keepEditable` (the open-for-sending dialog) leaves Editable as it is.
+    bool loadPairing(bool keepEditable = false);
+    // The lines of the open main form's pairing file (PairingList).
+    const std::vector<std::string>& pairingList() const;
+    // "&OK" of the pairing window: the duplicate check (its error box, false, nothing saved),
+    // then the pairing file written (or removed without rows), the lock, the totals and the
+    // recalculation. Nothing is saved unless the form is Editable.
+    bool confirmPairing(const std::vector<submission::Candidate>& checkedRows);
+    // The key fields locked (or unlocked) with the warning when asked.
+    void applyPairingLock(bool lock, bool warn);
+    // The total of a key over the paired sub-forms ("0" when none): what globsum answers.
+    std::string subFormTotal(std::string_view key) const;
+    // Writes the form-data XML of the open form and its paired sub-forms (`pairing` given: those
+    // names instead of the pairing file's) into `target`; nothing is written on a failure. The
+    // main form is put back as it was, unsaved values included.
+    submission::GenerationResult exportFormDataXml(
+        const std::filesystem::path& target, const std::string& formNamespace,
+        const std::optional<std::vector<std::string>>& pairing = std::nullopt,
+        submission::GenerationProgress* progress = nullptr);
+
+    // Fills the open form from the first form of a form-data XML file of the same form (another
+    // form's file is declined, with its identifier in the answer); its note becomes the comment.
+    submission::FormDataXmlRead readFormDataXml(const std::filesystem::path& file);
 
     // --- Files written for the user ---
 

@@ -30,6 +30,7 @@
 #include "shell/package_description.h"
 #include "shell/save_guard.h"
 #include "shell/user_options.h"
+#include "submission/pairing.h"
 
 namespace zeno::shell {
 
@@ -56,6 +57,7 @@ class FormSession::Private {
   private:
     // The door's operations work directly on the parts and helpers below.
     friend class FormSession;
+    friend class SessionFormDataDriver;
 
     void status(int panel, const std::string& text);
     void installHooks();
@@ -90,6 +92,9 @@ class FormSession::Private {
     calc::TAlgoritmus algorithm_{context_, &ui_};
     calc::CheckEngine checks_{algorithm_, &ui_, &libraries_};
     form::DataFileSession dataFile_;
+    // PairingList and the sub-form totals of the open main form.
+    std::vector<std::string> pairing_;
+    submission::SubFormTotals totals_;
 
     bool open_ = false;
     bool viewMode_ = false;

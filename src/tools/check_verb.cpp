@@ -4,7 +4,8 @@
 // assignments), runs the full check and prints the error list (UTF-8), one item a line:
 // the item code (the field's code with the instance, "-" for form-level items), a tab, the text
 // with its markers. The last line is the verdict: "Ellenőrzött", "Hibás" or " Nem ellenőrzött".
-// Messages the engine shows are written to stderr as "caption | text".
+// Messages the engine shows are written to stderr as "caption | text". A main form's pairing
+// (".sel" beside the data file) is read, so its sums of the sub-forms are those of the program.
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -78,6 +79,9 @@ int checkVerb(const Args& args) {
     }
 
     FormChecker checker(model, messages);
+    // A main form's calculations sum its paired sub-forms (globsum).
+    if (const ReadResult summed = checker.sumPairing(*dataFile); !summed.ok)
+        printError(summed.message);
     if (!checker.load(*templateFile, (extras.DataOrigin & form::kOriginProgram) == 0)) return 1;
     calc::CheckEngine& check = checker.check();
     check.RunFormCheck();

@@ -20,12 +20,14 @@
 #include "calc/function_dispatcher.h"
 #include "calc/function_library.h"
 #include "calc/memory_form.h"
+#include "calc/sub_form_totals.h"
 #include "form/data_file.h"
 #include "form/form_model.h"
 #include "form/template_reader.h"
 #include "platform/files.h"
 #include "platform/interaction.h"
 #include "platform/text_codec.h"
+#include "submission/pairing.h"
 #include "tools/verbs.h"
 
 namespace zeno::tool {
@@ -92,8 +94,12 @@ int evalVerb(const Args& args) {
     calc::FormAccess& formAccess =
         templateFile ? static_cast<calc::FormAccess&>(modelAccess) : noForm;
 
+    // With a main form's data file, globsum answers the totals of its paired sub-forms.
+    submission::SubFormTotals totals;
+    if (dataFile) submission::SumPairingOf(totals, model.FormId, std::filesystem::path(*dataFile));
     calc::FunctionDispatcher functions(&messages);
-    calc::RegisterBuiltinFunctions(functions);
+    calc::RegisterBuiltinFunctions(
+        functions, [&totals](std::string_view key) { return totals.SubFormTotal(key); });
     calc::EvalContext context(&formAccess, functions, &messages);
     calc::TKif kif(cp1250.bytes, context);
     kif.Evaluate(context);

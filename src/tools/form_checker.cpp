@@ -1,6 +1,7 @@
 #include "tools/form_checker.h"
 
 #include "calc/function_library.h"
+#include "calc/sub_form_totals.h"
 #include "form/form_model.h"
 #include "platform/files.h"
 #include "platform/interaction.h"
@@ -15,7 +16,8 @@ FormChecker::FormChecker(form::TNY& model, Interaction& messages)
       context_(&access_, functions_, &messages),
       algorithm_(context_, &messages),
       check_(algorithm_, &messages) {
-    calc::RegisterBuiltinFunctions(functions_);
+    calc::RegisterBuiltinFunctions(
+        functions_, [this](std::string_view key) { return totals_.SubFormTotal(key); });
     algorithm_.hooks.setPageEnabled = [this](calc::PageIndex page, bool enabled,
                                              const std::string& reason) {
         access_.Page(page).Disabled = !enabled;
@@ -49,6 +51,10 @@ bool FormChecker::load(const std::filesystem::path& templateFile, bool compareCa
     check_.testMode = std::filesystem::exists(files::programFolder() / "teszt");
     check_.compareCalculated = compareCalculated;
     return true;
+}
+
+ReadResult FormChecker::sumPairing(const std::filesystem::path& dataFile) {
+    return submission::SumPairingOf(totals_, model_.FormId, dataFile);
 }
 
 std::string FormChecker::verdict() const {

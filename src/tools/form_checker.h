@@ -12,6 +12,8 @@
 #include "calc/eval_context.h"
 #include "calc/form_model_access.h"
 #include "calc/function_dispatcher.h"
+#include "platform/read_result.h"
+#include "submission/pairing.h"
 
 namespace zeno {
 class Interaction;
@@ -29,6 +31,10 @@ class FormChecker {
     // Loads the algorithm file beside `templateFile` and recomputes; `compareCalculated` when
     // the data did not come from the program. False when the algorithm file cannot be loaded.
     bool load(const std::filesystem::path& templateFile, bool compareCalculated);
+    // Sums the sub-forms paired with `dataFile` when the form is a main form, so its
+    // calculations (globsum) see them; call before load(). Not ok when a listed sub-form is
+    // missing or not one (the sum then leaves it out).
+    ReadResult sumPairing(const std::filesystem::path& dataFile);
 
     calc::CheckEngine& check() { return check_; }
     // "Ellenőrzött", "Hibás" or " Nem ellenőrzött" after RunFormCheck.
@@ -36,6 +42,7 @@ class FormChecker {
 
   private:
     form::TNY& model_;
+    submission::SubFormTotals totals_;
     calc::FormModelAccess access_;
     calc::FunctionDispatcher functions_;
     calc::EvalContext context_;

@@ -21,6 +21,7 @@
 #include "platform/num_text.h"
 #include "platform/system_context.h"
 #include "platform/text_codec.h"
+#include "print/barcode/barcode_records.h"
 #include "print/footer.h"
 #include "print/page_selection.h"
 #include "print/print_device.h"
@@ -259,8 +260,7 @@ int printVerb(const Args& args) {
         settings.footerLeft = print::footerLeft(names, status);
         settings.footerRight =
             print::footerRight(options.clock ? *options.clock : RealSystemContext().localNow());
-        if (dataFile)
-            settings.printCode = print::printCodeOf(files::textFromPath(options.input.stem()));
+        if (dataFile) settings.printCode = print::barcode::printCodeOf(options.input);
     }
 
     const ReadValue<std::vector<print::PrintSheet>> sheets = chosenSheets(model, options);

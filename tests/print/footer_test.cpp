@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/text_codec.h"
+#include "print/barcode/barcode_records.h"
 #include "print/footer.h"
 #include "print/print_preparation.h"
 #include "shell/user_options.h"
@@ -72,9 +73,9 @@ TEST(PrintSettings, FromTheOptionsAndTheRun) {
 }
 
 TEST(PrintSettings, PrintCodeFromTheDataFileName) {
-    EXPECT_EQ(printCodeOf("Z0101_20261214_1A2B3C4D"), "1A2B3C4D");
-    EXPECT_EQ(printCodeOf("abc"), "abc_____");
-    EXPECT_EQ(printCodeOf(""), kUnsavedPrintCode);
+    EXPECT_EQ(barcode::printCodeOf("Z0101_20261214_1A2B3C4D.dat"), "1A2B3C4D");
+    EXPECT_EQ(barcode::printCodeOf("abc.dat"), "abc_____");
+    EXPECT_EQ(barcode::printCodeOf(""), kUnsavedPrintCode);
 }
 
 }  // namespace

@@ -90,8 +90,8 @@ for name in "${!outputs[@]}"; do
 done
 # The -e2 run saved one data file per form beside the demo data file and its report.
 saved=$(find "$home/adat" -maxdepth 1 -name '*.dat' ! -name demo.dat | wc -l)
-if [ "$saved" -ne 3 ]; then
-    echo "the -e2 run saved $saved data files, not 3"
+if [ "$saved" -ne 9 ]; then
+    echo "the -e2 run saved $saved data files, not 9"
     ls -la "$home/adat"
     status=1
 fi

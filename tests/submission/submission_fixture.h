@@ -1,0 +1,80 @@
+// Forms of the bundled packages for the submission tests: a template loaded from the program
+// folder, values put in by _DID, data files written from them.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "form/data_file.h"
+#include "form/data_types.h"
+#include "form/dynamic_pages.h"
+#include "form/form_model.h"
+#include "form/template_reader.h"
+#include "platform/text_codec.h"
+#include "submission/form_families.h"
+#include "test_support.h"
+
+namespace zeno::submission::test {
+
+inline std::filesystem::path bundledTemplate(const std::string& formId) {
+    return std::filesystem::path(ZENO_PROG_DIR) / "bev" / (formId + ".bev");
+}
+
+// A bundled form with the given values (UTF-8 texts, stored as Windows-1250).
+inline std::unique_ptr<form::TNY> bundledForm(
+    const std::string& formId, const std::vector<std::pair<std::uint16_t, std::string>>& values) {
+    auto form = std::make_unique<form::TNY>();
+    const form::TemplateReadResult read = form::loadTemplateFile(*form, bundledTemplate(formId));
+    EXPECT_TRUE(read.isTemplate()) << formId;
+    for (const auto& [did, value] : values) {
+        form::TDE* field = form->fieldById(did);
+        EXPECT_NE(field, nullptr) << formId << " " << did;
+        if (field != nullptr) form::assignValue(*form, *field, text::W(value));
+    }
+    return form;
+}
+
+inline std::string dataImage(const form::TNY& form, const std::string& remark = {}) {
+    form::DataFileExtras extras;
+    extras.DataRemark = text::W(remark);
+    form::DataFileWriterContext context;
+    context.ProgramVersion = "test";
+    context.SavingDate = {2006, 2, 1};
+    return form::serializeDataFile(form, extras, context).bytes;
+}
+
+// The key values of the 0608 family: tax number, name, period, correction.
+inline std::vector<std::pair<std::uint16_t, std::string>> mainValues0608() {
+    return {{7560, "Minta Kft"}, {7559, "12345678212"}, {7572, "20060101"}, {7573, "20060131"}};
+}
+
+inline std::vector<std::pair<std::uint16_t, std::string>> subValues0608(const std::string& employee,
+                                                                        const std::string& taxId,
+                                                                        const std::string& gross) {
+    return {{7560, "Minta Kft"}, {7559, "12345678212"}, {7572, "20060101"}, {7573, "20060131"},
+            {9290, employee},    {9296, taxId},         {9310, gross}};
+}
+
+// The taxpayer, period (and on a sub-form the employee) of any family form, by its own fields.
+inline std::vector<std::pair<std::uint16_t, std::string>> identityValues(
+    const std::string& formId) {
+    const FormFamily& family = *familyOf(formId);
+    const bool sub = formId == family.subId;
+    const IdentityFields& f = sub ? family.subXml : family.mainXml;
+    std::vector<std::pair<std::uint16_t, std::string>> values{{f.name, "Minta Kft"},
+                                                              {f.taxNumber, "12345678212"},
+                                                              {f.periodStart, "20060101"},
+                                                              {f.periodEnd, "20060131"}};
+    if (sub) {
+        values.push_back({f.employeeName, "Kiss Anna"});
+        values.push_back({f.employeeTaxId, "8123456789"});
+    }
+    return values;
+}
+
+}  // namespace zeno::submission::test
