@@ -397,7 +397,8 @@ class FillSession {
     std::size_t shown_ = 0;
 };
 
-// "yyyy.mm.dd hh:mm:ss".
+}  // namespace
+
 std::optional<LocalDateTime> parseClock(const std::string& text) {
     if (text.size() != 19 || text[10] != ' ' || text[13] != ':' || text[16] != ':')
         return std::nullopt;
@@ -413,6 +414,8 @@ std::optional<LocalDateTime> parseClock(const std::string& text) {
     if (time.hour > 23 || time.minute > 59 || time.second > 59) return std::nullopt;
     return LocalDateTime{*date, time};
 }
+
+namespace {
 
 struct FillOptions {
     std::filesystem::path templateFile;

@@ -6,8 +6,11 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/system_context.h"
 
 namespace zeno::form {
 struct TemplateReadResult;
@@ -41,5 +44,8 @@ std::string templateRefusal(const std::filesystem::path& file,
 // When not, prints the file reader's message (which file, why) to stderr; a missing file, a
 // folder, a device or a FIFO is named for what it is and never waited on.
 bool readableInput(const std::filesystem::path& file);
+
+// A clock given on the command line: "yyyy.mm.dd hh:mm:ss"; nullopt when it is not one.
+std::optional<LocalDateTime> parseClock(const std::string& text);
 
 }  // namespace zeno::tool
