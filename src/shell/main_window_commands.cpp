@@ -136,7 +136,8 @@ std::string commandCaption(Command command, bool generalMode) {
 }
 
 std::set<Subsystem> builtSubsystems() {
-    return {Subsystem::Shell, Subsystem::DataFiles, Subsystem::Calculation, Subsystem::Checking};
+    return {Subsystem::Shell,    Subsystem::DataFiles,    Subsystem::Calculation,
+            Subsystem::Checking, Subsystem::ControlFiles, Subsystem::YearTransfer};
 }
 
 std::string shortcutText(const CommandInfo& info) {

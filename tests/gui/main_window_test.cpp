@@ -177,7 +177,10 @@ TEST_F(MainWindowTest, EveryActionFollowsTheEnablingRules) {
                             C::CommentButton,
                             C::FieldDefinitionCsv,
                             C::HelpDeskButton,
-                            C::RandomFill};
+                            C::RandomFill,
+                            C::ControlFileCreate,
+                            C::ControlFileCopy,
+                            C::Transfer2005};
     for (std::size_t i = 0; i < std::size(states); ++i) {
         SCOPED_TRACE(i);
         window->programState() = ProgramState{};

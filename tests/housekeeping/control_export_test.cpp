@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "housekeeping/control_fixture.h"
 #include "platform/files.h"
 #include "platform/interaction.h"
 #include "platform/text_codec.h"
@@ -18,52 +19,8 @@ namespace {
 namespace fs = std::filesystem;
 using text::W;
 
-// A data file image: the header with the remark flag, fixed pairs, one page group.
-struct DataSpec {
-    std::string formId = "Z0101";
-    std::string remark;
-    std::vector<std::pair<int, std::string>> fixed;
-    std::vector<std::vector<std::pair<int, std::string>>> copies;
-};
-
-void u16(std::string& out, std::size_t n) {
-    out += static_cast<char>(n & 0xFF);
-    out += static_cast<char>(n >> 8);
-}
-void str(std::string& out, const std::string& s) {
-    u16(out, s.size());
-    out += s;
-}
-void pairs(std::string& out, const std::vector<std::pair<int, std::string>>& values) {
-    u16(out, values.size());
-    for (const auto& [did, value] : values) {
-        u16(out, static_cast<std::size_t>(did));
-        str(out, value);
-    }
-}
-
-std::string dataImage(const DataSpec& spec) {
-    std::string out = "D4";
-    out += '\x10';
-    str(out, "2.45");
-    out += std::string(15, '\0');
-    out += '\x01';
-    out += spec.remark.empty() ? '\0' : '\x01';  // offset 25
-    out += '\0';
-    for (const std::string& s :
-         {spec.formId, std::string("12345678112"), std::string("Név"), std::string(), std::string(),
-          std::string(), std::string(), std::string()})
-        str(out, s);
-    if (!spec.remark.empty()) str(out, spec.remark);
-    pairs(out, spec.fixed);
-    u16(out, spec.copies.empty() ? 0 : 1);
-    if (!spec.copies.empty()) {
-        str(out, "P2");
-        u16(out, spec.copies.size());
-        for (const auto& copy : spec.copies) pairs(out, copy);
-    }
-    return out;
-}
+using fixture::dataImage;
+using fixture::DataSpec;
 
 ControlDescription oneOutput(std::string extension, std::vector<ControlField> fields) {
     ControlDescription d;
