@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
+#include <iterator>
+#include <set>
 #include <system_error>
 #include <thread>
 
@@ -23,10 +26,13 @@ namespace fs = std::filesystem;
 constexpr int kLogAttempts = 20;
 constexpr std::chrono::milliseconds kLogRetryWait{500};
 
-std::string zeroPadded(std::size_t number, std::size_t length) {
-    std::string digits = num::formatInt(static_cast<std::int64_t>(number));
-    if (digits.size() < length) digits.insert(0, length - digits.size(), '0');
-    return digits;
+// Appends the number, zero-padded on the left to `length` (a longer number is not cut).
+void appendZeroPadded(std::string& out, std::size_t number, std::size_t length) {
+    char digits[24];
+    const auto [end, ec] = std::to_chars(std::begin(digits), std::end(digits), number);
+    const auto size = static_cast<std::size_t>(end - digits);
+    if (size < length) out.append(length - size, '0');
+    out.append(digits, size);
 }
 
 // Whether an output's records are kept only for the fields after the seventh: its extension,
@@ -105,6 +111,7 @@ struct ControlRecordBuilder::Impl {
     std::vector<std::size_t> items;
     std::string record;
     std::vector<CutValue> pendingCuts;
+    std::set<std::string> cutKeys;  // the cuts listed so far, each once
 
     explicit Impl(const ControlDescription& d) : description(d) {
         out.outputs.resize(d.outputs.size());
@@ -210,13 +217,13 @@ struct ControlRecordBuilder::Impl {
                             record += field.constant;
                             break;
                         case 'R':
-                            record += zeroPadded(out.counts[o] + 1, field.length);
+                            appendZeroPadded(record, out.counts[o] + 1, field.length);
                             break;
                         case 'H':
-                            record += zeroPadded(out.counts[0], field.length);
+                            appendZeroPadded(record, out.counts[0], field.length);
                             break;
                         case 'T':
-                            record += zeroPadded(items[o] + 1, field.length);
+                            appendZeroPadded(record, items[o] + 1, field.length);
                             break;
                         default: {
                             const std::string_view value =
@@ -236,12 +243,9 @@ struct ControlRecordBuilder::Impl {
                 ++out.counts[o];
                 ++items[o];
                 for (CutValue& cut : pendingCuts) {
-                    const bool seen =
-                        std::any_of(out.cuts.begin(), out.cuts.end(), [&](const CutValue& c) {
-                            return c.dataFile == cut.dataFile && c.output == cut.output &&
-                                   c.field == cut.field && c.value == cut.value;
-                        });
-                    if (!seen) out.cuts.push_back(std::move(cut));
+                    std::string key =
+                        cut.dataFile + '\0' + cut.output + '\0' + cut.field + '\0' + cut.value;
+                    if (cutKeys.insert(std::move(key)).second) out.cuts.push_back(std::move(cut));
                 }
             }
         }
@@ -258,6 +262,12 @@ void ControlRecordBuilder::add(const ControlDataFile& dataFile) {
     impl_->items.assign(impl_->description.outputs.size(), 0);
     for (std::size_t o = 0; o < impl_->description.outputs.size(); ++o)
         impl_->buildOutput(o, dataFile.name);
+}
+
+void ControlRecordBuilder::expect(std::size_t dataFiles) {
+    // After the first file, room for as many records again per file, so the outputs grow in
+    // place instead of being copied at every doubling.
+    for (std::string& output : impl_->out.outputs) output.reserve(output.size() * dataFiles + 64);
 }
 
 ControlRecords ControlRecordBuilder::take() {
@@ -368,6 +378,7 @@ ControlExport buildControlExport(const ControlExportRequest& request, Interactio
             return built;
         }
         builder.add(data);
+        if (i == 0) builder.expect(request.dataFiles.size());
         if (ui != nullptr && !ui->stepProgress(i + 1)) {
             ui->endProgress();
             built.cancelled = true;

@@ -80,6 +80,8 @@ class ControlRecordBuilder {
     ControlRecordBuilder& operator=(const ControlRecordBuilder&) = delete;
 
     void add(const ControlDataFile& dataFile);
+    // Makes room for `dataFiles` files like the ones added so far (an estimate, for speed).
+    void expect(std::size_t dataFiles);
     ControlRecords take();
 
   private:

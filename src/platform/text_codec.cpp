@@ -264,16 +264,12 @@ EncodeResult cp1250ToOem852(std::string_view cp1250) {
         return t;
     }();
     EncodeResult result;
-    result.bytes.reserve(cp1250.size());
-    for (const char c : cp1250) {
-        const auto byte = static_cast<unsigned char>(c);
+    result.bytes.resize(cp1250.size());
+    for (std::size_t i = 0; i < cp1250.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(cp1250[i]);
         const int oem = table[byte];
-        if (oem < 0) {
-            result.unmappable.push_back(toUnicode(byte));
-            result.bytes += '?';
-        } else {
-            result.bytes += static_cast<char>(oem);
-        }
+        if (oem < 0) result.unmappable.push_back(toUnicode(byte));
+        result.bytes[i] = oem < 0 ? '?' : static_cast<char>(oem);
     }
     return result;
 }
