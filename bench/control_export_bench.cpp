@@ -34,17 +34,17 @@ struct Input {
         std::string pattern = (fs::temp_directory_path() / "zeno-control-bench-XXXXXX").string();
         folder = ::mkdtemp(pattern.data());
         for (int f = 0; f < kFiles; ++f) {
-            fixture::DataSpec spec;
-            spec.taxNumber = "12345678112";
+            fixture::DataContent content;
+            content.taxNumber = "12345678112";
             for (int id = 1; id <= kFixed; ++id)
-                spec.fixed.emplace_back(id, "ertek" + std::to_string(id * 7 + f));
+                content.fixed.emplace_back(id, "ertek" + std::to_string(id * 7 + f));
             for (int c = 0; c < kCopies; ++c) {
-                auto& copy = spec.copies.emplace_back();
+                auto& copy = content.copies.emplace_back();
                 for (int i = 0; i < kPerCopy; ++i)
                     copy.emplace_back(2001 + i, std::to_string((c + 1) * 1000 + i + f));
             }
             const fs::path file = folder / ("adat" + std::to_string(f) + ".dat");
-            zeno::files::writeFileAtomic(file, fixture::dataImage(spec));
+            zeno::files::writeFileAtomic(file, fixture::dataImage(content));
             files.push_back(file);
         }
         description = makeDescription();

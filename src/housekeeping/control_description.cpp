@@ -62,18 +62,18 @@ std::vector<std::string_view> splitAtCommas(std::string_view text) {
     }
 }
 
-// A field line "name=<letter><specification>"; nullopt for a line that is none.
+// A field line "name=<letter><settings>"; nullopt for a line that is none.
 std::optional<ControlField> parseField(std::string_view line) {
     const std::size_t eq = line.find('=');
     if (eq == std::string_view::npos || eq + 1 >= line.size()) return std::nullopt;
     ControlField field;
     field.name = std::string(trimmed(line.substr(0, eq)));
     field.letter = line[eq + 1];
-    const std::string_view spec = line.substr(eq + 2);
+    const std::string_view detail = line.substr(eq + 2);
     switch (field.letter) {
         case 'B':
         case 'S': {
-            const std::vector<std::string_view> parts = splitAtCommas(spec);
+            const std::vector<std::string_view> parts = splitAtCommas(detail);
             field.label = std::string(trimmed(parts[0]));
             field.length = parts.size() > 1 ? lengthOf(parts[1], kDefaultFormFieldLength)
                                             : kDefaultFormFieldLength;
@@ -84,14 +84,14 @@ std::optional<ControlField> parseField(std::string_view line) {
             return field;
         }
         case 'K':
-            field.constant = std::string(spec);
+            field.constant = std::string(detail);
             if (field.constant.size() > kMaxControlFieldLength) throw Damaged{};
             field.length = field.constant.size();
             return field;
         case 'R':
         case 'H':
         case 'T':
-            field.length = lengthOf(spec, kDefaultCounterLength);
+            field.length = lengthOf(detail, kDefaultCounterLength);
             return field;
         default:
             return std::nullopt;

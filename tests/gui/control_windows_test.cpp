@@ -42,16 +42,16 @@ struct ControlWindows : ::testing::Test {
                                      W("KimenetekSzáma=2"), "File1", W("Kiterjesztés=ABC"), "x",
                                      W("Név=B Név,5,10"), "File2", W("Kiterjesztés=DEF"), "y",
                                      "Sor=R3"}));
-        fixture::DataSpec anna;
+        fixture::DataContent anna;
         anna.fixed = {{10, "Anna"}};
         zeno::test::writeFile(data / "a.dat", fixture::dataImage(anna));
         anna.remark = W("második");
         zeno::test::writeFile(data / "b.dat", fixture::dataImage(anna));
-        fixture::DataSpec other = anna;
+        fixture::DataContent other = anna;
         other.taxNumber = "87654321213";
         other.name = "Nagy Béla";
         zeno::test::writeFile(data / "c.dat", fixture::dataImage(other));
-        fixture::DataSpec otherForm = anna;
+        fixture::DataContent otherForm = anna;
         otherForm.formId = "Z0102";
         zeno::test::writeFile(data / "d.dat", fixture::dataImage(otherForm));
     }

@@ -19,8 +19,8 @@ namespace {
 namespace fs = std::filesystem;
 using text::W;
 
+using fixture::DataContent;
 using fixture::dataImage;
-using fixture::DataSpec;
 
 ControlDescription oneOutput(std::string extension, std::vector<ControlField> fields) {
     ControlDescription d;
@@ -40,11 +40,11 @@ ControlField formField(char letter, std::size_t length, std::vector<int> ids) {
 }
 
 TEST(DataValues, ReadsAnImageWithoutItsTemplate) {
-    DataSpec spec;
-    spec.remark = W("megjegyzés");
-    spec.fixed = {{10, "a"}, {12, "b"}};
-    spec.copies = {{{20, "x"}}, {}, {{20, "z"}, {21, "w"}}};
-    const std::string image = dataImage(spec);
+    DataContent content;
+    content.remark = W("megjegyzés");
+    content.fixed = {{10, "a"}, {12, "b"}};
+    content.copies = {{{20, "x"}}, {}, {{20, "z"}, {21, "w"}}};
+    const std::string image = dataImage(content);
     const form::DataValues values = form::readDataValues(image);
     ASSERT_TRUE(values.ok) << values.message;
     EXPECT_EQ(values.header.FormId, "Z0101");
@@ -85,9 +85,9 @@ TEST(ControlNames, BuiltFromPlainCharactersOnly) {
 }
 
 // Records of one data file, as text lines without CR LF.
-std::vector<std::string> recordsOf(const ControlDescription& d, const DataSpec& spec,
+std::vector<std::string> recordsOf(const ControlDescription& d, const DataContent& content,
                                    ControlRecords* all = nullptr) {
-    const std::string image = dataImage(spec);
+    const std::string image = dataImage(content);
     ControlRecordBuilder builder(d);
     builder.add({"a.dat", form::readDataValues(image)});
     ControlRecords records = builder.take();
@@ -106,21 +106,21 @@ TEST(ControlRecords, ValuesByIdAndCopyWithTheirPadding) {
     counter.length = 3;
     const ControlDescription d =
         oneOutput("E", {constant, counter, formField('B', 4, {10}), formField('S', 5, {20})});
-    DataSpec spec;
-    spec.fixed = {{10, "ab"}};
-    spec.copies = {{{20, "12"}}, {{20, "X"}}, {{21, "mas"}}};
+    DataContent content;
+    content.fixed = {{10, "ab"}};
+    content.copies = {{{20, "12"}}, {{20, "X"}}, {{21, "mas"}}};
     // The third copy holds no value of the output, yet its fixed value keeps the record.
-    EXPECT_EQ(recordsOf(d, spec),
+    EXPECT_EQ(recordsOf(d, content),
               (std::vector<std::string>{"K1001ab  00012", "K1002ab  00001", "K1003ab  00000"}));
 }
 
 TEST(ControlRecords, CutValuesAreKeptAndListedOnce) {
     const ControlDescription d = oneOutput("E", {formField('B', 2, {10}), formField('S', 2, {20})});
-    DataSpec spec;
-    spec.fixed = {{10, W("hosszú")}};
-    spec.copies = {{{20, "123"}}, {{20, "12"}}};
+    DataContent content;
+    content.fixed = {{10, W("hosszú")}};
+    content.copies = {{{20, "123"}}, {{20, "12"}}};
     ControlRecords records;
-    EXPECT_EQ(recordsOf(d, spec, &records), (std::vector<std::string>{"ho12", "ho12"}));
+    EXPECT_EQ(recordsOf(d, content, &records), (std::vector<std::string>{"ho12", "ho12"}));
     ASSERT_EQ(records.cuts.size(), 2u);
     EXPECT_EQ(records.cuts[0].value, W("hosszú"));
     EXPECT_EQ(records.cuts[0].field, "Bmezo");
@@ -130,10 +130,10 @@ TEST(ControlRecords, CutValuesAreKeptAndListedOnce) {
 
 TEST(ControlRecords, OemCodePageAndWhatItLacks) {
     const ControlDescription d = oneOutput("E", {formField('B', 4, {10})});
-    DataSpec spec;
-    spec.fixed = {{10, W("ő€")}};
+    DataContent content;
+    content.fixed = {{10, W("ő€")}};
     ControlRecords records;
-    EXPECT_EQ(recordsOf(d, spec, &records), (std::vector<std::string>{"\x8B?  "}));
+    EXPECT_EQ(recordsOf(d, content, &records), (std::vector<std::string>{"\x8B?  "}));
     EXPECT_EQ(records.unmappable, 1u);
 }
 
@@ -141,23 +141,23 @@ struct Fixture : ::testing::Test {
     test::TempDir dir;
     fs::path folder = dir / "prog" / "Kontroll";
 
-    ControlExportRequest request(ControlDescription d, std::vector<DataSpec> specs) {
+    ControlExportRequest request(ControlDescription d, std::vector<DataContent> contents) {
         ControlExportRequest r;
         r.description = std::move(d);
         r.taxNumber = "12345678-1-12";
         r.folder = folder;
         r.clock = {{2026, 12, 14}, {9, 5, 7}};
-        for (std::size_t i = 0; i < specs.size(); ++i) {
+        for (std::size_t i = 0; i < contents.size(); ++i) {
             const fs::path file = dir / ("f" + std::to_string(i) + ".dat");
-            test::writeFile(file, dataImage(specs[i]));
+            test::writeFile(file, dataImage(contents[i]));
             r.dataFiles.push_back(file);
         }
         return r;
     }
-    DataSpec anna() {
-        DataSpec spec;
-        spec.fixed = {{10, "Anna"}};
-        return spec;
+    DataContent anna() {
+        DataContent content;
+        content.fixed = {{10, "Anna"}};
+        return content;
     }
 };
 
@@ -192,7 +192,7 @@ TEST_F(Fixture, RefusalsWriteNothing) {
         ControlExportRequest request;
         std::string message;
     };
-    DataSpec other = anna();
+    DataContent other = anna();
     other.formId = "Z0102";
     Case cases[] = {
         {"more_than_a_hundred_outputs", request(many, {anna()}),

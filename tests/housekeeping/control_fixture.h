@@ -8,7 +8,7 @@
 
 namespace zeno::housekeeping::fixture {
 
-struct DataSpec {
+struct DataContent {
     std::string formId = "Z0101";
     std::string taxNumber = "12345678112";
     std::string name = "Kiss Anna";
@@ -33,25 +33,25 @@ inline void pairs(std::string& out, const std::vector<std::pair<int, std::string
     }
 }
 
-inline std::string dataImage(const DataSpec& spec) {
+inline std::string dataImage(const DataContent& content) {
     std::string out = "D4";
     out += '\x10';
     str(out, "2.45");
     out += std::string(15, '\0');
     out += '\x01';
-    out += spec.remark.empty() ? '\0' : '\x01';  // offset 25
+    out += content.remark.empty() ? '\0' : '\x01';  // offset 25
     out += '\0';
     for (const std::string& s :
-         {spec.formId, spec.taxNumber, spec.name, std::string(), std::string(),
+         {content.formId, content.taxNumber, content.name, std::string(), std::string(),
           std::string("2026.12.01"), std::string("2026"), std::string()})
         str(out, s);
-    if (!spec.remark.empty()) str(out, spec.remark);
-    pairs(out, spec.fixed);
-    u16(out, spec.copies.empty() ? 0 : 1);
-    if (!spec.copies.empty()) {
+    if (!content.remark.empty()) str(out, content.remark);
+    pairs(out, content.fixed);
+    u16(out, content.copies.empty() ? 0 : 1);
+    if (!content.copies.empty()) {
         str(out, "P2");
-        u16(out, spec.copies.size());
-        for (const auto& copy : spec.copies) pairs(out, copy);
+        u16(out, content.copies.size());
+        for (const auto& copy : content.copies) pairs(out, copy);
     }
     return out;
 }

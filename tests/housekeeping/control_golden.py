@@ -30,19 +30,19 @@ def pairs(values):
     return out
 
 
-def data_file(spec):
+def data_file(content):
     """A data file: "D4", version byte, program version (u16 length, 19 bytes), origin, the
     remark flag, the taxpayer flag, eight header strings, the remark, fixed pairs, page groups."""
-    remark = spec.get("remark", "")
+    remark = content.get("remark", "")
     out = b"D4" + bytes([0x10]) + struct.pack("<H", 4) + b"2.45" + bytes(15)
     out += bytes([1, 1 if remark else 0, 0])
-    for value in (spec["form"], spec.get("tax", ""), spec.get("name", ""), "20260101",
+    for value in (content["form"], content.get("tax", ""), content.get("name", ""), "20260101",
                   "20261231", "2026.12.01", "", ""):
         out += text(value)
     if remark:
         out += text(remark)
-    out += pairs(spec.get("fixed", {}))
-    groups = spec.get("groups", [])
+    out += pairs(content.get("fixed", {}))
+    groups = content.get("groups", [])
     out += struct.pack("<H", len(groups))
     for group in groups:
         out += text(group["pid"]) + struct.pack("<H", len(group["copies"]))
@@ -73,10 +73,10 @@ def main():
     description = os.path.join(work, "leiras.kvf")
     subprocess.run([args.zenotool, "kvf", source, "-o", description], check=True)
     dats = []
-    for spec in case["dats"]:
-        path = os.path.join(work, spec["file"])
+    for content in case["dats"]:
+        path = os.path.join(work, content["file"])
         with open(path, "wb") as f:
-            f.write(data_file(spec))
+            f.write(data_file(content))
         dats.append(path)
 
     control = os.path.join(work, "out", "Kontroll")

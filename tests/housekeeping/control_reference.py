@@ -106,10 +106,10 @@ def read_description(path):
             name, rest = line.split(b"=", 1)
             if not rest:
                 continue
-            letter, spec = chr(rest[0]), rest[1:]
+            letter, detail = chr(rest[0]), rest[1:]
             field = {"name": name.strip(b" \t"), "letter": letter}
             if letter in "BS":
-                parts = spec.split(b",")
+                parts = detail.split(b",")
                 field["length"] = length(parts[1], 10) if len(parts) > 1 else 10
                 ids = []
                 for p in parts[2:]:
@@ -117,11 +117,11 @@ def read_description(path):
                     ids.append(n if n is not None and n <= 65535 else -1)
                 field["ids"] = ids
             elif letter == "K":
-                if len(spec) > 65535:
+                if len(detail) > 65535:
                     raise Damaged()
-                field["text"] = spec
+                field["text"] = detail
             elif letter in "RHT":
-                field["length"] = length(spec, 6)
+                field["length"] = length(detail, 6)
             else:
                 continue
             fields.append(field)
