@@ -9,27 +9,26 @@
 #include <string_view>
 
 #include "form/data_file.h"
-#include "form/data_values.h"
 #include "submission/form_families.h"
 #include "submission/pairing.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace zeno::submission;
     const std::string_view image(reinterpret_cast<const char*>(data), size);
-    const std::optional<zeno::form::DataValues> values = zeno::form::readDataValues(image, true);
-    const std::optional<zeno::form::DataValues> statics = zeno::form::readDataValues(image, false);
-    // Reading the pages too can only refuse more, never less.
-    if (values && !statics) std::abort();
+    const zeno::form::DataValues values = zeno::form::readDataValues(image);
     SubFormTotals totals;
-    if (values) {
-        for (const auto& [did, value] : values->statics) totals.AddToTotal(did, value);
-        for (const auto& [did, value] : values->pageValues) totals.AddToTotal(did, value);
+    if (values.ok) {
+        for (const auto& [did, value] : values.statics) totals.AddToTotal(did, value);
+        for (const zeno::form::DataPageGroup& page : values.pages)
+            for (const auto& instance : page.instances)
+                for (const auto& [did, value] : instance) totals.AddToTotal(did, value);
         (void)totals.SubFormTotal("9310");
     }
     for (const FormFamily& family : formFamilies()) {
         const MainKeys keys{"", "12345678212", "", "20060101", "20060131", ""};
         if (const auto candidate = candidateOf(image, family, keys)) {
-            if (!statics || !image.starts_with("D4") || statics->header.FormId != family.subId)
+            // A candidate is a whole sub-form data file of the family.
+            if (!values.ok || !image.starts_with("D4") || values.header.FormId != family.subId)
                 std::abort();
         }
     }

@@ -1,5 +1,4 @@
 #include "form/data_file.h"
-#include "form/data_values.h"
 
 #include <algorithm>
 #include <fstream>
@@ -134,21 +133,9 @@ class ImageReader {
     bool ok_ = true;
 };
 
-struct Pair {
-    std::uint16_t did;
-    std::string_view value;
-};
-
-struct PageBlock {
-    std::string_view pid;
-    std::vector<std::vector<Pair>> instances;
-};
-
-struct ParsedImage {
-    BEVREC header;
-    std::vector<Pair> statics;
-    std::vector<PageBlock> pages;
-};
+using Pair = DataValuePair;
+using PageBlock = DataPageGroup;
+using ParsedImage = DataValues;
 
 enum class ParseError { None, Format, Damaged, Refused };
 
@@ -193,13 +180,14 @@ std::string tooManyInstancesMessage(std::string_view pid, int count, int max) {
 // limits: an instance count over the page's _MPC stops the parse (Refused, the message in
 // `refused`) before any instance is built, and the blocks of pages the form has no dynamic page
 // for are read past without being stored. An image of another form is read no further than its
-// header (refusal() names it).
-ParseError parseImage(std::string_view bytes, ParsedImage& image, const TNY& form,
+// header (refusal() names it). Without a form every block is kept.
+ParseError parseImage(std::string_view bytes, ParsedImage& image, const TNY* form,
                       std::string& refused) {
     ImageReader in(bytes);
     if (const ParseError error = readHeader(in, image.header); error != ParseError::None)
         return error;
-    if (!form.FormId.empty() && !text::equalsIgnoreCase(form.FormId, image.header.FormId))
+    if (form != nullptr && !form->FormId.empty() &&
+        !text::equalsIgnoreCase(form->FormId, image.header.FormId))
         return ParseError::None;
     readPairs(in, image.statics);
     const std::uint16_t pageCount = in.count(4);
@@ -207,15 +195,15 @@ ParseError parseImage(std::string_view bytes, ParsedImage& image, const TNY& for
     for (std::uint16_t p = 0; p < pageCount && in.ok(); ++p) {
         const std::string_view pid = in.text();
         const std::uint16_t n = in.count(2);
-        const TPG* page = form.pageByPid(pid);
-        if (page == nullptr || !page->Dynamic()) {
+        const TPG* page = form != nullptr ? form->pageByPid(pid) : nullptr;
+        if (form != nullptr && (page == nullptr || !page->Dynamic())) {
             for (std::uint16_t i = 0; i < n && in.ok(); ++i) {
                 skipped.clear();
                 readPairs(in, skipped);
             }
             continue;
         }
-        if (n > page->maxInstances()) {
+        if (page != nullptr && n > page->maxInstances()) {
             refused = tooManyInstancesMessage(pid, n, page->maxInstances());
             return ParseError::Refused;
         }
@@ -355,19 +343,38 @@ std::string skippedValuesMessage(const std::vector<std::string>& skipped) {
     return message;
 }
 
-DataLoadResult loadDataImage(TNY& form, std::string_view bytes, DataFileExtras* extras) {
-    ParsedImage image;
+namespace {
+
+// The parse with its refusal as the message the user is shown; ok when it parsed.
+DataValues parseWithMessage(std::string_view bytes, const TNY* form) {
+    DataValues image;
     std::string refused;
     switch (parseImage(bytes, image, form, refused)) {
         case ParseError::Format:
-            return {false, text::W("Az adatfile formátuma ismeretlen vagy régi, nem tölthető be.")};
+            image.message = text::W("Az adatfile formátuma ismeretlen vagy régi, nem tölthető be.");
+            break;
         case ParseError::Damaged:
-            return {false, damagedMessage()};
+            image.message = damagedMessage();
+            break;
         case ParseError::Refused:
-            return {false, refused};
+            image.message = refused;
+            break;
         case ParseError::None:
+            image.ok = true;
             break;
     }
+    return image;
+}
+
+}  // namespace
+
+DataValues readDataValues(std::string_view image) {
+    return parseWithMessage(image, nullptr);
+}
+
+DataLoadResult loadDataImage(TNY& form, std::string_view bytes, DataFileExtras* extras) {
+    const DataValues image = parseWithMessage(bytes, &form);
+    if (!image.ok) return {false, image.message};
     if (const std::optional<std::string> why = refusal(form, image)) return {false, *why};
     apply(form, image);
     if (extras != nullptr) {
@@ -384,29 +391,6 @@ DataLoadResult loadDataFile(TNY& form, const std::filesystem::path& file, DataFi
                            bytes.message + ")"};
     }
     return loadDataImage(form, bytes.value, extras);
-}
-
-std::optional<DataValues> readDataValues(std::string_view image, bool withPages) {
-    ImageReader in(image);
-    DataValues values;
-    if (readHeader(in, values.header) != ParseError::None) return std::nullopt;
-    std::vector<Pair> pairs;
-    readPairs(in, pairs);
-    if (!in.ok()) return std::nullopt;
-    for (const Pair& pair : pairs) values.statics.emplace_back(pair.did, pair.value);
-    if (!withPages) return values;
-    const std::uint16_t pageCount = in.count(4);
-    for (std::uint16_t p = 0; p < pageCount && in.ok(); ++p) {
-        in.text();
-        const std::uint16_t n = in.count(2);
-        for (std::uint16_t i = 0; i < n && in.ok(); ++i) {
-            pairs.clear();
-            readPairs(in, pairs);
-            for (const Pair& pair : pairs) values.pageValues.emplace_back(pair.did, pair.value);
-        }
-    }
-    if (!in.ok()) return std::nullopt;
-    return values;
 }
 
 std::optional<BEVREC> readSummary(std::string_view image) {

@@ -101,6 +101,25 @@ DataLoadResult loadDataImage(TNY& form, std::string_view image, DataFileExtras* 
 DataLoadResult loadDataFile(TNY& form, const std::filesystem::path& file,
                             DataFileExtras* extras = nullptr);
 
+// The values of a data file read without its template: the header, the fixed pages' pairs in
+// file order, and every page group with its copies, as the file holds them. The values point into
+// the image, which must outlive the result. Refused like loadDataImage for a foreign marker or a
+// damaged image; nothing of a template is checked.
+struct DataValuePair {
+    std::uint16_t did = 0;
+    std::string_view value;
+};
+struct DataPageGroup {
+    std::string_view pid;
+    std::vector<std::vector<DataValuePair>> instances;  // copy i + 1 at index i
+};
+struct DataValues : ReadResult {
+    BEVREC header;
+    std::vector<DataValuePair> statics;
+    std::vector<DataPageGroup> pages;
+};
+DataValues readDataValues(std::string_view image);
+
 // The header alone; nullopt unless the image is "D3" or "D4" and its header is whole.
 std::optional<BEVREC> readSummary(std::string_view image);
 std::optional<BEVREC> readSummaryFile(const std::filesystem::path& file);

@@ -247,6 +247,33 @@ EncodeResult oem852ToCp1250(std::string_view cp852) {
     });
 }
 
+EncodeResult cp1250ToOem852(std::string_view cp1250) {
+    // Byte to byte: the 852 byte of every Windows-1250 byte, -1 where 852 lacks the character.
+    static const std::array<int, 256> table = [] {
+        std::array<int, 256> t{};
+        t.fill(-1);
+        for (int b = 0; b < 256; ++b) {
+            const char32_t cp = toUnicode(static_cast<unsigned char>(b));
+            for (int o = 0; o < 256; ++o) {
+                if (cp852ToUnicode(static_cast<unsigned char>(o)) == cp) {
+                    t[static_cast<std::size_t>(b)] = o;
+                    break;
+                }
+            }
+        }
+        return t;
+    }();
+    EncodeResult result;
+    result.bytes.resize(cp1250.size());
+    for (std::size_t i = 0; i < cp1250.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(cp1250[i]);
+        const int oem = table[byte];
+        if (oem < 0) result.unmappable.push_back(toUnicode(byte));
+        result.bytes[i] = oem < 0 ? '?' : static_cast<char>(oem);
+    }
+    return result;
+}
+
 std::string W(std::string_view utf8Literal) {
     EncodeResult result = fromUtf8(utf8Literal);
     if (!result.ok()) {

@@ -37,6 +37,10 @@ int fromUnicode(char32_t codePoint);
 // drawing and the like) are reported by the Windows-1250 variant.
 std::string oem852ToUtf8(std::string_view cp852);
 EncodeResult oem852ToCp1250(std::string_view cp852);
+// Windows-1250 → OEM 852, for files the authority reads in the DOS code page. Unlike the other
+// encoders, a character 852 lacks ("€", the typographic quotes) is written as "?" and also listed
+// in `unmappable`, so the text keeps its length.
+EncodeResult cp1250ToOem852(std::string_view cp1250);
 
 // A UTF-8 source literal as Windows-1250 bytes, so Hungarian texts in the code are written
 // normally: W("Kérdés"). A literal Windows-1250 cannot hold is a programming error and throws

@@ -136,8 +136,9 @@ std::string commandCaption(Command command, bool generalMode) {
 }
 
 std::set<Subsystem> builtSubsystems() {
-    return {Subsystem::Shell, Subsystem::DataFiles, Subsystem::Calculation, Subsystem::Checking,
-            Subsystem::Printing};
+    return {Subsystem::Shell,       Subsystem::DataFiles, Subsystem::Calculation,
+            Subsystem::Checking,    Subsystem::Printing,  Subsystem::ControlFiles,
+            Subsystem::YearTransfer};
 }
 
 std::string shortcutText(const CommandInfo& info) {

@@ -8,7 +8,6 @@
 #include "calc/expression_value.h"
 #include "form/data_file.h"
 #include "form/data_types.h"
-#include "form/data_values.h"
 #include "form/form_model.h"
 #include "platform/files.h"
 #include "platform/interaction.h"
@@ -31,7 +30,7 @@ std::string valueOfId(const form::TNY& form, std::uint16_t did) {
 std::string staticValue(const form::DataValues& values, std::uint16_t did) {
     if (did == 0) return {};
     for (const auto& [id, value] : values.statics) {
-        if (id == did) return value;
+        if (id == did) return std::string(value);
     }
     return {};
 }
@@ -123,8 +122,9 @@ std::string noCandidateText() {
 std::optional<Candidate> candidateOf(std::string_view image, const FormFamily& family,
                                      const MainKeys& keys) {
     if (!image.starts_with("D4")) return std::nullopt;
-    const std::optional<form::DataValues> values = form::readDataValues(image, false);
-    if (!values || values->header.FormId != family.subId) return std::nullopt;
+    const form::DataValues read = form::readDataValues(image);
+    if (!read.ok || read.header.FormId != family.subId) return std::nullopt;
+    const form::DataValues* values = &read;
     const IdentityFields& f = family.subKeys;
     const std::string start = staticValue(*values, f.periodStart);
     const std::string end = staticValue(*values, f.periodEnd);
@@ -276,19 +276,22 @@ ReadResult SumPairedSubForms(SubFormTotals& totals, const std::filesystem::path&
     totals.ClearTotals();
     ReadResult result = ReadResult::success();
     for (const std::string& name : names) {
-        std::optional<form::DataValues> values;
+        ReadValue<std::string> image;  // the values below point into it
+        form::DataValues values;
         if (const auto file = listedFile(folder, name)) {
-            const ReadValue<std::string> image = files::readFile(*file, form::kMaxDataFileBytes);
-            if (image.ok) values = form::readDataValues(image.value, true);
+            image = files::readFile(*file, form::kMaxDataFileBytes);
+            if (image.ok) values = form::readDataValues(image.value);
         }
         // A cut file, or one of another form, adds nothing rather than unrelated values.
-        if (!values || values->header.FormId != subFormId) {
+        if (!values.ok || values.header.FormId != subFormId) {
             result.ok = false;
             result.message += missingMessage(folder, name) + "\n";
             continue;
         }
-        for (const auto& [did, value] : values->statics) totals.AddToTotal(did, value);
-        for (const auto& [did, value] : values->pageValues) totals.AddToTotal(did, value);
+        for (const auto& [did, value] : values.statics) totals.AddToTotal(did, value);
+        for (const form::DataPageGroup& page : values.pages)
+            for (const auto& instance : page.instances)
+                for (const auto& [did, value] : instance) totals.AddToTotal(did, value);
     }
     return result;
 }

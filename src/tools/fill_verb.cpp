@@ -397,22 +397,21 @@ class FillSession {
     std::size_t shown_ = 0;
 };
 
-// "yyyy.mm.dd hh:mm:ss".
+}  // namespace
+
 std::optional<LocalDateTime> parseClock(const std::string& text) {
     if (text.size() != 19 || text[10] != ' ' || text[13] != ':' || text[16] != ':')
         return std::nullopt;
-    const std::optional<num::Date> date = num::parseDate(text.substr(0, 10));
-    if (!date) return std::nullopt;
-    num::Time time;
-    try {
-        time = {std::stoi(text.substr(11, 2)), std::stoi(text.substr(14, 2)),
-                std::stoi(text.substr(17, 2))};
-    } catch (const std::exception&) {
+    const auto date = num::parseDate(text.substr(0, 10));
+    const auto h = num::parseInt(text.substr(11, 2));
+    const auto m = num::parseInt(text.substr(14, 2));
+    const auto s = num::parseInt(text.substr(17, 2));
+    if (!date || !h || !m || !s || *h < 0 || *m < 0 || *s < 0 || *h > 23 || *m > 59 || *s > 59)
         return std::nullopt;
-    }
-    if (time.hour > 23 || time.minute > 59 || time.second > 59) return std::nullopt;
-    return LocalDateTime{*date, time};
+    return LocalDateTime{*date, {static_cast<int>(*h), static_cast<int>(*m), static_cast<int>(*s)}};
 }
+
+namespace {
 
 struct FillOptions {
     std::filesystem::path templateFile;

@@ -1,8 +1,10 @@
-// zenotool nyk <source.nyk.txt> --template <file.bev> [--alg <file.alg>] -o <file.nyk>: writes a
+// zenotool nyk <source.nyk.txt> --template <file.bev> [--alg <file.alg>] [--kvf <file.kvf>]
+// -o <file.nyk>: writes a
 // form package's description from its readable source (UTF-8 INI text) in Windows-1250 with CR LF
 // line ends, and appends the [HASH] section with the SHA-1 of the template, of the algorithm file
-// when given, and of the description itself (without its [HASH] section), as opening a form
-// checks them. A [HASH] section already in the source is replaced.
+// when given, of the control description when given, and of the description itself (without its
+// [HASH] section), as opening a form checks them. A [HASH] section already in the source is
+// replaced.
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -54,14 +56,16 @@ std::optional<std::string> descriptionBody(std::string_view utf8) {
 int nykVerb(const Args& args) {
     static constexpr std::string_view kUsage =
         "Használat: zenotool nyk <leírás.nyk.txt> --template <sablon.bev> [--alg <algoritmus.alg>] "
-        "-o <leírás.nyk>";
-    std::optional<std::string> source, templateFile, algorithmFile, output;
+        "[--kvf <leírás.kvf>] -o <leírás.nyk>";
+    std::optional<std::string> source, templateFile, algorithmFile, controlFile, output;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const bool hasValue = i + 1 < args.size();
         if (args[i] == "--template" && hasValue) {
             templateFile = args[++i];
         } else if (args[i] == "--alg" && hasValue) {
             algorithmFile = args[++i];
+        } else if (args[i] == "--kvf" && hasValue) {
+            controlFile = args[++i];
         } else if (args[i] == "-o" && hasValue) {
             output = args[++i];
         } else if (!source && !args[i].starts_with("-")) {
@@ -87,6 +91,11 @@ int nykVerb(const Args& args) {
         if (!algorithmBytes) return 1;
         hashes += "ALG=" + shell::packageHash("ALG", *algorithmBytes) + "\r\n";
     }
+    if (controlFile) {
+        const std::optional<std::string> controlBytes = readWhole(*controlFile);
+        if (!controlBytes) return 1;
+        hashes += "KVF=" + shell::packageHash("KVF", *controlBytes) + "\r\n";
+    }
     hashes += "NYK=" + shell::packageHash("NYK", *body) + "\r\n";
 
     std::string error;
@@ -98,7 +107,9 @@ int nykVerb(const Args& args) {
 }
 
 const RegisterVerb kNyk{
-    {"nyk", "nyk <leírás.nyk.txt> --template <sablon.bev> [--alg <algoritmus.alg>] -o <leírás.nyk>",
+    {"nyk",
+     "nyk <leírás.nyk.txt> --template <sablon.bev> [--alg <algoritmus.alg>] [--kvf <leírás.kvf>] "
+     "-o <leírás.nyk>",
      nykVerb}};
 
 }  // namespace

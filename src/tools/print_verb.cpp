@@ -76,17 +76,6 @@ std::optional<PageChoice> pageChoice(const std::string& item) {
     return choice;
 }
 
-std::optional<LocalDateTime> clockOf(const std::string& text) {
-    if (text.size() != 19 || text[10] != ' ' || text[13] != ':' || text[16] != ':')
-        return std::nullopt;
-    const auto date = num::parseDate(text.substr(0, 10));
-    const auto h = num::parseInt(text.substr(11, 2));
-    const auto m = num::parseInt(text.substr(14, 2));
-    const auto s = num::parseInt(text.substr(17, 2));
-    if (!date || !h || !m || !s || *h > 23 || *m > 59 || *s > 59) return std::nullopt;
-    return LocalDateTime{*date, {static_cast<int>(*h), static_cast<int>(*m), static_cast<int>(*s)}};
-}
-
 std::optional<PrintOptions> parse(const Args& args) {
     PrintOptions options;
     options.settings.blackWhite = false;
@@ -113,7 +102,7 @@ std::optional<PrintOptions> parse(const Args& args) {
             if (answer != "yes" && answer != "no") return std::nullopt;
             options.settings.printBarcode = answer == "yes";
         } else if (arg == "--clock" && hasValue) {
-            options.clock = clockOf(args[++i]);
+            options.clock = parseClock(args[++i]);
             if (!options.clock) return std::nullopt;
         } else if (arg == "--pages" && hasValue) {
             std::vector<PageChoice> pages;

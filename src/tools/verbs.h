@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/system_context.h"
+
 namespace zeno::form {
 class TNY;
 struct TemplateReadResult;
@@ -67,5 +69,8 @@ class PaintingApplication {
     struct Private;
     std::unique_ptr<Private> d;
 };
+
+// A clock given on the command line: "yyyy.mm.dd hh:mm:ss"; nullopt when it is not one.
+std::optional<LocalDateTime> parseClock(const std::string& text);
 
 }  // namespace zeno::tool

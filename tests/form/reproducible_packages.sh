@@ -30,8 +30,13 @@ build_form() {
         "$zenotool" algc "$source/$form.alg.txt" -o "$target/$form.alg" --template "$target/$form.bev"
         alg=(--alg "$target/$form.alg")
     fi
+    local kvf=()
+    if [ -f "$source/$form.kvf.txt" ]; then
+        "$zenotool" kvf "$source/$form.kvf.txt" -o "$target/$form.kvf"
+        kvf=(--kvf "$target/$form.kvf")
+    fi
     "$zenotool" nyk "$source/$form.nyk.txt" --template "$target/$form.bev" "${alg[@]}" \
-        -o "$target/$form.nyk"
+        "${kvf[@]}" -o "$target/$form.nyk"
 }
 
 for source in "$forms"/*/; do

@@ -184,7 +184,10 @@ TEST_F(MainWindowTest, EveryActionFollowsTheEnablingRules) {
                             C::PrintPreview,
                             C::PrintAsText,
                             C::PrintEmpty,
-                            C::PrintCommonIds};
+                            C::PrintCommonIds,
+                            C::ControlFileCreate,
+                            C::ControlFileCopy,
+                            C::Transfer2005};
     for (std::size_t i = 0; i < std::size(states); ++i) {
         SCOPED_TRACE(i);
         window->programState() = ProgramState{};

@@ -314,6 +314,27 @@ TEST(Oem852, ToCp1250ReportsWhatTheCodePageLacks) {
     EXPECT_EQ(oem852ToUtf8(all).find("\xEF\xBF\xBD"), std::string::npos);
 }
 
+TEST(Oem852, FromCp1250WritesQuestionMarksForWhatItLacks) {
+    const EncodeResult letters = cp1250ToOem852(W("áőŰ§ x"));
+    EXPECT_TRUE(letters.ok());
+    EXPECT_EQ(letters.bytes, "\xA0\x8B\xEB\xF5 x");
+
+    const EncodeResult euro = cp1250ToOem852(W("1 € „a”"));
+    EXPECT_EQ(euro.bytes, "1 ? ?a?");
+    EXPECT_EQ(euro.unmappable, (std::vector<char32_t>{0x20AC, 0x201E, 0x201D}));
+
+    // Every Windows-1250 byte that 852 holds comes back unchanged.
+    std::string all;
+    for (unsigned b = 0; b < 256; ++b) all += static_cast<char>(b);
+    const EncodeResult oem = cp1250ToOem852(all);
+    ASSERT_EQ(oem.bytes.size(), all.size());
+    for (unsigned b = 0; b < 256; ++b) {
+        if (oem.bytes[b] == '?' && b != '?') continue;
+        const EncodeResult back = oem852ToCp1250(oem.bytes.substr(b, 1));
+        EXPECT_EQ(back.bytes, all.substr(b, 1)) << b;
+    }
+}
+
 TEST(TextLiteral, HungarianLiterals) {
     EXPECT_EQ(W("Kérdés"), "K\xE9rd\xE9s");
     EXPECT_EQ(W("Figyelem !"), "Figyelem !");

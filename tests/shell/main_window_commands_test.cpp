@@ -234,6 +234,32 @@ TEST(MainWindowCommands, CommandsOfSubsystemsNotBuiltAreDisabled) {
     EXPECT_TRUE(open[C::CloseForm].enabled);
 }
 
+// The control-file commands and the year transfer are built: creating needs no open form and a
+// description in the template folder; in general mode all three are off.
+TEST(MainWindowCommands, ControlFilesAndYearTransferAreBuilt) {
+    struct Case {
+        const char* name;
+        bool formOpen, descriptions, general;
+        bool create, copy, transfer;
+    };
+    const Case cases[] = {
+        {"no form, descriptions", false, true, false, true, true, true},
+        {"no form, no description", false, false, false, false, true, true},
+        {"form open", true, true, false, false, false, true},
+        {"general mode", false, true, true, false, false, false},
+    };
+    for (const Case& c : cases) {
+        ProgramState s;
+        s.FormOpen = c.formOpen;
+        s.controlDescriptions = c.descriptions;
+        s.GeneralMode = c.general;
+        const CommandStates result = commandStates(s);
+        EXPECT_EQ(result[C::ControlFileCreate].enabled, c.create) << c.name;
+        EXPECT_EQ(result[C::ControlFileCopy].enabled, c.copy) << c.name;
+        EXPECT_EQ(result[C::Transfer2005].enabled, c.transfer) << c.name;
+    }
+}
+
 TEST(MainWindowCommands, ZoomLimitsAndSubmissionStates) {
     struct Case {
         int zoom;

@@ -9,7 +9,6 @@
 #include "demo_program.h"
 #include "form/data_file.h"
 #include "form/data_types.h"
-#include "form/data_values.h"
 #include "form/dynamic_pages.h"
 #include "form/form_model.h"
 #include "form/template_reader.h"
@@ -84,9 +83,9 @@ class PairingSession : public ::testing::Test {
         std::vector<submission::Candidate> result;
         for (const char* name : names) {
             const std::string image = zeno::test::readFile(data / name);
-            const auto values = form::readDataValues(image, false);
+            const form::DataValues values = form::readDataValues(image);
             std::string id;
-            for (const auto& [did, text] : values->statics)
+            for (const auto& [did, text] : values.statics)
                 if (did == 9296) id = text;
             result.push_back({name, id, "", ""});
         }

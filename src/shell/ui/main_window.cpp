@@ -33,6 +33,7 @@
 
 #include "form/ui/form_view.h"
 #include "form/ui/page_view.h"
+#include "housekeeping/ui/housekeeping_commands.h"
 #include "platform/files.h"
 #include "platform/interaction_rules.h"
 #include "platform/text_codec.h"
@@ -80,6 +81,9 @@ constexpr Command kCarriedOut[] = {
     C::PrintEmpty,
     C::PrintCommonIds,
     C::NewForm,
+    C::ControlFileCreate,
+    C::ControlFileCopy,
+    C::Transfer2005,
     C::OpenForm,
     C::OpenForView,
     C::CloseForm,
@@ -441,9 +445,29 @@ void TfrmMain::runCommand(Command command) {
         case C::ExitButton:
             close();
             break;
+        case C::ControlFileCreate:
+        case C::ControlFileCopy:
+        case C::Transfer2005:
+            runHousekeeping(command);
+            break;
         default:
             break;
     }
+}
+
+void TfrmMain::runHousekeeping(Command command) {
+    const CommandLine& commandLine = logic_.commandLine();
+    const housekeeping::ui::HousekeepingContext context{
+        startup_.programFolder,
+        logic_.folders().templates,
+        logic_.folders().data,
+        commandLine.kind == RequestKind::Template ? std::optional(commandLine.file) : std::nullopt,
+        services_.ui,
+        services_.system,
+        services_.registry};
+    if (command == C::ControlFileCreate) housekeeping::ui::createControlFiles(context, this);
+    if (command == C::ControlFileCopy) housekeeping::ui::copyControlFiles(context, this);
+    if (command == C::Transfer2005) housekeeping::ui::transferLastYearsTemplates(context, this);
 }
 
 void TfrmMain::setCalcOn(bool on) {

@@ -144,6 +144,8 @@ class TfrmMain : public QMainWindow {
     // "Hibabejelentés": the help-desk page in the browser.
     void openHelpDesk();
     void showInstalledForms();
+    // The control-file and year-transfer commands (housekeeping/ui).
+    void runHousekeeping(Command command);
     void connectSession();
     // After a form was opened, cleared or recalculated: the zoom, the program state the
     // enabling rules read, and the commands.
