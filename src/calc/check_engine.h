@@ -59,6 +59,9 @@ class CheckEngine {
     CheckEngine(TAlgoritmus& algorithm, Interaction* messages,
                 ExtensionLibraries* libraries = nullptr);
 
+    // The algorithms whose rules this engine checks.
+    const TAlgoritmus& algorithm() const { return algorithm_; }
+
     FieldHooks hooks;
     bool testMode = false;           // a file "teszt" in the program folder
     bool showWarnings = true;        // "Figyelmeztetések megjelenítése"

@@ -37,6 +37,7 @@ class FormChecker {
     ReadResult sumPairing(const std::filesystem::path& dataFile);
 
     calc::CheckEngine& check() { return check_; }
+    const calc::TAlgoritmus& algorithm() const { return algorithm_; }
     // "Ellenőrzött", "Hibás" or " Nem ellenőrzött" after RunFormCheck.
     std::string verdict() const;
 

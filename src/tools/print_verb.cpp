@@ -8,9 +8,11 @@
 // algorithm file beside the template. Stdout: one line per sheet, "<n>/<total>\t<_PID>[ / <k>]\t
 // A4|A3 álló|fekvő\t<scale>%\t<symbols>"; the engine's notices go to stderr as "caption | text".
 // Exit 1 with the message and no PDF on failure, 2 on bad usage.
+#include <cstdint>
 #include <filesystem>
 #include <iostream>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,7 +24,9 @@
 #include "platform/system_context.h"
 #include "platform/text_codec.h"
 #include "print/barcode/barcode_records.h"
+#include "print/barcode/page_text.h"
 #include "print/footer.h"
+#include "print/page_barcode_painter.h"
 #include "print/page_selection.h"
 #include "print/print_device.h"
 #include "print/print_job.h"
@@ -225,6 +229,7 @@ int printVerb(const Args& args) {
     }
 
     print::PrintSettings& settings = options.settings;
+    std::set<std::uint16_t> osFields;  // of the "$os" formulas, for the pages' barcode texts
     if (options.empty) {
         // The empty form: every page and field, no footer, no barcode.
         model.FillMode = false;
@@ -234,9 +239,15 @@ int printVerb(const Args& args) {
         std::string verdict = W(" Nem ellenőrzött");
         if (shell::companionFile(templateFile, ".alg")) {
             FormChecker checker(model, messages);
+            if (dataFile) {
+                // A main form's calculations sum its paired sub-forms (globsum).
+                if (const ReadResult summed = checker.sumPairing(options.input); !summed.ok)
+                    printError(summed.message);
+            }
             if (!checker.load(templateFile, (extras.DataOrigin & form::kOriginProgram) == 0))
                 return 1;
             verdict = checker.check().SilentCheck();
+            osFields = print::barcode::osFormulaFields(checker.algorithm());
         }
         const auto description = shell::readCompanionDescription(templateFile, options.general);
         print::FooterNames names;
@@ -267,8 +278,8 @@ int printVerb(const Args& args) {
         }
         return 0;
     }
-    // The page barcodes are off until their source is given here.
-    print::PrintLoop loop(model, messages, nullptr);
+    print::PageBarcodePainter barcodes(std::move(osFields));
+    print::PrintLoop loop(model, messages, &barcodes);
     loop.onSheet = [](const print::SheetReport& sheet) { std::cout << sheetLine(sheet) << '\n'; };
     const print::PrintOutcome outcome = loop.print(sheets.value, *device, settings);
     if (!outcome.result.ok) {

@@ -151,12 +151,24 @@ TEST(PrintCommandsTest, PrintGoesThroughTheSelectionToTheChosenDestination) {
     PdfDestination destination(folder / "out.pdf");
     PrintCommands commands(session, options, ui, system, nullptr);
     commands.destination = &destination;
+    commands.state.barcodeOption = false;
     acceptNextDialog();
     commands.print();
     EXPECT_EQ(destination.titles, std::vector<std::string>{"Z0101 - 01"});
     EXPECT_TRUE(std::filesystem::exists(folder / "out.pdf"));
     EXPECT_FALSE(session.dataFilePath().empty()) << "an editable form is saved first";
     EXPECT_TRUE(ui.texts("error").empty());
+
+    // With barcodes on and no outside encoder in the program folder the print stops on the
+    // first sheet, names it, and leaves no PDF.
+    std::filesystem::remove(folder / "out.pdf");
+    commands.state.barcodeOption = true;
+    acceptNextDialog();
+    commands.print();
+    EXPECT_FALSE(std::filesystem::exists(folder / "out.pdf"));
+    ASSERT_EQ(ui.texts("error").size(), 1u);
+    EXPECT_NE(ui.texts("error").front().find("Z0101 - 01"), std::string::npos)
+        << ui.texts("error").front();
 }
 
 }  // namespace

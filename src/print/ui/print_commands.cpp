@@ -3,10 +3,13 @@
 #include <QPrintDialog>
 #include <QPrinter>
 
+#include "calc/check_engine.h"
 #include "form/form_model.h"
 #include "form/template_reader.h"
 #include "platform/files.h"
 #include "platform/text_codec.h"
+#include "print/barcode/page_text.h"
+#include "print/page_barcode_painter.h"
 #include "print/print_device.h"
 #include "print/print_job.h"
 #include "print/text_print.h"
@@ -61,7 +64,13 @@ void PrintCommands::run(form::TNY& form, const std::vector<PrintSheet>& sheets,
     const std::unique_ptr<PrintDevice> device =
         target().choose(form.FormId + " - " + sheets.front().page->props().PID);
     if (!device) return;
-    const PrintOutcome outcome = PrintLoop(form, ui_, barcodes).print(sheets, *device, settings);
+    std::optional<PageBarcodePainter> ownBarcodes;
+    PageBarcodeSource* source = barcodes;
+    if (source == nullptr) {
+        ownBarcodes.emplace(barcode::osFormulaFields(session_.viewParts().checks.algorithm()));
+        source = &*ownBarcodes;
+    }
+    const PrintOutcome outcome = PrintLoop(form, ui_, source).print(sheets, *device, settings);
     if (!outcome.result.ok) ui_.error(outcome.result.message);
 }
 

@@ -45,6 +45,7 @@ class PrintCommands {
     PrintRunState state;
     // Where prints go; the print dialog unless a test sets another.
     PrintDestination* destination = nullptr;
+    // The page barcodes; none: the form's own (page_barcode_painter) with its "$os" fields.
     PageBarcodeSource* barcodes = nullptr;
 
     void print();
