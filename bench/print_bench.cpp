@@ -1,5 +1,6 @@
 // The demo return (Z0101) filled with 50 supplement instances, 54 sheets in all: printed into
-// one PDF through the print loop (footers on, barcodes off), beside paint::writePagePdf writing
+// one PDF through the print loop (footers on; barcodes off, and on with our own encoder, each
+// sheet carrying its records' symbols), beside paint::writePagePdf writing
 // the same sheets one file each, the peer that paints the same pages with no print engine around
 // it; and the print window's images: the first page image, and the next one.
 #include <benchmark/benchmark.h>
@@ -17,6 +18,7 @@
 #include "form/paint/page_painter.h"
 #include "form/template_reader.h"
 #include "platform/interaction.h"
+#include "print/page_barcode_painter.h"
 #include "print/page_render.h"
 #include "print/page_selection.h"
 #include "print/print_device.h"
@@ -82,6 +84,32 @@ void PrintLoopPdf(benchmark::State& state) {
     state.counters["KB_per_sheet"] = static_cast<double>(fs::file_size(out)) / 1024.0 / sheets;
 }
 BENCHMARK(PrintLoopPdf)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void PrintLoopPdfWithBarcodes(benchmark::State& state) {
+    Filled& f = filled();
+    const fs::path out = workFolder() / "barcodes.pdf";
+    RecordingInteraction ui;
+    print::PrintSettings settings = f.settings;
+    settings.printBarcode = true;
+    settings.encoder = print::BarcodeEncoder::General;
+    settings.printCode = "0KZ3M9TA";
+    print::PageBarcodePainter barcodes;
+    int symbols = 0;
+    for (auto _ : state) {
+        symbols = 0;
+        print::PrintLoop loop(f.model, ui, &barcodes);
+        loop.onSheet = [&symbols](const print::SheetReport& sheet) { symbols += sheet.symbols; };
+        const auto device = print::PrinterDevice::forPdf(out);
+        const print::PrintOutcome outcome = loop.print(f.sheets, *device, settings);
+        if (!outcome.result.ok) state.SkipWithError("print failed");
+        ui.clear();
+    }
+    const double sheets = static_cast<double>(f.sheets.size());
+    state.counters["sheets"] = sheets;
+    state.counters["symbols"] = symbols;
+    state.counters["KB_per_sheet"] = static_cast<double>(fs::file_size(out)) / 1024.0 / sheets;
+}
+BENCHMARK(PrintLoopPdfWithBarcodes)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void WritePagePdfPeer(benchmark::State& state) {
     Filled& f = filled();
