@@ -169,6 +169,7 @@ ShownPage showPage(const TPG& page, int instance, PrintDevice& device,
         symbols = std::move(prepared.value);
     }
     shown.symbols = symbols ? symbols->symbolCount() : 0;
+    shown.emptyPayload = symbols && symbols->emptyPayloadFallback();
     const int lowest = lowestEdge(page);
     shown.scale = compressionScale(page.BaseBlock().props().H, lowest, shown.symbols > 0);
 

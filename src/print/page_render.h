@@ -29,9 +29,10 @@ int compressionScale(int pageHeight, int lowest, bool symbols);
 
 struct ShownPage {
     ReadResult result = ReadResult::success();
-    int scale = 100;     // PrintScale used
-    int symbols = 0;     // barcode symbols drawn
-    int footerSize = 0;  // the footer's font size in points (0: no footer)
+    int scale = 100;            // PrintScale used
+    int symbols = 0;            // barcode symbols drawn
+    bool emptyPayload = false;  // the page's data needed more symbols than it holds
+    int footerSize = 0;         // the footer's font size in points (0: no footer)
 };
 
 // Paints `page` (showing instance `instance`, from 0) onto the device's current page. With a

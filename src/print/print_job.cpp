@@ -22,6 +22,14 @@ PrintStateGuard::~PrintStateGuard() {
     form_.Editable = editable_;
 }
 
+std::string emptyPayloadMessage(const std::vector<std::string>& sheets) {
+    std::string message = text::W(
+        "A következő lapok adatai nem fértek el a vonalkódokban, a vonalkódjuk adatot nem "
+        "tartalmaz:");
+    for (const std::string& sheet : sheets) message += "\r" + sheet;
+    return message;
+}
+
 std::string backSideFirstMessage() {
     return text::W(
         "A nyomtatás valószínűleg a lap második oldalával kezdődik!\r"
@@ -91,9 +99,14 @@ PrintOutcome PrintLoop::print(const std::vector<PrintSheet>& sheets, PrintDevice
         const ShownPage shown = showPage(page, sheet.instance, device, settings, barcodes_);
         if (!shown.result.ok) return fail(shown.result);
         ++outcome.sheetsPrinted;
+        if (shown.emptyPayload) {
+            outcome.emptyPayloadSheets.push_back(
+                page.props().PID +
+                (page.Dynamic() ? " / " + std::to_string(sheet.instance + 1) : std::string()));
+        }
         if (onSheet) {
             onSheet({i + 1, total, page.props().PID, page.Dynamic() ? sheet.instance + 1 : -1,
-                     paper, shown.scale, shown.symbols});
+                     paper, shown.scale, shown.symbols, shown.emptyPayload});
         }
         if (!ui_.stepProgress(static_cast<std::size_t>(i + 1)) && i + 1 < total) {
             device.abort();
@@ -108,6 +121,9 @@ PrintOutcome PrintLoop::print(const std::vector<PrintSheet>& sheets, PrintDevice
         outcome.result = ended;
         return outcome;
     }
+    // The page's data are not in its barcode: the paper copy cannot be read without typing.
+    if (!outcome.emptyPayloadSheets.empty())
+        ui_.warning(emptyPayloadMessage(outcome.emptyPayloadSheets));
     if (form_.OnAfterPrint) form_.OnAfterPrint(form_);
     return outcome;
 }

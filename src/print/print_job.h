@@ -61,12 +61,18 @@ struct SheetReport {
     form::paint::Paper paper;
     int scale = 100;
     int symbols = 0;
+    bool emptyPayload = false;  // its symbol carries no data: they needed more symbols than fit
 };
+
+// The warning after a print whose sheets (their _PID, " / " + instance on a dynamic page) got a
+// symbol without their data (Windows-1250).
+std::string emptyPayloadMessage(const std::vector<std::string>& sheets);
 
 struct PrintOutcome {
     ReadResult result = ReadResult::success();
     bool cancelled = false;
     int sheetsPrinted = 0;
+    std::vector<std::string> emptyPayloadSheets;  // named as in emptyPayloadMessage
 };
 
 class PrintLoop {

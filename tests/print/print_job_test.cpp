@@ -3,12 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "form/dynamic_pages.h"
 #include "form/form_model.h"
 #include "form/template_reader.h"
 #include "platform/interaction.h"
 #include "platform/text_codec.h"
+#include "print/page_barcodes.h"
 #include "print/print_device.h"
 #include "print/print_job.h"
 #include "test_support.h"
@@ -24,6 +29,29 @@ class CancellingInteraction : public RecordingInteraction {
 
   private:
     std::size_t cancelAt_;
+};
+
+// One symbol a page; the pages named carry no data in it (their data needed more symbols).
+class OverflowingSource : public PageBarcodeSource {
+  public:
+    explicit OverflowingSource(std::set<std::string> overflowing)
+        : overflowing_(std::move(overflowing)) {}
+    ReadValue<std::unique_ptr<PageBarcodes>> prepare(const PageBarcodeRequest& request) override {
+        struct Symbols : PageBarcodes {
+            bool empty = false;
+            int symbolCount() const override { return 1; }
+            bool emptyPayloadFallback() const override { return empty; }
+            ReadResult draw(form::paint::Canvas&, const form::paint::PaintTarget&, int) override {
+                return ReadResult::success();
+            }
+        };
+        auto symbols = std::make_unique<Symbols>();
+        symbols->empty = overflowing_.count(request.page->props().PID) > 0;
+        return ReadValue<std::unique_ptr<PageBarcodes>>::success(std::move(symbols));
+    }
+
+  private:
+    std::set<std::string> overflowing_;
 };
 
 class DemoForm : public ::testing::Test {
@@ -136,6 +164,24 @@ TEST_F(DemoForm, FinishedPdfJobIsPutInPlaceAndRaisesOnAfterPrint) {
     EXPECT_EQ(dir.names(), std::set<std::string>{"out.pdf"});
     EXPECT_TRUE(afterPrint);
     EXPECT_EQ(page("04").CurrentInstance, 2);
+}
+
+TEST_F(DemoForm, SheetsWhoseDataDidNotFitTheirSymbolsAreNamedOnceAfterThePrint) {
+    RecordingInteraction ui;
+    RecordingDevice device(300);
+    OverflowingSource source({"04"});
+    PrintSettings settings;
+    settings.printBarcode = true;
+    std::vector<bool> reported;
+    PrintLoop loop(model, ui, &source);
+    loop.onSheet = [&](const SheetReport& sheet) { reported.push_back(sheet.emptyPayload); };
+    const PrintOutcome outcome =
+        loop.print({{&page("01"), 0}, {&page("04"), 0}, {&page("04"), 2}}, device, settings);
+    ASSERT_TRUE(outcome.result.ok);
+    EXPECT_EQ(reported, (std::vector<bool>{false, true, true}));
+    EXPECT_EQ(outcome.emptyPayloadSheets, (std::vector<std::string>{"04 / 1", "04 / 3"}));
+    EXPECT_EQ(ui.texts("warning"),
+              std::vector<std::string>{emptyPayloadMessage({"04 / 1", "04 / 3"})});
 }
 
 TEST_F(DemoForm, UnwritableFolderFailsWithoutAFile) {
