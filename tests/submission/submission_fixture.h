@@ -10,19 +10,45 @@
 #include <utility>
 #include <vector>
 
+#include "calc/algorithm_file.h"
+#include "calc/algorithm_source.h"
 #include "form/data_file.h"
 #include "form/data_types.h"
 #include "form/dynamic_pages.h"
 #include "form/form_model.h"
 #include "form/template_reader.h"
+#include "form/template_source.h"
+#include "form/template_writer.h"
+#include "platform/files.h"
 #include "platform/text_codec.h"
 #include "submission/form_families.h"
 #include "test_support.h"
 
 namespace zeno::submission::test {
 
+// The bundled form's template: the program folder's, or, where the build packs no forms (the
+// engine-only build), packed here once from its source in forms/ with its algorithm file.
 inline std::filesystem::path bundledTemplate(const std::string& formId) {
-    return std::filesystem::path(ZENO_PROG_DIR) / "bev" / (formId + ".bev");
+    const std::filesystem::path built =
+        std::filesystem::path(ZENO_PROG_DIR) / "bev" / (formId + ".bev");
+    if (std::filesystem::exists(built)) return built;
+    static const zeno::test::TempDir packed;
+    const std::filesystem::path bev = packed.path() / (formId + ".bev");
+    if (std::filesystem::exists(bev)) return bev;
+    const std::filesystem::path sources = std::filesystem::path(ZENO_SOURCE_DIR) / "forms" / formId;
+    form::TNY model;
+    const auto source = files::readFile(sources / (formId + ".bev.txt"));
+    EXPECT_TRUE(source.ok && form::readTemplateSource(model, source.value).ok) << formId;
+    zeno::test::writeFile(bev,
+                          form::writeTemplate(model, LocalDateTime{{2026, 1, 1}, {0, 0, 0}}, true));
+    if (const auto algorithm = files::readFile(sources / (formId + ".alg.txt")); algorithm.ok) {
+        const ReadValue<calc::AlgorithmFile> content = calc::ReadAlgorithmSource(algorithm.value);
+        std::string bytes;
+        std::string error;
+        EXPECT_TRUE(content.ok && calc::WriteAlgorithmFile(content.value, bytes, error)) << formId;
+        zeno::test::writeFile(packed.path() / (formId + ".alg"), bytes);
+    }
+    return bev;
 }
 
 // A bundled form with the given values (UTF-8 texts, stored as Windows-1250).
