@@ -22,7 +22,6 @@
 #include "calc/form_model_access.h"
 #include "calc/function_dispatcher.h"
 #include "calc/function_library.h"
-#include "form/dynamic_pages.h"
 #include "form/form_model.h"
 #include "form/paint/paint_canvas.h"
 #include "platform/files.h"
@@ -209,17 +208,9 @@ int barcodeVerb(const Args& args) {
         printError(*message);
         return 1;
     }
-    if (options->page > static_cast<int>(form.pages().size())) {
-        printError(text::W("Nincs ilyen lap: ") + std::to_string(options->page));
-        return 1;
-    }
-    form::TPG& page = *form.pages()[static_cast<std::size_t>(options->page - 1)];
-    form::DynamicPages pages(form);
-    if (options->instance > (page.Dynamic() ? page.InstanceCount : 1)) {
-        printError(text::W("Nincs ilyen példány: ") + std::to_string(options->instance));
-        return 1;
-    }
-    if (page.Dynamic()) pages.showInstance(page, options->instance - 1);
+    form::TPG* const shown = showPageInstance(form, options->page, options->instance);
+    if (shown == nullptr) return 1;
+    form::TPG& page = *shown;
     // A data file's name gives the print code; an empty form has the fixed one.
     const std::string printCode =
         print::barcode::printCodeOf(templateFile != options->input ? options->input : fs::path());

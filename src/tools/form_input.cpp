@@ -1,10 +1,12 @@
 // The form a verb works on: a template, or a data file over its template (given with --form,
 // else "<FormId>.bev" in the program folder's bev/).
 #include <filesystem>
+#include <iostream>
 #include <optional>
 #include <string>
 
 #include "form/data_file.h"
+#include "form/dynamic_pages.h"
 #include "form/form_model.h"
 #include "form/template_reader.h"
 #include "platform/files.h"
@@ -45,6 +47,21 @@ std::optional<std::string> loadFormInput(form::TNY& form, const fs::path& input,
     }
     if (usedTemplate != nullptr) *usedTemplate = templateFile;
     return std::nullopt;
+}
+
+form::TPG* showPageInstance(form::TNY& form, int page, int instance) {
+    if (page > static_cast<int>(form.pages().size())) {
+        std::cerr << text::toUtf8(text::W("Nincs ilyen lap: ")) << page << '\n';
+        return nullptr;
+    }
+    form::TPG& shown = *form.pages()[static_cast<std::size_t>(page - 1)];
+    form.setActivePage(shown);
+    if (instance > (shown.Dynamic() ? shown.InstanceCount : 1)) {
+        std::cerr << text::toUtf8(text::W("Nincs ilyen példány: ")) << instance << '\n';
+        return nullptr;
+    }
+    if (shown.Dynamic()) form::DynamicPages(form).showInstance(shown, instance - 1);
+    return &shown;
 }
 
 }  // namespace zeno::tool

@@ -17,7 +17,6 @@
 #include <optional>
 #include <string>
 
-#include "form/dynamic_pages.h"
 #include "form/form_model.h"
 #include "form/paint/page_painter.h"
 #include "platform/files.h"
@@ -165,18 +164,9 @@ int renderVerb(const Args& args) {
         printError(*message);
         return 1;
     }
-    if (options->page > static_cast<int>(form.pages().size())) {
-        printError(text::W("Nincs ilyen lap: ") + std::to_string(options->page));
-        return 1;
-    }
-    form::TPG& page = *form.pages()[static_cast<std::size_t>(options->page - 1)];
-    form::DynamicPages pages(form);
-    form.setActivePage(page);
-    if (options->instance > (page.Dynamic() ? page.InstanceCount : 1)) {
-        printError(text::W("Nincs ilyen példány: ") + std::to_string(options->instance));
-        return 1;
-    }
-    if (page.Dynamic()) pages.showInstance(page, options->instance - 1);
+    form::TPG* const shown = showPageInstance(form, options->page, options->instance);
+    if (shown == nullptr) return 1;
+    form::TPG& page = *shown;
 
     const std::string extension = text::toLower(files::textFromPath(options->out.extension()));
     const QString out = QString::fromStdString(options->out.string());

@@ -15,6 +15,7 @@
 
 namespace zeno::form {
 class TNY;
+class TPG;
 struct TemplateReadResult;
 struct DataFileExtras;
 }  // namespace zeno::form
@@ -55,6 +56,10 @@ std::optional<std::string> loadFormInput(form::TNY& form, const std::filesystem:
                                          const std::optional<std::filesystem::path>& templateOption,
                                          std::filesystem::path* usedTemplate = nullptr,
                                          form::DataFileExtras* extras = nullptr);
+
+// The page `page` (from 1) made the active page, showing its instance `instance` (from 1); when
+// the form has no such page or instance, the message is printed and the answer is null.
+form::TPG* showPageInstance(form::TNY& form, int page, int instance);
 
 // The GUI application the painting verbs need for fonts, on the offscreen platform unless
 // another is chosen; the notice of a missing XDG_RUNTIME_DIR is dropped while it lives.
