@@ -14,22 +14,15 @@ work=$4
 rm -rf "$work"
 mkdir -p "$work"
 cd "$work"
+# shellcheck source=barcode_pages_fill.sh
+source "$(dirname "$0")/barcode_pages_fill.sh"
 
 fail() {
     echo "FAIL: $*" >&2
     exit 1
 }
 
-letters() {
-    awk -v n="$1" -v seed="$2" 'BEGIN { srand(seed); s = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-        for (i = 0; i < n; i++) printf "%s", substr(s, int(rand() * 62) + 1, 1) }'
-}
-
-"$zenotool" pack "$source" -o form.bev >/dev/null
-printf 'set nev %s\nset fekvo %s\npage 02\nset tetel elso\nnew\nnew\nset tetel harmadik\n' \
-    "$(letters 1000 1)" "$(letters 1800 2)" > fill.script
-"$zenotool" fill form.bev --keys fill.script -o B0417_0KZ3M9TA.dat --clock "2026.01.02 03:04:05" \
-    >/dev/null
+fill_barcode_pages "$zenotool" "$source"
 
 # The records (the same bytes whichever encoder draws them) of the sheets a print reports (<n>/<total> TAB <_PID>[ / <k>] TAB …), in hex.
 expected_records() {
