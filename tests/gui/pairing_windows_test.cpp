@@ -16,16 +16,10 @@
 #include <memory>
 #include <string>
 
-#include "form/data_file.h"
-#include "form/data_types.h"
-#include "form/form_model.h"
-#include "form/template_reader.h"
 #include "platform/interaction.h"
-#include "platform/system_context.h"
 #include "platform/text_codec.h"
-#include "shell/demo_program.h"
 #include "shell/form_session.h"
-#include "shell/user_options.h"
+#include "shell/pairing_program.h"
 #include "shell_gui_support.h"
 #include "submission/form_data_xml.h"
 #include "submission/pairing_choice.h"
@@ -44,58 +38,23 @@ QString q(const std::string& utf8) {
     return QString::fromStdString(utf8);
 }
 
-class PairingWindows : public ::testing::Test {
+class PairingWindows : public test::PairingProgram {
   protected:
     void SetUp() override {
-        for (const char* id : {"0608A", "0608M"}) {
-            test::installBundledForm(folder.path(), system, id);
-            zeno::test::writeFile(folder / "bev" / (std::string(id) + ".nyk"),
-                                  "[Szervezet]\r\nPrefix=TORV\r\n");
-            zeno::test::writeFile(folder / "bev" / (std::string(id) + ".asc"), test::kDemoKey);
-        }
-        zeno::test::writeFile(folder / "zeno.asc", test::kDemoKey);
-        settings = test::demoSessionSettings(folder.path());
+        PairingProgram::SetUp();
         writeMain({{7560, "Minta Kft"}, {7559, "12345678212"}});
         writeSub("m1.dat", "Kiss Anna", "8123456791", "100000");
         writeSub("m2.dat", "Nagy Bela", "8123456789", "2500");
         writeSub("m3.dat", "Abel Eva", "8123456790", "7");
     }
-
-    void writeData(const std::string& name, const std::string& id,
-                   std::vector<std::pair<std::uint16_t, std::string>> values) {
-        // The period of the return unless the values give another.
-        values.insert(values.begin(), {{7572, "20060101"}, {7573, "20060131"}});
-        form::TNY model;
-        ASSERT_TRUE(form::loadTemplateFile(model, folder / "bev" / (id + ".bev")).isTemplate());
-        for (const auto& [did, value] : values)
-            form::assignValue(model, *model.fieldById(did), value);
-        form::DataFileWriterContext context;
-        context.ProgramVersion = "2.45.0";
-        context.SavingDate = {2006, 2, 1};
-        zeno::test::writeFile(data / name, form::serializeDataFile(model, {}, context).bytes);
-    }
     void writeMain(std::vector<std::pair<std::uint16_t, std::string>> values) {
         writeData("a.dat", "0608A", std::move(values));
     }
-    void writeSub(const std::string& name, const std::string& employee, const std::string& id,
-                  const std::string& gross) {
-        writeData(name, "0608M",
-                  {{7560, "Minta Kft"},
-                   {7559, "12345678212"},
-                   {9290, employee},
-                   {9296, id},
-                   {9310, gross}});
-    }
 
-    FormSession& session() {
-        if (!session_) session_ = std::make_unique<FormSession>(settings, options, ui, system);
-        return *session_;
-    }
     // Opens the main form and its pairing window (shown, not modal, so the test drives it).
     Tfrm0608set& openWindow() {
         if (!session().isOpen()) {
-            EXPECT_TRUE(
-                session().openDataFile(data / "a.dat", folder / "bev" / "0608A.bev", false));
+            EXPECT_TRUE(openMain());
         }
         choice = session().pairingChoice();
         EXPECT_NE(choice, nullptr);
@@ -119,13 +78,6 @@ class PairingWindows : public ::testing::Test {
     }
     void check(int row) { list().topLevelItem(row)->setCheckState(0, Qt::Checked); }
 
-    zeno::test::TempDir folder;
-    fs::path data = folder / "adat";
-    RecordingInteraction ui;
-    FixedSystemContext system;
-    UserOptions options;
-    FormSessionSettings settings;
-    std::unique_ptr<FormSession> session_;
     std::unique_ptr<submission::PairingChoice> choice;
     std::unique_ptr<Tfrm0608set> window;
 };
@@ -198,7 +150,7 @@ TEST_F(PairingWindows, TheErrorViewAndThePairingsThatChanged) {
     // m2 now belongs to another period: its file is there, but it is no longer a candidate.
     writeData("m2.dat", "0608M",
               {{7559, "12345678212"}, {7572, "20050101"}, {7573, "20050131"}, {9296, "1"}});
-    ASSERT_TRUE(session().openDataFile(data / "a.dat", folder / "bev" / "0608A.bev", false));
+    ASSERT_TRUE(openMain());
     ui.clear();
     openWindow();
     EXPECT_EQ(ui.texts("error"),
@@ -238,7 +190,7 @@ TEST_F(PairingWindows, AnUnsavedMainFormHasNoWindow) {
 // block: the question answered yes stops the run, nothing is written.
 TEST_F(PairingWindows, ClosingTheGenerationWindowCancelsTheRun) {
     zeno::test::writeFile(data / "a.sel", "m1.dat\r\nm2.dat\r\nm3.dat\r\n");
-    ASSERT_TRUE(session().openDataFile(data / "a.dat", folder / "bev" / "0608A.bev", false));
+    ASSERT_TRUE(openMain());
     const std::string ns = "http://www.zeno-nyomtatvany.hu/zeno/nyomtatvanyok/2005/01";
     submission::ui::TfrmGen0608XML generation(ui);
     EXPECT_EQ(generation.windowTitle(), q("XML file generálás"));
