@@ -14,6 +14,7 @@
 
 #include "form/data_file.h"
 #include "form/data_types.h"
+#include "form/dynamic_pages.h"
 #include "form/form_model.h"
 #include "form/template_reader.h"
 #include "platform/interaction.h"
@@ -40,11 +41,22 @@ fs::path scratch() {
     return folder;
 }
 
-std::string image(const std::string& formId,
-                  const std::vector<std::pair<std::uint16_t, std::string>>& values) {
+using Values = std::vector<std::pair<std::uint16_t, std::string>>;
+
+// A data image of the form with `values`, and `instances` filled on its dynamic page "02".
+std::string image(const std::string& formId, const Values& values,
+                  const std::vector<Values>& instances = {}) {
     form::TNY model;
     form::loadTemplateFile(model, kProg / "bev" / (formId + ".bev"));
     for (const auto& [did, value] : values) form::assignValue(model, *model.fieldById(did), value);
+    form::DynamicPages pages(model);
+    if (!instances.empty() &&
+        !pages.ensureInstances(*model.pageByPid("02"), static_cast<int>(instances.size())))
+        std::abort();
+    for (std::size_t i = 0; i < instances.size(); ++i) {
+        for (const auto& [did, value] : instances[i])
+            if (!pages.setInstanceValue(static_cast<int>(i), did, value)) std::abort();
+    }
     form::DataFileWriterContext context;
     context.ProgramVersion = "bench";
     context.SavingDate = {2006, 2, 1};
@@ -69,7 +81,28 @@ fs::path folderOf(int n) {
     values.push_back({9310, "350000"});
     values.push_back({9311, "52500"});
     values.push_back({9312, "64750"});
-    const std::string sub = image("0608M", values);
+    // About sixty exported values a sub-form: two employment relations on the dynamic page and
+    // ten rows of payments by title.
+    for (std::uint16_t row = 0; row < 10; ++row) {
+        const auto did = static_cast<std::uint16_t>(9324 + row * 3);
+        values.push_back({did, std::to_string(101 + row)});
+        values.push_back({static_cast<std::uint16_t>(did + 1), std::to_string(40000 + row)});
+        values.push_back({static_cast<std::uint16_t>(did + 2), std::to_string(6000 + row)});
+    }
+    std::vector<Values> relations;
+    for (int i = 0; i < 2; ++i) {
+        relations.push_back({{9314, "20060101"},
+                             {9315, "20060131"},
+                             {9316, std::to_string(10 + i)},
+                             {9317, "2511"},
+                             {9318, "40"},
+                             {9319, "175000"},
+                             {9320, "26250"},
+                             {9321, "14875"},
+                             {9322, "10500"},
+                             {9323, "875"}});
+    }
+    const std::string sub = image("0608M", values, relations);
     const std::size_t at = sub.find("8000000000");
     std::string lines;
     for (int i = 0; i < n; ++i) {
@@ -108,6 +141,9 @@ struct Session {
 void BM_ExportSubForms(benchmark::State& state) {
     const fs::path folder = folderOf(static_cast<int>(state.range(0)));
     Session open(folder);
+    // Warm: the first run of a session also opens the sub-form's template and algorithm once,
+    // which would weigh on the small run only.
+    if (!open.session->exportFormDataXml(folder / "out.xml", kNamespace).ok) std::abort();
     for (auto _ : state) {
         const auto result = open.session->exportFormDataXml(folder / "out.xml", kNamespace);
         if (!result.ok) state.SkipWithError("export failed");

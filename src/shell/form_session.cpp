@@ -21,6 +21,7 @@
 #include "shell/form_gate.h"
 #include "shell/message_box.h"
 #include "shell/random_fill.h"
+#include "submission/form_families.h"
 
 namespace zeno::shell {
 namespace {
@@ -634,6 +635,7 @@ FormDisplayState FormSession::displayedState() const {
     state.hasChecks = formHasChecks();
     state.attachmentsAllowed = open && packageDescription().Attachment;
     state.guideExists = open && companionFile(templatePath(), ".pdf").has_value();
+    state.pairingMainForm = open && submission::IsPairingMainForm(formId());
     return state;
 }
 

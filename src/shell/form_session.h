@@ -41,6 +41,7 @@ struct FormDataXmlRead;
 struct GenerationResult;
 class GenerationProgress;
 struct Candidate;
+class PairingChoice;
 }  // namespace submission
 }  // namespace zeno
 
@@ -79,6 +80,7 @@ struct FormDisplayState {
     bool hasChecks = false;
     bool attachmentsAllowed = false;  // the package description allows attachments
     bool guideExists = false;         // the template has its filling guide (".pdf") beside it
+    bool pairingMainForm = false;     // the open form is a main form of the pairing family
 };
 
 class FormSession {
@@ -188,6 +190,10 @@ class FormSession {
     // then the pairing file written (or removed without rows), the lock, the totals and the
     // recalculation. Nothing is saved unless the form is Editable.
     bool confirmPairing(const std::vector<submission::Candidate>& checkedRows);
+    // What the pairing window shows for the open main form, its "&OK" being confirmPairing;
+    // none, after the message "Kérem először mentse el a nyomtatványt!", when the form's data
+    // are not saved in a file.
+    std::unique_ptr<submission::PairingChoice> pairingChoice();
     // The key fields locked (or unlocked) with the warning when asked.
     void applyPairingLock(bool lock, bool warn);
     // The total of a key over the paired sub-forms ("0" when none): what globsum answers.

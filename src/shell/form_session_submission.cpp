@@ -13,6 +13,7 @@
 #include "submission/form_data_xml_reader.h"
 #include "submission/form_families.h"
 #include "submission/pairing.h"
+#include "submission/pairing_choice.h"
 
 namespace zeno::shell {
 
@@ -139,6 +140,20 @@ bool FormSession::confirmPairing(const std::vector<submission::Candidate>& check
     p.algorithm_.RecalcAll(true);
     p.reload();
     return true;
+}
+
+std::unique_ptr<submission::PairingChoice> FormSession::pairingChoice() {
+    Private& p = *d;
+    if (!p.open_ || !submission::IsPairingMainForm(p.form_.FormId)) return nullptr;
+    p.entry_.leave();
+    const std::filesystem::path& dataFile = p.dataFile_.CurrentDataFile;
+    if (dataFile.empty()) {
+        p.ui_.information(p.settings_.caption, submission::saveFirstMessage());
+        return nullptr;
+    }
+    return std::make_unique<submission::PairingChoice>(
+        p.form_, dataFile, p.form_.Editable, p.pairing_, p.ui_,
+        [this](const std::vector<submission::Candidate>& rows) { return confirmPairing(rows); });
 }
 
 void FormSession::applyPairingLock(bool lock, bool warn) {

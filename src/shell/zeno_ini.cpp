@@ -20,6 +20,7 @@ ZenoIni ZenoIni::read(const IniFile& ini) {
     s.vixa = ini.readInteger(kOptions, "vixa", 0);
     s.Verzio = ini.readString("Zeno", text::W("Verzió"), "0.0.0.0");
     s.authorityNamespace = ini.readString("Zeno", "Nevter", kDefaultAuthorityNamespace);
+    s.generalNamespace = ini.readString("Zeno", "Nevter1", submission::kDefaultGeneralNamespace);
     s.encryptionInfoPage = ini.readString("Zeno", "TitkositoInfo", kDefaultEncryptionInfoPage);
     return s;
 }

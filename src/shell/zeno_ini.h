@@ -7,6 +7,7 @@
 
 #include "platform/ini_file.h"
 #include "shell/user_options.h"
+#include "submission/form_data_xml.h"
 
 namespace zeno::shell {
 
@@ -27,9 +28,16 @@ struct ZenoIni {
     long long vixa = 0;
     std::string Verzio = "0.0.0.0";                               // [Zeno] Verzió
     std::string authorityNamespace = kDefaultAuthorityNamespace;  // [Zeno] Nevter
+    // [Zeno] Nevter1: the general organisations' form-data XML.
+    std::string generalNamespace = submission::kDefaultGeneralNamespace;
     std::string encryptionInfoPage = kDefaultEncryptionInfoPage;  // [Zeno] TitkositoInfo
 
     static ZenoIni read(const IniFile& ini);
+    // The namespace the form-data XML is written with and checked against: the general
+    // organisations' in general mode, else the authority's.
+    const std::string& formNamespace(bool generalMode) const {
+        return generalMode ? generalNamespace : authorityNamespace;
+    }
 };
 
 // The file name of zeno.ini in a program folder.

@@ -51,8 +51,7 @@ void printError(const std::string& cp1250) {
 // general organisations' files.
 std::string formNamespace(bool general) {
     const IniFile ini = IniFile::load(files::programFolder() / "zeno.ini").value;
-    if (!general) return shell::ZenoIni::read(ini).authorityNamespace;
-    return ini.readString("Zeno", "Nevter1", submission::kDefaultGeneralNamespace);
+    return shell::ZenoIni::read(ini).formNamespace(general);
 }
 
 // A form session over the program folder with a saved data file open in it.

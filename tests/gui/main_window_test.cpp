@@ -148,6 +148,10 @@ TEST_F(MainWindowTest, EveryActionFollowsTheEnablingRules) {
             s.TestMode = true;
             s.calculatorFound = true;
         },
+        [](ProgramState& s) {
+            s.FormOpen = true;
+            s.pairingMainForm = true;
+        },
     };
     // The commands this window carries out now; the rest waits for its subsystem.
     const C carriedOut[] = {C::NewForm,
@@ -187,7 +191,8 @@ TEST_F(MainWindowTest, EveryActionFollowsTheEnablingRules) {
                             C::PrintCommonIds,
                             C::ControlFileCreate,
                             C::ControlFileCopy,
-                            C::Transfer2005};
+                            C::Transfer2005,
+                            C::PairForms};
     for (std::size_t i = 0; i < std::size(states); ++i) {
         SCOPED_TRACE(i);
         window->programState() = ProgramState{};

@@ -50,6 +50,18 @@ TEST(LegacyConversion, MovesTheLegacyKeysAndKeepsEverythingElse) {
     EXPECT_EQ(settings.Verzio, "2.50.0.0");
 }
 
+// Both namespaces of the form-data XML: zeno.ini's, else the defaults; general mode takes Nevter1.
+TEST(ZenoIniSettings, NamespacesOfTheFormDataXml) {
+    test::TempDir dir;
+    const ZenoIni defaults = ZenoIni::read(IniFile::load(dir / "zeno.ini").value);
+    EXPECT_EQ(defaults.formNamespace(false), kDefaultAuthorityNamespace);
+    EXPECT_EQ(defaults.formNamespace(true), submission::kDefaultGeneralNamespace);
+    test::writeFile(dir / "zeno.ini", "[Zeno]\r\nNevter=urn:a\r\nNevter1=urn:b\r\n");
+    const ZenoIni set = ZenoIni::read(IniFile::load(dir / "zeno.ini").value);
+    EXPECT_EQ(set.formNamespace(false), "urn:a");
+    EXPECT_EQ(set.formNamespace(true), "urn:b");
+}
+
 TEST(LegacyConversion, MissingFileIsCreatedConverted) {
     test::TempDir dir;
     UserOptions options;

@@ -12,6 +12,7 @@
 #include "form/dynamic_pages.h"
 #include "form/form_model.h"
 #include "form/template_reader.h"
+#include "pairing_program.h"
 #include "platform/interaction.h"
 #include "shell/form_session.h"
 #include "shell/user_options.h"
@@ -25,55 +26,16 @@ namespace {
 namespace fs = std::filesystem;
 using text::W;
 
-class PairingSession : public ::testing::Test {
+class PairingSession : public test::PairingProgram {
   protected:
     void SetUp() override {
-        for (const char* id : {"0608A", "0608M"}) {
-            test::installBundledForm(folder.path(), system, id);
-            zeno::test::writeFile(folder / "bev" / (std::string(id) + ".nyk"),
-                                  "[Szervezet]\r\nPrefix=TORV\r\n");
-            zeno::test::writeFile(folder / "bev" / (std::string(id) + ".asc"), test::kDemoKey);
-        }
-        zeno::test::writeFile(folder / "zeno.asc", test::kDemoKey);
-        settings = test::demoSessionSettings(folder.path());
-        writeData(
-            "a.dat", "0608A",
-            {{7560, "Minta Kft"}, {7559, "12345678212"}, {7572, "20060101"}, {7573, "20060131"}});
+        PairingProgram::SetUp();
+        writeData("a.dat", "0608A", {{7560, "Minta Kft"}, {7559, "12345678212"}});
         writeSub("m1.dat", "Kiss Anna", "8123456789", "100000");
         writeSub("m2.dat", "Nagy Bela", "8123456790", "2500");
         writeSub("m3.dat", "Kovacs Eva", "8123456791", "7");
     }
 
-    void writeData(const std::string& name, const std::string& id,
-                   const std::vector<std::pair<std::uint16_t, std::string>>& values) {
-        form::TNY model;
-        ASSERT_TRUE(form::loadTemplateFile(model, folder / "bev" / (id + ".bev")).isTemplate());
-        for (const auto& [did, value] : values)
-            form::assignValue(model, *model.fieldById(did), value);
-        form::DataFileWriterContext context;
-        context.ProgramVersion = "2.45.0";
-        context.SavingDate = {2006, 2, 1};
-        zeno::test::writeFile(data / name, form::serializeDataFile(model, {}, context).bytes);
-    }
-    void writeSub(const std::string& name, const std::string& employee, const std::string& id,
-                  const std::string& gross) {
-        writeData(name, "0608M",
-                  {{7560, "Minta Kft"},
-                   {7559, "12345678212"},
-                   {7572, "20060101"},
-                   {7573, "20060131"},
-                   {9290, employee},
-                   {9296, id},
-                   {9310, gross}});
-    }
-
-    FormSession& session() {
-        if (!session_) session_ = std::make_unique<FormSession>(settings, options, ui, system);
-        return *session_;
-    }
-    bool openMain() {
-        return session().openDataFile(data / "a.dat", folder / "bev" / "0608A.bev", false);
-    }
     std::string value(std::uint16_t did) {
         form::TNY& form = session().viewParts().form;
         return form.fieldValue(*form.fieldById(did));
@@ -91,14 +53,6 @@ class PairingSession : public ::testing::Test {
         }
         return result;
     }
-
-    zeno::test::TempDir folder;
-    fs::path data = folder / "adat";
-    RecordingInteraction ui;
-    FixedSystemContext system;
-    UserOptions options;
-    FormSessionSettings settings;
-    std::unique_ptr<FormSession> session_;
 };
 
 TEST_F(PairingSession, ConfirmingSumsLocksAndOpeningWarnsOnce) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "platform/files.h"
 #include "platform/interaction.h"
 #include "submission_fixture.h"
@@ -90,6 +92,16 @@ class FormDataXmlRun : public testing::Test {
 };
 
 TEST_F(FormDataXmlRun, MainFormWithTwoSubFormsMatchesTheGolden) {
+    // The second employee has three employment relations; the middle one is empty.
+    auto nagy = bundledForm("0608M", test::subValues0608("Nagy A&B<C>", "8123456790", "2500"));
+    form::DynamicPages pages(*nagy);
+    ASSERT_TRUE(pages.ensureInstances(*nagy->pageByPid("02"), 3));
+    for (const auto& [instance, start, gross] :
+         {std::tuple{0, "20060101", "1500"}, std::tuple{2, "20060115", "1000"}}) {
+        ASSERT_TRUE(pages.setInstanceValue(instance, 9314, start));
+        ASSERT_TRUE(pages.setInstanceValue(instance, 9319, gross));
+    }
+    zeno::test::writeFile(dir / "m2.dat", test::dataImage(*nagy));
     auto main = bundledForm("0608A", test::mainValues0608());
     // The note: 300 characters, of which the first 200 are written.
     std::string note;
@@ -220,7 +232,17 @@ INSTANTIATE_TEST_SUITE_P(
         RequiredCase{"06082A", {{12224, "X"}}, "Az adózó adóazonosító jelét ki kell töltenie!"},
         RequiredCase{"06082A", {}, ""},
         RequiredCase{"0708A", {{7559, ""}, {8965, "8123456789"}, {13099, "X"}}, ""},
-        RequiredCase{"06081KA", {{5, ""}}, "Az adózó adószámát ki kell töltenie!"}),
+        RequiredCase{"06081KA", {{5, ""}}, "Az adózó adószámát ki kell töltenie!"},
+        // The test-packed families: 06083 as 0608, 06084 and 0808 with their own boxes.
+        RequiredCase{"06083A", {{10602, ""}, {10623, "8123456789"}}, ""},
+        RequiredCase{"06083A", {{10603, ""}}, "Az adózó nevét meg kell adni!"},
+        RequiredCase{"06083M", {{7559, ""}, {8965, "8123456789"}}, ""},
+        RequiredCase{"06084A", {{10602, ""}, {10623, "8123456789"}, {12629, "x"}}, ""},
+        RequiredCase{
+            "06084A", {{10602, ""}, {10623, "8123456789"}}, "Az adózó adószámát ki kell töltenie!"},
+        RequiredCase{"06084M", {}, ""},
+        RequiredCase{"0808A", {{13099, "X"}}, "Az adózó adóazonosító jelét ki kell töltenie!"},
+        RequiredCase{"0808M", {{13851, ""}}, "A munkavállaló nevét ki kell töltenie!"}),
     [](const testing::TestParamInfo<RequiredCase>& row) {
         return zeno::test::caseName(row.index, std::string(row.param.formId) + row.param.message);
     });

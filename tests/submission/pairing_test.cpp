@@ -211,5 +211,53 @@ TEST_F(PairingScan, LockWarnsOnlyWhenPairedAndUnlocksFirst) {
     EXPECT_FALSE(IsPairedSubForm(*sub, dir / "m2.dat"));
 }
 
+// The families the program does not bundle, on their test-packed forms: the period rule of the
+// scan, the key fields locked and the warning each main form gives.
+TEST_F(PairingScan, TestPackedFamiliesFollowTheirRules) {
+    const std::string within =
+        W("A nyomtatvány már össze van rendelve egy vagy több alnyomtatvánnyal.\rHa módosítani "
+          "szeretné a cég adószám, adóazonosító, időszak, helyesbítés mezőit,\rakkor a "
+          "\"Nyomtatványok összerendelése\" menüponttal meg kell szüntetni az összerendelést!");
+    const std::string withFlag =
+        W("A nyomtatvány már össze van rendelve egy vagy több alnyomtatvánnyal.\rHa módosítani "
+          "szeretné a cég adószám, adóazonosító, időszak, helyesbítés és Tbj. 56/A kódkocka "
+          "mezőit,\rakkor a \"Nyomtatványok összerendelése\" menüponttal meg kell szüntetni az "
+          "összerendelést!");
+    struct Case {
+        const char* mainId;
+        std::vector<std::string> candidates;
+        std::string warning;
+    };
+    const Case cases[] = {
+        {"06083A", {"inside.dat", "whole.dat"}, within},
+        {"06084A", {"whole.dat"}, withFlag},
+        {"0808A", {"whole.dat"}, withFlag},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mainId);
+        zeno::test::TempDir folder;
+        const FormFamily& family = *familyOf(c.mainId);
+        auto inside = test::identityValues(family.subId);
+        inside[2].second = "20060110";
+        inside[3].second = "20060120";
+        zeno::test::writeFile(folder / "inside.dat",
+                              test::dataImage(*bundledForm(family.subId, inside)));
+        zeno::test::writeFile(
+            folder / "whole.dat",
+            test::dataImage(*bundledForm(family.subId, test::identityValues(family.subId))));
+        auto main = bundledForm(c.mainId, test::identityValues(c.mainId));
+        EXPECT_EQ(
+            namesOf(scanCandidates(folder.path(), ".dat", family, readMainKeys(*main, family))),
+            c.candidates);
+
+        zeno::test::writeFile(folder / "a.sel", "whole.dat\r\n");
+        RecordingInteraction ui;
+        ApplyPairingLock(*main, folder / "a.dat", true, true, ui);
+        EXPECT_EQ(ui.texts("information"), std::vector<std::string>{c.warning});
+        for (std::uint16_t did : family.mainLocks)
+            EXPECT_TRUE(main->fieldById(did)->props().RO) << did;
+    }
+}
+
 }  // namespace
 }  // namespace zeno::submission

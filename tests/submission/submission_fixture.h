@@ -26,8 +26,72 @@
 
 namespace zeno::submission::test {
 
-// The bundled form's template: the program folder's, or, where the build packs no forms (the
-// engine-only build), packed here once from its source in forms/ with its algorithm file.
+// The family forms the program does not bundle, made small for the tests from a bundled form's
+// source: the identifier replaced and the key fields renumbered (_DID pairs) as the family
+// table numbers them. 06083 and 06084 keep the sub-forms' "7559" numbering, 0808 is 0708's.
+struct TestPackedForm {
+    const char* formId;
+    const char* from;
+    std::vector<std::pair<int, int>> renumber;
+};
+inline const std::vector<TestPackedForm>& testPackedForms() {
+    static const std::vector<TestPackedForm> all = {
+        {"06083A",
+         "0608A",
+         {{7560, 10603},
+          {7559, 10602},
+          {8965, 10623},
+          {7572, 10615},
+          {7573, 10616},
+          {7575, 10618}}},
+        {"06083M", "0608M", {}},
+        {"06084A",
+         "06082A",
+         {{7560, 12880},
+          {7559, 10602},
+          {8965, 10623},
+          {7572, 10615},
+          {7573, 10616},
+          {7575, 10618},
+          {12224, 12629}}},
+        {"06084M", "06082M", {}},
+        {"0808A", "0708A", {}},
+        {"0808M", "0708M", {}},
+    };
+    return all;
+}
+
+// The template source of a bundled or test-packed form.
+inline std::string templateSource(const std::string& formId) {
+    const auto read = [](const std::string& id) {
+        const std::filesystem::path file =
+            std::filesystem::path(ZENO_SOURCE_DIR) / "forms" / id / (id + ".bev.txt");
+        const auto source = files::readFile(file);
+        EXPECT_TRUE(source.ok) << id;
+        return source.value;
+    };
+    for (const TestPackedForm& made : testPackedForms()) {
+        if (formId != made.formId) continue;
+        std::string source = read(made.from);
+        const auto replace = [&source](const std::string& from, const std::string& to) {
+            for (std::size_t at = source.find(from); at != std::string::npos;
+                 at = source.find(from, at + to.size()))
+                source.replace(at, from.size(), to);
+        };
+        replace("\nFormId=" + std::string(made.from) + "\n", "\nFormId=" + formId + "\n");
+        for (const auto& [from, to] : made.renumber) {
+            for (const char* key : {"\nID=", "\nDID="})
+                replace(key + std::to_string(from) + "\n", key + std::to_string(to) + "\n");
+            replace(";" + std::to_string(from) + "\n", ";" + std::to_string(to) + "\n");
+        }
+        return source;
+    }
+    return read(formId);
+}
+
+// The form's template: the program folder's, or, where the build packs no forms (the engine-only
+// build) or the program does not bundle it, packed here once from its source with its algorithm
+// file (a test-packed form has none).
 inline std::filesystem::path bundledTemplate(const std::string& formId) {
     const std::filesystem::path built =
         std::filesystem::path(ZENO_PROG_DIR) / "bev" / (formId + ".bev");
@@ -37,8 +101,7 @@ inline std::filesystem::path bundledTemplate(const std::string& formId) {
     if (std::filesystem::exists(bev)) return bev;
     const std::filesystem::path sources = std::filesystem::path(ZENO_SOURCE_DIR) / "forms" / formId;
     form::TNY model;
-    const auto source = files::readFile(sources / (formId + ".bev.txt"));
-    EXPECT_TRUE(source.ok && form::readTemplateSource(model, source.value).ok) << formId;
+    EXPECT_TRUE(form::readTemplateSource(model, templateSource(formId)).ok) << formId;
     zeno::test::writeFile(bev,
                           form::writeTemplate(model, LocalDateTime{{2026, 1, 1}, {0, 0, 0}}, true));
     if (const auto algorithm = files::readFile(sources / (formId + ".alg.txt")); algorithm.ok) {

@@ -48,6 +48,8 @@
 #include "shell/ui/error_message_window.h"
 #include "shell/ui/message_box_dialog.h"
 #include "shell/ui/new_form_dialog.h"
+#include "submission/pairing_choice.h"
+#include "submission/ui/pairing_window.h"
 
 namespace zeno::shell {
 namespace {
@@ -93,6 +95,7 @@ constexpr Command kCarriedOut[] = {
     C::About,
     C::Exit,
     C::InstalledFormsList,
+    C::PairForms,
     C::NewButton,
     C::OpenButton,
     C::ZoomOutButton,
@@ -450,6 +453,14 @@ void TfrmMain::runCommand(Command command) {
         case C::Transfer2005:
             runHousekeeping(command);
             break;
+        case C::PairForms:
+            endFieldEditing();
+            if (const auto choice = session_->pairingChoice()) {
+                submission::ui::Tfrm0608set(*choice, this).exec();
+                formView_->refresh();
+                syncFormState();
+            }
+            break;
         default:
             break;
     }
@@ -609,6 +620,7 @@ void TfrmMain::syncFormState() {
     state_.formHasChecks = shown.hasChecks;
     state_.attachmentsAllowed = shown.attachmentsAllowed;
     state_.guideExists = shown.guideExists;
+    state_.pairingMainForm = shown.pairingMainForm;
     setCalcOn(shown.calcOn);
 }
 
