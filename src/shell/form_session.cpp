@@ -19,6 +19,7 @@
 #include "shell/field_definition_csv.h"
 #include "shell/folders.h"
 #include "shell/form_gate.h"
+#include "shell/master_data_fill.h"
 #include "shell/message_box.h"
 #include "shell/random_fill.h"
 
@@ -337,6 +338,11 @@ bool FormSession::openTemplate(const std::filesystem::path& templatePath, bool w
 }
 
 bool FormSession::newForm(const std::filesystem::path& templatePath) {
+    return newForm(templatePath, {});
+}
+
+bool FormSession::newForm(const std::filesystem::path& templatePath,
+                          const std::vector<CommonItemFill>& masterData) {
     Private& p = *d;
     p.viewMode_ = false;
     setCalcOn(true);
@@ -349,6 +355,8 @@ bool FormSession::newForm(const std::filesystem::path& templatePath) {
     p.checks_.compareCalculated = false;
     p.status(4, text::W("A mezőértékek újraszámolása ..."));
     p.calculateNewForm();
+    for (const CommonItemFill& fill : masterData)
+        fillCommonItem(fill.item, fill.value, fill.append);
     p.fillBarcodeFromFile();
     p.status(4, "");
     p.reload();
@@ -482,6 +490,14 @@ void FormSession::setCalcOn(bool on) {
     Private& p = *d;
     p.algorithm_.calcHandlingOn = on;
     p.entry_.settings.ManageCalculatedFields = on;
+}
+
+void FormSession::setMasterData(const MasterData* registers) {
+    d->dataFile().hooks.ElectronicTaxpayer = nullptr;
+    if (registers != nullptr)
+        d->dataFile().hooks.ElectronicTaxpayer = [registers](const std::string& key) {
+            return registers->electronicTaxpayer(key);
+        };
 }
 
 void FormSession::fillCommonItem(std::string_view itemName, const std::string& value, bool append) {
