@@ -5,7 +5,9 @@
 //                          sorted taxpayer rows of the new-form dialog: what the main window
 //                          waits for when it is made and the dialog first opens;
 //   IniLoadOfBothFiles   - peer: IniFile::load of torzs.dtt and thely.dtt, nothing more;
-//   RegistersWrite       - both files written whole (sites sorted and renumbered).
+//   RegistersWrite       - both files written whole (sites sorted and renumbered);
+//   ListPageResort       - the list page's model of "Törzsadatok kezelése" re-sorted by a
+//                          header click (the rows' texts built once before).
 //
 //   master_data_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
@@ -17,6 +19,7 @@
 #include "platform/ini_file.h"
 #include "shell/master_data.h"
 #include "shell/master_data_fill.h"
+#include "shell/taxpayer_list.h"
 
 namespace {
 
@@ -94,6 +97,18 @@ void RegistersWrite(benchmark::State& state) {
     }
 }
 BENCHMARK(RegistersWrite)->Unit(benchmark::kMillisecond);
+
+void ListPageResort(benchmark::State& state) {
+    shell::MasterData data(folder().path());
+    if (!data.load().ok) state.SkipWithError("load failed");
+    shell::TaxpayerListModel model;
+    model.reset(data.taxpayers());
+    for (auto _ : state) {
+        model.clickHeader(shell::TaxpayerListModel::KeyColumn);
+        benchmark::DoNotOptimize(model.record(0));
+    }
+}
+BENCHMARK(ListPageResort)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -51,12 +51,16 @@ FormSession::Private::Private(FormSession& owner, FormSessionSettings settings,
     libraries_.LoadGlobal(settings_.programFolder);
     checks_.testMode = settings_.testMode;
     dataFile_.settings.DataDir = settings_.dataDir;
-    dataFile_.settings.FileMaszk = settings_.generalMode ? "13" : options_.FileMaszk;
-    dataFile_.settings.AlwaysQuerySave = options_.AlwaysQuerySave;
     dataFile_.settings.ProgramVersion = settings_.programVersion;
     dataFile_.settings.Caption = settings_.caption;
-    entry_.settings.OverwriteMode = options_.Owerwrite;
+    applyOptions();
     installHooks();
+}
+
+void FormSession::Private::applyOptions() {
+    dataFile_.settings.FileMaszk = settings_.generalMode ? "13" : options_.FileMaszk;
+    dataFile_.settings.AlwaysQuerySave = options_.AlwaysQuerySave;
+    entry_.settings.OverwriteMode = options_.Owerwrite;
 }
 
 FormSession::Private::~Private() {
@@ -490,6 +494,12 @@ void FormSession::setCalcOn(bool on) {
     Private& p = *d;
     p.algorithm_.calcHandlingOn = on;
     p.entry_.settings.ManageCalculatedFields = on;
+}
+
+void FormSession::applyOptions(bool calcOn) {
+    d->applyOptions();
+    // Edited without the calculation: the next check compares the calculated fields.
+    if (!calcOn) d->checks().compareCalculated = true;
 }
 
 void FormSession::setMasterData(const MasterData* registers) {

@@ -149,6 +149,10 @@ class FormSession {
     void runCheck();
     // "A program kezelje a számított mezőket".
     void setCalcOn(bool on);
+    // The options changed (the settings dialog's "&Ok"): the overwrite mode, the file-name mask
+    // and the save question are taken from them again; with the calculated fields off the next
+    // check compares them.
+    void applyOptions(bool calcOn);
     // Puts a value into the field bound to the common item `itemName` (Windows-1250): on a
     // dynamic page into instance 0, otherwise into the field without its exit check; `append`
     // adds it after one space to a value already there. The field counts as changed for the
