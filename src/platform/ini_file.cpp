@@ -120,7 +120,55 @@ void addUnique(std::vector<std::string>& names, const std::string& name) {
     if (std::none_of(names.begin(), names.end(), same)) names.push_back(name);
 }
 
+// As the Windows profile reader: a missing or empty value gives the default; otherwise the
+// leading integer of the value (sign, digits), 0 when it has none, clamped to the range.
+long long profileInteger(const std::optional<std::string>& text, long long defaultValue) {
+    if (!text || text->empty()) return defaultValue;
+    std::string_view digits = *text;
+    bool negative = false;
+    if (digits.front() == '+' || digits.front() == '-') {
+        negative = digits.front() == '-';
+        digits.remove_prefix(1);
+    }
+    unsigned long long magnitude = 0;
+    auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), magnitude);
+    if (end == digits.data()) return 0;
+    constexpr auto kMax = static_cast<unsigned long long>(std::numeric_limits<long long>::max());
+    if (ec == std::errc::result_out_of_range || magnitude > kMax + (negative ? 1 : 0))
+        return negative ? std::numeric_limits<long long>::min()
+                        : std::numeric_limits<long long>::max();
+    if (negative)
+        return magnitude == kMax + 1 ? std::numeric_limits<long long>::min()
+                                     : -static_cast<long long>(magnitude);
+    return static_cast<long long>(magnitude);
+}
+
 }  // namespace
+
+std::optional<std::string> IniFile::Section::value(std::string_view key) const {
+    for (const auto& entry : entries)
+        if (text::equalsIgnoreCase(entry.first, key)) return entry.second;
+    return std::nullopt;
+}
+
+std::string IniFile::Section::readString(std::string_view key) const {
+    return value(key).value_or(std::string());
+}
+
+long long IniFile::Section::readInteger(std::string_view key, long long defaultValue) const {
+    return profileInteger(value(key), defaultValue);
+}
+
+std::vector<IniFile::Section> IniFile::sectionWalk() const {
+    std::vector<Section> walk;
+    for (const Line& line : lines_) {
+        if (line.kind == Line::Section)
+            walk.push_back(Section{line.section, {}});
+        else if (line.kind == Line::Key && !walk.empty())
+            walk.back().entries.emplace_back(line.key, std::string(valueOf(line.text)));
+    }
+    return walk;
+}
 
 bool IniFile::sectionExists(std::string_view section) const {
     return findSection(lines_, section).has_value();
@@ -141,29 +189,9 @@ std::string IniFile::readString(std::string_view section, std::string_view key,
     return value(section, key).value_or(std::string(defaultValue));
 }
 
-// As the Windows profile reader: a missing or empty value gives the default; otherwise the
-// leading integer of the value (sign, digits), 0 when it has none, clamped to the range.
 long long IniFile::readInteger(std::string_view section, std::string_view key,
                                long long defaultValue) const {
-    std::optional<std::string> text = value(section, key);
-    if (!text || text->empty()) return defaultValue;
-    std::string_view digits = *text;
-    bool negative = false;
-    if (digits.front() == '+' || digits.front() == '-') {
-        negative = digits.front() == '-';
-        digits.remove_prefix(1);
-    }
-    unsigned long long magnitude = 0;
-    auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), magnitude);
-    if (end == digits.data()) return 0;
-    constexpr auto kMax = static_cast<unsigned long long>(std::numeric_limits<long long>::max());
-    if (ec == std::errc::result_out_of_range || magnitude > kMax + (negative ? 1 : 0))
-        return negative ? std::numeric_limits<long long>::min()
-                        : std::numeric_limits<long long>::max();
-    if (negative)
-        return magnitude == kMax + 1 ? std::numeric_limits<long long>::min()
-                                     : -static_cast<long long>(magnitude);
-    return static_cast<long long>(magnitude);
+    return profileInteger(value(section, key), defaultValue);
 }
 
 bool IniFile::readBool(std::string_view section, std::string_view key, bool defaultValue) const {

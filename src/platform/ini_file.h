@@ -44,6 +44,20 @@ class IniFile {
                           long long defaultValue) const;
     bool readBool(std::string_view section, std::string_view key, bool defaultValue) const;
 
+    // One section as read: its name and its key lines (key, value as value() reads it) in file
+    // order. Within it the first matching key wins, as everywhere.
+    struct Section {
+        std::string name;
+        std::vector<std::pair<std::string, std::string>> entries;
+
+        std::optional<std::string> value(std::string_view key) const;
+        std::string readString(std::string_view key) const;
+        long long readInteger(std::string_view key, long long defaultValue) const;
+    };
+    // Every section in file order in one pass, sections of equal names kept apart (a look-up by
+    // name merges them and, per section, walks the whole file).
+    std::vector<Section> sectionWalk() const;
+
     // Section names and key names in file order, as written.
     std::vector<std::string> sections() const;
     std::vector<std::string> keys(std::string_view section) const;

@@ -19,6 +19,7 @@
 #include "shell/field_definition_csv.h"
 #include "shell/folders.h"
 #include "shell/form_gate.h"
+#include "shell/master_data_fill.h"
 #include "shell/message_box.h"
 #include "shell/random_fill.h"
 #include "submission/form_families.h"
@@ -51,12 +52,16 @@ FormSession::Private::Private(FormSession& owner, FormSessionSettings settings,
     libraries_.LoadGlobal(settings_.programFolder);
     checks_.testMode = settings_.testMode;
     dataFile_.settings.DataDir = settings_.dataDir;
-    dataFile_.settings.FileMaszk = settings_.generalMode ? "13" : options_.FileMaszk;
-    dataFile_.settings.AlwaysQuerySave = options_.AlwaysQuerySave;
     dataFile_.settings.ProgramVersion = settings_.programVersion;
     dataFile_.settings.Caption = settings_.caption;
-    entry_.settings.OverwriteMode = options_.Owerwrite;
+    applyOptions();
     installHooks();
+}
+
+void FormSession::Private::applyOptions() {
+    dataFile_.settings.FileMaszk = settings_.generalMode ? "13" : options_.FileMaszk;
+    dataFile_.settings.AlwaysQuerySave = options_.AlwaysQuerySave;
+    entry_.settings.OverwriteMode = options_.Owerwrite;
 }
 
 FormSession::Private::~Private() {
@@ -338,6 +343,11 @@ bool FormSession::openTemplate(const std::filesystem::path& templatePath, bool w
 }
 
 bool FormSession::newForm(const std::filesystem::path& templatePath) {
+    return newForm(templatePath, {});
+}
+
+bool FormSession::newForm(const std::filesystem::path& templatePath,
+                          const std::vector<CommonItemFill>& masterData) {
     Private& p = *d;
     p.viewMode_ = false;
     setCalcOn(true);
@@ -350,6 +360,8 @@ bool FormSession::newForm(const std::filesystem::path& templatePath) {
     p.checks_.compareCalculated = false;
     p.status(4, text::W("A mezőértékek újraszámolása ..."));
     p.calculateNewForm();
+    for (const CommonItemFill& fill : masterData)
+        fillCommonItem(fill.item, fill.value, fill.append);
     p.fillBarcodeFromFile();
     p.status(4, "");
     p.reload();
@@ -483,6 +495,20 @@ void FormSession::setCalcOn(bool on) {
     Private& p = *d;
     p.algorithm_.calcHandlingOn = on;
     p.entry_.settings.ManageCalculatedFields = on;
+}
+
+void FormSession::applyOptions(bool calcOn) {
+    d->applyOptions();
+    // Edited without the calculation: the next check compares the calculated fields.
+    if (!calcOn) d->checks().compareCalculated = true;
+}
+
+void FormSession::setMasterData(const MasterData* registers) {
+    d->dataFile().hooks.ElectronicTaxpayer = nullptr;
+    if (registers != nullptr)
+        d->dataFile().hooks.ElectronicTaxpayer = [registers](const std::string& key) {
+            return registers->electronicTaxpayer(key);
+        };
 }
 
 void FormSession::fillCommonItem(std::string_view itemName, const std::string& value, bool append) {

@@ -51,6 +51,8 @@ struct OpenFormState;
 struct TNyKInfo;
 struct UserOptions;
 enum class SaveQuestionCaller;
+struct CommonItemFill;
+class MasterData;
 
 // The gateway's address named in the electronic-filing notices.
 inline constexpr const char* kDefaultGatewayAddress = "https://ugyfelkapu.magyarorszag.hu";
@@ -113,8 +115,12 @@ class FormSession {
     bool openTemplate(const std::filesystem::path& templatePath, bool withNotices,
                       bool filingNotice = true);
     // A new, empty form of the template: opened with notices, calculated (from the cache when it
-    // matches, else fully, and the cache written), Editable, without a data file.
+    // matches, else fully, and the cache written), Editable, without a data file. The chosen
+    // master data (masterDataFill) go into the common items after the calculation, before the
+    // barcode of vkod.txt.
     bool newForm(const std::filesystem::path& templatePath);
+    bool newForm(const std::filesystem::path& templatePath,
+                 const std::vector<CommonItemFill>& masterData);
     // Opens a saved data file into its template. Refused with the holder's name when another
     // user holds its lock. An interactive open takes the lock; `viewMode` opens read-only
     // without the lock and without the algorithms. `copy` detaches the data from the file after
@@ -145,11 +151,17 @@ class FormSession {
     void runCheck();
     // "A program kezelje a számított mezőket".
     void setCalcOn(bool on);
+    // The options changed (the settings dialog's "&Ok"): the overwrite mode, the file-name mask
+    // and the save question are taken from them again; with the calculated fields off the next
+    // check compares them.
+    void applyOptions(bool calcOn);
     // Puts a value into the field bound to the common item `itemName` (Windows-1250): on a
     // dynamic page into instance 0, otherwise into the field without its exit check; `append`
     // adds it after one space to a value already there. The field counts as changed for the
     // calculation. Nothing happens for an empty value or a form without the item.
     void fillCommonItem(std::string_view itemName, const std::string& value, bool append = false);
+    // The taxpayer register a saved data file's electronic flag comes from (null: never set).
+    void setMasterData(const MasterData* registers);
     // Puts `value` (Windows-1250) into the field named `vid` as a load does: no exit handler, no
     // calculation. False when the form has no such field.
     bool setFieldValue(std::string_view vid, const std::string& value);

@@ -61,6 +61,9 @@ class FormSession::Private {
 
     void status(int panel, const std::string& text);
     void installHooks();
+    // The options the session hands on: the overwrite mode, the file-name mask (always "13" in
+    // general mode) and whether saving always asks.
+    void applyOptions();
     void unload();
     bool refuse(const std::string& message);
     void showFilingNotice();

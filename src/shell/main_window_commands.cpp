@@ -136,9 +136,10 @@ std::string commandCaption(Command command, bool generalMode) {
 }
 
 std::set<Subsystem> builtSubsystems() {
-    return {Subsystem::Shell,        Subsystem::DataFiles, Subsystem::Calculation,
-            Subsystem::Checking,     Subsystem::Printing,  Subsystem::ControlFiles,
-            Subsystem::YearTransfer, Subsystem::Pairing};
+    return {Subsystem::Shell,         Subsystem::DataFiles, Subsystem::Calculation,
+            Subsystem::Checking,      Subsystem::Printing,  Subsystem::ControlFiles,
+            Subsystem::YearTransfer,  Subsystem::Pairing,   Subsystem::MasterData,
+            Subsystem::SettingsDialog};
 }
 
 std::string shortcutText(const CommandInfo& info) {

@@ -11,6 +11,11 @@
 // session the main window uses: calculated when it opens, after each field exit and after each
 // instance command, with the field-exit check messages. --no-calc takes field entry alone.
 //
+// --taxpayer <key> [--adviser <identifier> | --site <number>] [--folder <dir>] fills the new form
+// from the registers of `dir` (else the program folder) as the new-form dialog's choice does,
+// after the calculation: the taxpayer's data, then the adviser's, or with a site (general mode)
+// the further data and the site's. It needs the calculation.
+//
 // The script is UTF-8 text, one command a line; empty lines and lines starting with "#" are
 // skipped. A field is named by its _VID or by "#" and its _DID.
 //   focus <field>          give the field the focus (leaving the focused one)
@@ -57,6 +62,8 @@
 #include "platform/system_context.h"
 #include "platform/text_codec.h"
 #include "shell/form_session.h"
+#include "shell/master_data.h"
+#include "shell/master_data_fill.h"
 #include "shell/program_version.h"
 #include "shell/user_options.h"
 #include "tools/verbs.h"
@@ -114,7 +121,7 @@ class FillSession {
     // each field exit and instance command, with the field-exit checks. `folder` is the program
     // and data folder.
     FillSession(const std::filesystem::path& templateFile, const std::filesystem::path& folder,
-                const SystemContext& system) {
+                const SystemContext& system, const std::vector<shell::CommonItemFill>& masterData) {
         shell::FormSessionSettings settings;
         settings.programFolder = folder;
         settings.dataDir = folder;
@@ -123,7 +130,7 @@ class FillSession {
         settings.startTemplate = templateFile;
         session_ = std::make_unique<shell::FormSession>(std::move(settings), options_, interaction_,
                                                         system);
-        const bool opened = session_->newForm(templateFile);
+        const bool opened = session_->newForm(templateFile, masterData);
         flushMessages();
         if (!opened) return;
         const shell::FormSession::ViewParts parts = session_->viewParts();
@@ -420,7 +427,33 @@ struct FillOptions {
     std::optional<LocalDateTime> clock;
     std::string programVersion = shell::programVersion();
     bool calculate = true;  // when the template's algorithm file is beside it
+    std::optional<std::string> taxpayer, adviser, site;  // Windows-1250
+    std::filesystem::path registers = files::programFolder();
 };
+
+// The fill of the chosen register records; nullopt (after the message) when one is missing.
+std::optional<std::vector<shell::CommonItemFill>> masterDataOf(const FillOptions& options) {
+    if (!options.taxpayer) return std::vector<shell::CommonItemFill>{};
+    shell::MasterData data(options.registers);
+    for (const std::string& message : data.load().messages) printError(message);
+    shell::MasterDataChoice choice;
+    choice.generalMode = options.site.has_value();
+    for (const shell::TTorzsAdat& t : data.taxpayers())
+        if (text::equalsIgnoreCase(t.key(), *options.taxpayer)) choice.taxpayer = &t;
+    for (const shell::TAdoTanacsado& a : data.advisers())
+        if (options.adviser && text::equalsIgnoreCase(a.azonosito, *options.adviser))
+            choice.adviser = &a;
+    std::vector<shell::TTelephelyTorzsAdat> sites;
+    if (choice.taxpayer != nullptr) sites = data.sitesOf(*choice.taxpayer);
+    for (const shell::TTelephelyTorzsAdat& site : sites)
+        if (options.site && site.SiteNumber == *options.site) choice.site = &site;
+    if (choice.taxpayer == nullptr || (options.adviser && choice.adviser == nullptr) ||
+        (options.site && choice.site == nullptr)) {
+        printError(text::W("Nincs ilyen törzsadat: ") + *options.taxpayer);
+        return std::nullopt;
+    }
+    return shell::masterDataFill(choice);
+}
 
 std::optional<FillOptions> parseFillOptions(const Args& args) {
     if (args.empty()) return std::nullopt;
@@ -447,11 +480,21 @@ std::optional<FillOptions> parseFillOptions(const Args& args) {
             if (!options.clock) return std::nullopt;
         } else if (option == "--program-version") {
             options.programVersion = text::fromUtf8(value).bytes;
+        } else if (option == "--taxpayer") {
+            options.taxpayer = text::fromUtf8(value).bytes;
+        } else if (option == "--adviser") {
+            options.adviser = text::fromUtf8(value).bytes;
+        } else if (option == "--site") {
+            options.site = value;
+        } else if (option == "--folder") {
+            options.registers = value;
         } else {
             return std::nullopt;
         }
     }
-    if (!haveScript) return std::nullopt;
+    if (!haveScript || (options.adviser && options.site) ||
+        ((options.adviser || options.site) && !options.taxpayer))
+        return std::nullopt;
     return options;
 }
 
@@ -461,7 +504,8 @@ int fillVerb(const Args& args) {
         printError(
             text::W("Használat: zenotool fill <sablon.bev> --keys <parancsfájl> [-o <adat.dat>] "
                     "[--clock \"éééé.hh.nn óó:pp:mm\"] [--program-version <verzió>] "
-                    "[--no-calc]"));
+                    "[--no-calc] [--taxpayer <kulcs> [--adviser <azonosító> | --site <szám>] "
+                    "[--folder <mappa>]]"));
         return 2;
     }
     const std::filesystem::path& templateFile = options->templateFile;
@@ -486,14 +530,21 @@ int fillVerb(const Args& args) {
     }
     const SystemContext& system = options->clock ? static_cast<const SystemContext&>(fixed) : real;
 
+    const std::optional<std::vector<shell::CommonItemFill>> masterData = masterDataOf(*options);
+    if (!masterData) return 1;
+    if (options->taxpayer && !calculate) {
+        printError(text::W("A törzsadatok kitöltéséhez a számítás kell (.alg a sablon mellett)."));
+        return 1;
+    }
+
     form::TNY form;
     form::TemplateReadResult read;
     std::unique_ptr<FillSession> filling;
     if (calculate) {
         const std::filesystem::path folder =
             options->output ? options->output->parent_path() : templateFile.parent_path();
-        filling =
-            std::make_unique<FillSession>(templateFile, folder.empty() ? "." : folder, system);
+        filling = std::make_unique<FillSession>(templateFile, folder.empty() ? "." : folder, system,
+                                                *masterData);
     } else {
         read = form::loadTemplateFile(form, templateFile);
         if (read.isTemplate() && form.activePage() != nullptr)
@@ -528,7 +579,8 @@ int fillVerb(const Args& args) {
 const RegisterVerb kFill{
     {"fill",
      "fill <sablon.bev> --keys <parancsfájl> [-o <adat.dat>] [--clock \"éééé.hh.nn óó:pp:mm\"] "
-     "[--program-version <verzió>] [--no-calc]",
+     "[--program-version <verzió>] [--no-calc] [--taxpayer <kulcs> [--adviser <azonosító> | "
+     "--site <szám>] [--folder <mappa>]]",
      fillVerb}};
 
 }  // namespace

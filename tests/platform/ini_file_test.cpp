@@ -124,6 +124,26 @@ TEST(IniFileRead, SectionAndKeyNamesInFileOrder) {
     EXPECT_FALSE(ini.sectionExists("stray"));
 }
 
+// The walk keeps sections of equal names apart, where look-ups by name merge them.
+TEST(IniFileRead, SectionWalkKeepsRepeatedSectionsApart) {
+    IniFile ini = IniFile::parse(
+        "stray=1\r\n"
+        "[K]\r\nn = \"first\" \r\nN=shadowed\r\nt=12x\r\n; note=no\r\n"
+        "[k]\r\nn=second\r\n"
+        "[Empty]\r\n");
+    const std::vector<IniFile::Section> walk = ini.sectionWalk();
+    ASSERT_EQ(walk.size(), 3u);
+    EXPECT_EQ(walk[0].name, "K");
+    EXPECT_EQ(walk[0].entries.size(), 3u);
+    EXPECT_EQ(walk[0].readString("N"), "first");
+    EXPECT_EQ(walk[0].readInteger("t", 5), 12);
+    EXPECT_EQ(walk[0].readInteger("missing", 5), 5);
+    EXPECT_EQ(walk[1].name, "k");
+    EXPECT_EQ(walk[1].readString("n"), "second");
+    EXPECT_EQ(walk[2].readString("n"), "");
+    EXPECT_FALSE(walk[2].value("n"));
+}
+
 const std::string kOriginal =
     "; zeno.ini\n"
     "[Options]\n"

@@ -225,8 +225,8 @@ TEST(MainWindowCommands, CommandsOfSubsystemsNotBuiltAreDisabled) {
         s.built = builtSubsystems();
         return s;
     }());
-    EXPECT_TRUE(open[C::Print].enabled);  // printing is built
-    EXPECT_FALSE(open[C::Settings].enabled);
+    EXPECT_TRUE(open[C::Print].enabled);     // printing is built
+    EXPECT_TRUE(open[C::Settings].enabled);  // the settings dialog is built
     EXPECT_FALSE(open[C::Attachments].enabled);
     EXPECT_TRUE(open[C::SaveForm].enabled);
     EXPECT_TRUE(open[C::Check].enabled);
@@ -258,6 +258,15 @@ TEST(MainWindowCommands, ControlFilesAndYearTransferAreBuilt) {
         EXPECT_EQ(result[C::ControlFileCopy].enabled, c.copy) << c.name;
         EXPECT_EQ(result[C::Transfer2005].enabled, c.transfer) << c.name;
     }
+}
+
+// The taxpayer and adviser registers are built; their commands need no form.
+TEST(MainWindowCommands, RegisterCommandsAreBuilt) {
+    ProgramState s = noForm();
+    s.built = builtSubsystems();
+    const CommandStates result = commandStates(s);
+    EXPECT_TRUE(result[C::MasterData].enabled);
+    EXPECT_TRUE(result[C::Advisers].enabled);
 }
 
 TEST(MainWindowCommands, ZoomLimitsAndSubmissionStates) {

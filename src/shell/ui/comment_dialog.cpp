@@ -4,10 +4,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QValidator>
 
 #include "platform/interaction_rules.h"
 #include "platform/text_codec.h"
+#include "shell/ui/cp1250_text.h"
 
 namespace zeno::shell {
 namespace {
@@ -15,15 +15,6 @@ namespace {
 QString q(const std::string& cp1250) {
     return QString::fromStdString(dialog::displayText(cp1250));
 }
-
-// Refuses what Windows-1250 cannot hold, so the comment is saved as it was typed.
-class Cp1250Validator : public QValidator {
-  public:
-    using QValidator::QValidator;
-    State validate(QString& input, int&) const override {
-        return text::fromUtf8(input.toStdString()).ok() ? Acceptable : Invalid;
-    }
-};
 
 }  // namespace
 

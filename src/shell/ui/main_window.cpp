@@ -43,11 +43,14 @@
 #include "shell/message_box.h"
 #include "shell/save_guard.h"
 #include "shell/ui/about_box.h"
+#include "shell/ui/adviser_dialogs.h"
 #include "shell/ui/check_window.h"
 #include "shell/ui/comment_dialog.h"
 #include "shell/ui/error_message_window.h"
 #include "shell/ui/message_box_dialog.h"
 #include "shell/ui/new_form_dialog.h"
+#include "shell/ui/settings_dialog.h"
+#include "shell/ui/taxpayer_dialog.h"
 #include "submission/pairing_choice.h"
 #include "submission/ui/pairing_window.h"
 
@@ -461,6 +464,14 @@ void TfrmMain::runCommand(Command command) {
                 syncFormState();
             }
             break;
+        case C::MasterData:
+        case C::Advisers:
+            runRegisterDialog(command);
+            break;
+        case C::Settings:
+        case C::SettingsButton:
+            runSettings();
+            break;
         default:
             break;
     }
@@ -586,7 +597,9 @@ void TfrmMain::connectSession() {
     hooks.openForm = [this] { return session_->openFormState(); };
     hooks.newForm = [this](const NewFormRequest& request) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        session_->newForm(request.templatePath);
+        session_->newForm(
+            request.templatePath,
+            masterDataFill(chosenMasterData(*masterData_, request, startup_.mode.GeneralMode)));
         QApplication::restoreOverrideCursor();
         formOpened();
     };
@@ -601,6 +614,66 @@ void TfrmMain::connectSession() {
         session_->closeForm();
     };
     hooks.zoomChanged = [this](int percent) { formView_->setZoom(percent); };
+    connectMasterData();
+}
+
+void TfrmMain::connectMasterData() {
+    masterData_ = std::make_unique<MasterData>(startup_.programFolder);
+    for (const std::string& message : masterData_->load().messages) services_.ui.error(message);
+    session_->setMasterData(masterData_.get());
+    // The new-form dialog asks for the taxpayers first: registers changed on disk by another
+    // instance are read again then.
+    hooks.taxpayers = [this] {
+        masterData_->refresh();
+        return taxpayerRows(*masterData_).rows;
+    };
+    hooks.advisers = [this] { return adviserRows(*masterData_).rows; };
+    hooks.sitesOf = [this](std::size_t taxpayer) { return siteRows(*masterData_, taxpayer).rows; };
+}
+
+// "Beállítások": the options change in memory and reach the session, the print settings (read
+// from the options at each print) and the calculation.
+void TfrmMain::runSettings() {
+    endFieldEditing();
+    SettingsModel model(startup_.options, state_.CalcOn, startup_.mode.GeneralMode,
+                        startup_.TestMode);
+    TfrmBeallitasok dialog(startup_.options, model, services_.ui, this);
+    if (dialog.exec() != QDialog::Accepted) return;
+    const SettingsModel::Applied applied = model.apply(startup_.options);
+    const bool formOpen = session_ && session_->isOpen();
+    setCalcOn(applied.calcOn);
+    if (session_) session_->applyOptions(applied.calcOn);
+    if (formOpen && applied.calcSwitchedOn)
+        services_.ui.information(text::W("Figyelem"), SettingsModel::calcOnWarning());
+}
+
+// A register dialog runs under the register lock, over registers read again when another
+// instance changed them; its file is written when it closes after a change.
+void TfrmMain::runRegisterDialog(Command command) {
+    const RegisterLock lock = lockRegisters(
+        startup_.programFolder, LockHolder{services_.system.userName(), services_.system.hostName(),
+                                           static_cast<long>(QCoreApplication::applicationPid())});
+    if (!lock.ok) {
+        services_.ui.error(lock.message);
+        return;
+    }
+    for (const std::string& message : masterData_->refresh().messages) services_.ui.error(message);
+    const bool taxpayers = command == C::MasterData;
+    bool changed = false;
+    if (taxpayers) {
+        TfrmTorzsAdatok dialog(*masterData_, startup_.mode.GeneralMode, services_.ui, this);
+        dialog.exec();
+        changed = dialog.changed();
+    } else {
+        TfrmAdoTanacsadok dialog(masterData_->advisers(), services_.ui, this);
+        dialog.exec();
+        changed = dialog.changed();
+    }
+    if (!changed) return;
+    const MasterData::WriteResult written =
+        taxpayers ? masterData_->saveTaxpayers() : masterData_->saveAdvisers();
+    if (!written.notice.empty()) services_.ui.warning(written.notice);
+    if (!written.ok) services_.ui.error(written.message);
 }
 
 void TfrmMain::formOpened() {

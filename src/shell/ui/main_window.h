@@ -16,6 +16,7 @@
 #include "shell/form_session.h"
 #include "shell/main_window_commands.h"
 #include "shell/main_window_logic.h"
+#include "shell/master_data_fill.h"
 #include "shell/new_form_choice.h"
 #include "shell/open_dialog_model.h"
 #include "shell/ui/open_dialog.h"
@@ -104,11 +105,11 @@ class TfrmMain : public QMainWindow {
         // The zoom changed (percent).
         std::function<void(int)> zoomChanged;
 
-        // Not joined yet: nothing sets these; their subsystems (the field-code hints of the
-        // view, the master data) join here, and until then the commands do without them.
-        // "Mezőkód kijelzés" was switched.
+        // Not joined yet: nothing sets this; the field-code hints of the view join here, and
+        // until then the commands do without them. "Mezőkód kijelzés" was switched.
         std::function<void(bool)> fieldCodeHints;
-        // Master data for the new-form dialog (Windows-1250 display texts).
+        // Master data for the new-form dialog (Windows-1250 display texts, sorted; a chosen row
+        // maps back to its record through the same lists, shell/master_data_fill.h).
         std::function<std::vector<std::string>()> taxpayers;
         std::function<std::vector<std::string>()> advisers;
         std::function<std::vector<std::string>(std::size_t taxpayer)> sitesOf;
@@ -147,6 +148,9 @@ class TfrmMain : public QMainWindow {
     // The control-file and year-transfer commands (housekeeping/ui).
     void runHousekeeping(Command command);
     void connectSession();
+    void connectMasterData();
+    void runRegisterDialog(Command command);
+    void runSettings();
     // After a form was opened, cleared or recalculated: the zoom, the program state the
     // enabling rules read, and the commands.
     void formOpened();
@@ -172,6 +176,8 @@ class TfrmMain : public QMainWindow {
     InstalledForms catalogue_;
     std::unique_ptr<OpenDialogModel> openModel_;
     std::unique_ptr<FormSession> session_;
+    // The taxpayer, site and adviser registers of the program folder, read when the window is made.
+    std::unique_ptr<MasterData> masterData_;
     // The print commands on the session's form (made with the session).
     std::unique_ptr<print::PrintCommands> printCommands_;
     form::ui::FormView* formView_ = nullptr;
