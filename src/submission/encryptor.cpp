@@ -20,7 +20,9 @@ std::string commandLine(const fs::path& program, const std::vector<std::string>&
     std::string line = "\"" + files::textFromPath(program) + "\"";
     for (const std::string& argument : arguments) {
         const auto asText = text::fromUtf8(argument);
-        line += argument.rfind('-', 0) == 0 ? " " + asText.bytes : " \"" + asText.bytes + "\"";
+        // Paths in double quotes, the verb and the options as they are.
+        const bool path = argument.find('/') != std::string::npos;
+        line += path ? " \"" + asText.bytes + "\"" : " " + asText.bytes;
     }
     return line;
 }
