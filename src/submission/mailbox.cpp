@@ -91,7 +91,7 @@ MailboxOpening OpenMailbox(const fs::path& iniFile, const reg::Store& registry,
     const std::optional<std::string> postDir =
         registry.readString(reg::Root::LocalMachine, "SOFTWARE\\TORV\\VIXA", "PostaDir");
     opening.folders = mailboxFolders(postDir.value_or(""), data, archive);
-    if (ini.ok) {
+    if (ini.ok && ini.value.value(kOptions, "vixa") != std::optional<std::string>("1")) {
         ini.value.writeInteger(kOptions, "vixa", 1);
         ini.value.save(iniFile);
     }
