@@ -97,7 +97,7 @@ bool MailboxCommands::reopen(FormSession& session, const fs::path& dataFile,
 submission::RenameOutcome MailboxCommands::markForSubmission(FormSession& session, bool interactive,
                                                              bool signature, bool handOver) {
     const submission::RenameOutcome unchanged{false, session.dataFilePath(), {}};
-    if (!open(false, true) || !session.isOpen()) return unchanged;
+    if (!open(false, false) || !session.isOpen()) return unchanged;
     if (session.modified() && !session.save()) return unchanged;
 
     FormSession::ViewParts parts = session.viewParts();
@@ -228,7 +228,8 @@ submission::RenameOutcome MailboxCommands::prepareForSignature(
 
 submission::RenameOutcome MailboxCommands::withdrawMark(FormSession& session) {
     const submission::RenameOutcome unchanged{false, session.dataFilePath(), {}};
-    if (!open(false, true) || !session.isOpen() || session.dataFilePath().empty()) return unchanged;
+    if (!open(false, false) || !session.isOpen() || session.dataFilePath().empty())
+        return unchanged;
     const fs::path dataFile = session.dataFilePath();
     const fs::path templatePath = session.templatePath();
     const bool subForm = submission::IsPairingSubForm(session.formId());

@@ -55,7 +55,8 @@ class MailboxCommands {
                     const SystemContext& system);
     ~MailboxCommands();
 
-    // OpenMailbox (the folders read again): whether the mailbox is available.
+    // OpenMailbox (the folders read again): whether the mailbox is available. The commands open
+    // it with the message of a missing mailbox; the window start and the polls silently.
     bool open(bool silent = false, bool quiet = true);
     const submission::MailboxFolders& folders() const { return folders_; }
     const MailboxSettings& settings() const { return settings_; }
