@@ -214,7 +214,7 @@ RenameOutcome WithdrawMark(MailboxContext& mailbox, const fs::path& dataFile, bo
         for (const char* extension : {".xml", ".mf", ".zdp", ".cst"})
             fs::remove(mailbox.folders.unencrypted() / files::pathFromText(name + extension), ec);
     }
-    mailbox.log.AppendSubmissionLog("KAT->DAT " + pathText(outcome.dataFile));
+    mailbox.log.AppendSubmissionLog("KAT->DAT " + pathText(dataFile));
     return outcome;
 }
 
