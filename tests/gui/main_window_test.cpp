@@ -192,7 +192,15 @@ TEST_F(MainWindowTest, EveryActionFollowsTheEnablingRules) {
                             C::ControlFileCreate,
                             C::ControlFileCopy,
                             C::Transfer2005,
-                            C::PairForms};
+                            C::PairForms,
+                            C::MarkForSending,
+                            C::PrepareSignature,
+                            C::XmlGenerateCheck,
+                            C::WithdrawMark,
+                            C::EncryptionStart,
+                            C::GatewayUpload,
+                            C::UploadButton,
+                            C::OfficeGateway};
     for (std::size_t i = 0; i < std::size(states); ++i) {
         SCOPED_TRACE(i);
         window->programState() = ProgramState{};
@@ -220,8 +228,8 @@ TEST_F(MainWindowTest, EveryActionFollowsTheEnablingRules) {
         s = ProgramState{};
         s.FormOpen = true;
     });
-    EXPECT_TRUE(commandStates(window->programState())[C::GatewayUpload].enabled);
-    EXPECT_FALSE(window->action(C::GatewayUpload)->isEnabled());
+    EXPECT_TRUE(commandStates(window->programState())[C::PrintEnvelope].enabled);
+    EXPECT_FALSE(window->action(C::PrintEnvelope)->isEnabled());
     EXPECT_FALSE(window->action(C::Settings)->isEnabled());
 }
 

@@ -47,6 +47,7 @@
 #include "shell/ui/check_window.h"
 #include "shell/ui/comment_dialog.h"
 #include "shell/ui/error_message_window.h"
+#include "shell/ui/mailbox_window.h"
 #include "shell/ui/message_box_dialog.h"
 #include "shell/ui/new_form_dialog.h"
 #include "shell/ui/settings_dialog.h"
@@ -117,6 +118,15 @@ constexpr Command kCarriedOut[] = {
     C::FieldDefinitionCsv,
     C::HelpDeskButton,
     C::RandomFill,
+    // The mailbox's (MailboxWindowPart).
+    C::MarkForSending,
+    C::PrepareSignature,
+    C::XmlGenerateCheck,
+    C::WithdrawMark,
+    C::EncryptionStart,
+    C::GatewayUpload,
+    C::UploadButton,
+    C::OfficeGateway,
 };
 
 // The command's keys. A menu item with a second key names both after a tab in its text (the
@@ -327,9 +337,9 @@ bool TfrmMain::create() {
     state_.calculatorFound = !logic_.calculator().empty();
     connectSession();
     refreshCommands();
-    // The mailbox module switches the timer on when the mailbox is available; a command-line
-    // run never polls.
+    // The mailbox switches the timer on when it is available; a command-line run never polls.
     setMailboxAvailable(false);
+    if (!logic_.commandLine().isUnattendedRun()) mailbox_->start();
     return true;
 }
 
@@ -473,6 +483,7 @@ void TfrmMain::runCommand(Command command) {
             runSettings();
             break;
         default:
+            if (mailbox_) mailbox_->run(command);
             break;
     }
 }
@@ -559,6 +570,9 @@ void TfrmMain::connectSession() {
 
     printCommands_ = std::make_unique<print::PrintCommands>(*session_, startup_.options,
                                                             services_.ui, services_.system, this);
+    mailbox_ = new MailboxWindowPart(*this, *session_, startup_, services_, logic_.folders());
+    mailbox_->formReopened = [this] { formOpened(); };
+    connect(this, &TfrmMain::pollMailbox, mailbox_, &MailboxWindowPart::poll);
 
     const FormSession::ViewParts parts = session_->viewParts();
     formView_ =
@@ -682,6 +696,7 @@ void TfrmMain::formOpened() {
     setZoom(100);
     if (formView_) formView_->setZoom(100);
     syncFormState();
+    if (mailbox_) mailbox_->showState();
 }
 
 void TfrmMain::syncFormState() {

@@ -39,6 +39,8 @@ class FormView;
 
 namespace zeno::shell {
 
+class MailboxWindowPart;
+
 class TfrmEllenorzes;
 
 class TfrmMain : public QMainWindow {
@@ -180,6 +182,9 @@ class TfrmMain : public QMainWindow {
     std::unique_ptr<MasterData> masterData_;
     // The print commands on the session's form (made with the session).
     std::unique_ptr<print::PrintCommands> printCommands_;
+    // The mailbox: its timer's polls, the status panel's state, its commands (made with the
+    // session, owned by the window).
+    MailboxWindowPart* mailbox_ = nullptr;
     form::ui::FormView* formView_ = nullptr;
     QWidget* formArea_ = nullptr;
     TfrmEllenorzes* checkWindow_ = nullptr;
