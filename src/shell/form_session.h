@@ -41,6 +41,9 @@ struct FormDataXmlRead;
 struct GenerationResult;
 class GenerationProgress;
 struct Candidate;
+struct XmlCheckResult;
+struct XmlCheckSettings;
+class XmlCheckProgress;
 }  // namespace submission
 }  // namespace zeno
 
@@ -203,6 +206,12 @@ class FormSession {
     // Fills the open form from the first form of a form-data XML file of the same form (another
     // form's file is declined, with its identifier in the answer); its note becomes the comment.
     submission::FormDataXmlRead readFormDataXml(const std::filesystem::path& file);
+
+    // Checks a form-data XML file in place, loading each of its forms in turn into this session
+    // from the templates of the program folder; the last one stays open, not editable.
+    submission::XmlCheckResult checkXmlFile(const std::filesystem::path& file,
+                                            const submission::XmlCheckSettings& settings,
+                                            submission::XmlCheckProgress* progress = nullptr);
 
     // --- Files written for the user ---
 

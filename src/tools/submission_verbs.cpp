@@ -39,20 +39,19 @@
 #include "xmldoc/xml_document.h"
 
 namespace zeno::tool {
+
+std::string formDataNamespace(bool general) {
+    const IniFile ini = IniFile::load(files::programFolder() / "zeno.ini").value;
+    if (!general) return shell::ZenoIni::read(ini).authorityNamespace;
+    return ini.readString("Zeno", "Nevter1", submission::kDefaultGeneralNamespace);
+}
+
 namespace {
 
 using text::W;
 
 void printError(const std::string& cp1250) {
     std::cerr << text::toUtf8(cp1250) << '\n';
-}
-
-// The configured namespace of either kind of form-data XML: [Zeno] Nevter, or Nevter1 for the
-// general organisations' files.
-std::string formNamespace(bool general) {
-    const IniFile ini = IniFile::load(files::programFolder() / "zeno.ini").value;
-    if (!general) return shell::ZenoIni::read(ini).authorityNamespace;
-    return ini.readString("Zeno", "Nevter1", submission::kDefaultGeneralNamespace);
 }
 
 // A form session over the program folder with a saved data file open in it.
@@ -222,7 +221,7 @@ int exportXmlVerb(const Args& args) {
         return 0;
     }
     const submission::GenerationResult result =
-        open.session->exportFormDataXml(*output, formNamespace(general), pairing);
+        open.session->exportFormDataXml(*output, formDataNamespace(general), pairing);
     if (!result.ok) {
         printError(result.cancelled ? W("A generálás megszakítva.") : result.message);
         return 1;
@@ -318,7 +317,7 @@ int validateXmlVerb(const Args& args) {
     std::string targetNamespace;
     if (!schemaFile) {
         schemaFile = submission::schemaFileOf(files::programFolder(), general);
-        targetNamespace = formNamespace(general);
+        targetNamespace = formDataNamespace(general);
     }
     if (const ReadResult loaded = validator.loadSchema(*schemaFile, targetNamespace); !loaded.ok) {
         printError(loaded.message);
