@@ -1,8 +1,9 @@
 // The verbs of the XML check and its test files:
-//   zenotool check-xml <file.xml> [--general]
+//   zenotool check-xml <file.xml> [--general] [--stamp]
 //       checks the file in place as "XML file ellenőrzés" does, leaves "<file>-hiba.txt" beside
 //       it, prints the counters and the verdict; exit 0 without error, 1 with ordinary errors,
-//       2 with a severe one, 3 when cancelled or unreadable.
+//       2 with a severe one, 3 when cancelled or unreadable. --stamp then writes the submission
+//       control block (only after a run without severe error) and prints the digest.
 //   zenotool gen-payroll-xml --subforms N [--encoding utf-8|windows-1250] [--bom]
 //                            [--fault <name>] -o <file.xml>
 //       a deterministic 0608A file with N 0608M sub-forms, written as the form-data XML export
@@ -34,6 +35,7 @@
 #include "submission/pairing.h"
 #include "submission/schema_validator.h"
 #include "submission/xml_check.h"
+#include "submission/xml_stamp.h"
 #include "tools/form_checker.h"
 #include "tools/verbs.h"
 
@@ -51,12 +53,15 @@ void printLine(const std::string& cp1250) {
 }
 
 int checkXmlVerb(const Args& args) {
-    const std::string usage = W("Használat: zenotool check-xml <file.xml> [--general]");
+    const std::string usage = W("Használat: zenotool check-xml <file.xml> [--general] [--stamp]");
     std::optional<std::filesystem::path> file;
     bool general = false;
+    bool stamp = false;
     for (const std::string& arg : args) {
         if (arg == "--general") {
             general = true;
+        } else if (arg == "--stamp") {
+            stamp = true;
         } else if (!file && !arg.starts_with("-")) {
             file = arg;
         } else {
@@ -97,13 +102,22 @@ int checkXmlVerb(const Args& args) {
         printLine(W("A nyomtatványt NEM lehet feladni, mert Ön megszakította az ellenőrzést!"));
         return 3;
     }
-    if (result.passed) {
-        printLine(W("Az XML file hibátlan!"));
-        return 0;
-    }
     if (result.severe) {
         printLine(W("Az XML file-ban súlyos hiba van!"));
         return 2;
+    }
+    if (stamp) {
+        const ReadValue<std::string> digest = submission::StampXmlFile(
+            absolute, submission::stampErrorCount(result, general), shell::programVersion());
+        if (!digest.ok) {
+            printError(digest.message);
+            return 3;
+        }
+        printLine(W("Zanza : ") + digest.value);
+    }
+    if (result.passed) {
+        printLine(W("Az XML file hibátlan!"));
+        return 0;
     }
     printLine(W("Az XML file-ban ") + num::formatInt(result.erroneous) +
               W(" nyomtatvány hibás volt!"));
@@ -311,7 +325,8 @@ int genPayrollXmlVerb(const Args& args) {
     return 0;
 }
 
-const RegisterVerb kCheckXml{{"check-xml", "check-xml <file.xml> [--general]", checkXmlVerb}};
+const RegisterVerb kCheckXml{
+    {"check-xml", "check-xml <file.xml> [--general] [--stamp]", checkXmlVerb}};
 const RegisterVerb kGenPayrollXml{
     {"gen-payroll-xml",
      "gen-payroll-xml --subforms N [--encoding utf-8|windows-1250] [--bom] [--fault <name>] "

@@ -19,6 +19,7 @@
 #include "submission/form_families.h"
 #include "submission/pairing.h"
 #include "submission/xml_check.h"
+#include "submission/xml_stamp.h"
 
 namespace zeno::shell {
 namespace {
@@ -289,6 +290,15 @@ TEST_F(XmlCheckSession, AMissingSchemaOnlyWarns) {
     ASSERT_EQ(ui.texts("warning").size(), 1u);
     EXPECT_NE(ui.texts("warning")[0].find(W("az XML séma szerinti ellenőrzés így nem biztosított")),
               std::string::npos);
+}
+
+TEST_F(XmlCheckSession, AStampedFileChecksAgainWithItsOldBlockDropped) {
+    ASSERT_TRUE(runText(goodFile()).passed);
+    ASSERT_TRUE(submission::StampXmlFile(xml, 0, "2.45.0").ok);
+    FormSession session(settings, options, ui, system);
+    const submission::XmlCheckResult again = session.checkXmlFile(xml, check);
+    EXPECT_TRUE(again.passed) << ::testing::PrintToString(reportLines());
+    EXPECT_EQ(again.processed, 4);
 }
 
 // --- Field codes: the message, then the run stops. ---
