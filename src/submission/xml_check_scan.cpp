@@ -161,6 +161,27 @@ std::optional<std::string> instanceToCp1250(std::string_view utf8, std::string& 
     return out;
 }
 
+std::optional<std::string> firstInstanceOf(const std::filesystem::path& file) {
+    XmlLineReader reader(file);
+    std::string line, encoding;
+    if (reader.next(line) != XmlLineReader::Read::Line || !checkFirstLine(line, &encoding).empty())
+        return std::nullopt;
+    std::string chunk = "<?xml version=\"1.0\" encoding=\"windows-1250\"?>\n";
+    bool inside = false;
+    while (reader.next(line) == XmlLineReader::Read::Line) {
+        inside = inside || line.find("<nyomtatvany>") != std::string::npos;
+        if (!inside) continue;
+        if (chunk.size() + line.size() > kXmlCheckInstanceLimit) return std::nullopt;
+        chunk += line;
+        chunk += '\n';
+        if (line.find("</nyomtatvany>") == std::string::npos) continue;
+        if (encoding != "utf-8") return chunk;
+        std::string error;
+        return instanceToCp1250(chunk, error);
+    }
+    return std::nullopt;
+}
+
 std::string checkFirstLine(std::string_view line, std::string* encoding) {
     const std::string prefix = W("Súlyos hiba! ") + W("Az XML file első sora formailag hibás! ");
     if (line.starts_with(kBom)) line.remove_prefix(kBom.size());

@@ -49,4 +49,9 @@ class XmlLineReader {
 // is refused, naming the element it stands in. None with the severe message in `error`.
 std::optional<std::string> instanceToCp1250(std::string_view utf8, std::string& error);
 
+// The file's first `nyomtatvany` instance as a document of its own in Windows-1250 (the
+// declaration line and the instance's lines); none when the file has no complete first instance
+// within the bounds or its text cannot be converted.
+std::optional<std::string> firstInstanceOf(const std::filesystem::path& file);
+
 }  // namespace zeno::submission
