@@ -12,9 +12,11 @@
 #include "form/data_types.h"
 #include "form/form_model.h"
 #include "form/template_reader.h"
+#include "platform/files.h"
 #include "platform/interaction.h"
 #include "shell/form_session.h"
 #include "shell/user_options.h"
+#include "shell/xml_check_command.h"
 #include "submission/form_data_xml.h"
 #include "submission/form_families.h"
 #include "submission/pairing.h"
@@ -560,6 +562,72 @@ TEST_F(XmlCheckSession, TheExportOfAPairedMainFormChecksClean) {
     // The form left open is the main form of the last pass, not editable.
     EXPECT_EQ(session.formId(), "0608A");
     EXPECT_FALSE(session.editable());
+}
+
+// --- The command around the check. ---
+
+class CancelAtOnce : public submission::XmlCheckProgress {
+  public:
+    void start(std::uintmax_t) override {}
+    void validating(bool) override {}
+    void advance(std::uintmax_t, int, int, int) override {}
+    bool cancelled() override { return true; }
+};
+
+TEST_F(XmlCheckSession, TheCommandRefusesAFileOfTheWorkFolder) {
+    const fs::path work = folder / "temp";
+    fs::create_directories(work);
+    zeno::test::writeFile(work / "a.xml", W(goodFile()));
+    FormSession session(settings, options, ui, system);
+    const XmlCheckCommandResult result =
+        runXmlFileCheck(session, ui, folder / "temp" / ".", work / "a.xml", check, nullptr, false);
+    EXPECT_FALSE(result.checked);
+    ASSERT_EQ(ui.texts("warning").size(), 1u);
+    EXPECT_EQ(ui.texts("warning")[0], W("A(z) ") + files::textFromPath(folder / "temp" / ".") +
+                                          W(" az Zeno munkakönyvtára,\rinnen nem indítható XML "
+                                            "ellenőrzés!"));
+}
+
+TEST_F(XmlCheckSession, TheCommandCopiesUnderTheMendedNameAndACancelDeletesTheCopy) {
+    EXPECT_EQ(xmlCheckCopyName(fs::path("x") / "bőrű Ő-Ű.XML"), fs::path("börü Ö-Ü.xml"));
+    const fs::path work = folder / "temp";
+    fs::create_directories(work);
+    zeno::test::writeFile(folder / "adat" / "havi ő.xml", W(goodFile()));
+    RecordingInteraction answers({"igen"});
+    FormSession session(settings, options, answers, system);
+    CancelAtOnce cancel;
+    const XmlCheckCommandResult result = runXmlFileCheck(
+        session, answers, work, folder / "adat" / "havi ő.xml", check, &cancel, false);
+    EXPECT_TRUE(result.checked);
+    EXPECT_TRUE(result.check.cancelled);
+    EXPECT_FALSE(result.submittable);
+    EXPECT_EQ(result.copy, work / "havi ö.xml");
+    EXPECT_FALSE(fs::exists(result.copy));
+    EXPECT_TRUE(fs::exists(submission::xmlCheckReportOf(result.copy)));
+    EXPECT_EQ(answers.texts("question"),
+              (std::vector<std::string>{W("Megtekinti az eddigi hibákat?")}));
+    EXPECT_EQ(answers.texts("shellOpen").size(), 1u);
+}
+
+TEST_F(XmlCheckSession, OrdinaryErrorsAskTwiceBeforeTheFileMayGo) {
+    const fs::path work = folder / "temp";
+    fs::create_directories(work);
+    std::map<std::uint16_t, std::string> main = mainValues(1000);
+    main[9016] = "1001";
+    zeno::test::writeFile(folder / "adat" / "havi.xml",
+                          W(file({{"0608A", main}, {"0608M", subValues("A", kIdA, 1000)}})));
+    for (const auto& [answer, submittable] : {std::pair{"igen", true}, std::pair{"nem", false}}) {
+        RecordingInteraction answers({"nem", "igen", answer});
+        FormSession session(settings, options, answers, system);
+        const XmlCheckCommandResult result = runXmlFileCheck(
+            session, answers, work, folder / "adat" / "havi.xml", check, nullptr, true);
+        EXPECT_EQ(result.submittable, submittable);
+        EXPECT_EQ(answers.texts("question"),
+                  (std::vector<std::string>{
+                      W("Az XML file-ban 1 nyomtatvány hibás volt!\rMegtekinti a hibákat ?"),
+                      W("A program szerint 1 nyomtatvány hibás, ennek ellenére küldhetővé teszi?"),
+                      W("Jól meggondolta ?")}));
+    }
 }
 
 }  // namespace
