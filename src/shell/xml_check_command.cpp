@@ -1,10 +1,14 @@
 #include "shell/xml_check_command.h"
 
 #include "platform/files.h"
+#include "platform/ini_file.h"
 #include "platform/interaction.h"
 #include "platform/num_text.h"
 #include "platform/text_codec.h"
 #include "shell/form_session.h"
+#include "shell/zeno_ini.h"
+#include "submission/form_data_xml.h"
+#include "submission/schema_validator.h"
 
 namespace zeno::shell {
 namespace {
@@ -38,6 +42,20 @@ bool askYes(Interaction& ui, const std::string& question) {
 }
 
 }  // namespace
+
+std::string formDataNamespace(const fs::path& programFolder, bool generalMode) {
+    const IniFile ini = IniFile::load(programFolder / "zeno.ini").value;
+    if (!generalMode) return ZenoIni::read(ini).authorityNamespace;
+    return ini.readString("Zeno", "Nevter1", submission::kDefaultGeneralNamespace);
+}
+
+submission::XmlCheckSettings xmlCheckSettings(const fs::path& programFolder, bool generalMode) {
+    submission::XmlCheckSettings settings;
+    settings.generalMode = generalMode;
+    settings.formNamespace = formDataNamespace(programFolder, generalMode);
+    settings.schemaFile = submission::schemaFileOf(programFolder, generalMode);
+    return settings;
+}
 
 fs::path xmlCheckCopyName(const fs::path& chosen) {
     std::string name = chosen.stem().string();

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 
 #include "submission/xml_check.h"
 
@@ -26,6 +27,14 @@ struct XmlCheckCommandResult {
     std::filesystem::path copy;
     submission::XmlCheckResult check;
 };
+
+// The configured namespace of either kind of form-data XML (Windows-1250): [Zeno] Nevter of the
+// program folder's zeno.ini, or Nevter1 for the general organisations' files.
+std::string formDataNamespace(const std::filesystem::path& programFolder, bool generalMode);
+
+// The check's settings from the program folder: the namespace and the installed schema.
+submission::XmlCheckSettings xmlCheckSettings(const std::filesystem::path& programFolder,
+                                              bool generalMode);
 
 // The copy's name: "ő", "Ő", "ű", "Ű" as "ö", "Ö", "ü", "Ü", the extension ".xml".
 std::filesystem::path xmlCheckCopyName(const std::filesystem::path& chosen);

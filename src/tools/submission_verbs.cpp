@@ -29,6 +29,7 @@
 #include "shell/form_session.h"
 #include "shell/program_version.h"
 #include "shell/user_options.h"
+#include "shell/xml_check_command.h"
 #include "shell/zeno_ini.h"
 #include "submission/form_data_xml.h"
 #include "submission/form_data_xml_reader.h"
@@ -41,9 +42,7 @@
 namespace zeno::tool {
 
 std::string formDataNamespace(bool general) {
-    const IniFile ini = IniFile::load(files::programFolder() / "zeno.ini").value;
-    if (!general) return shell::ZenoIni::read(ini).authorityNamespace;
-    return ini.readString("Zeno", "Nevter1", submission::kDefaultGeneralNamespace);
+    return shell::formDataNamespace(files::programFolder(), general);
 }
 
 namespace {

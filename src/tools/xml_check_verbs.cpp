@@ -29,6 +29,7 @@
 #include "shell/form_session.h"
 #include "shell/program_version.h"
 #include "shell/user_options.h"
+#include "shell/xml_check_command.h"
 #include "submission/form_data_xml.h"
 #include "submission/form_data_xml_reader.h"
 #include "submission/form_families.h"
@@ -85,10 +86,8 @@ int checkXmlVerb(const Args& args) {
     ScriptedInteraction ui;
     RealSystemContext system;
     shell::FormSession session(std::move(settings), options, ui, system);
-    submission::XmlCheckSettings check;
-    check.generalMode = general;
-    check.formNamespace = formDataNamespace(general);
-    check.schemaFile = submission::schemaFileOf(files::programFolder(), general);
+    const submission::XmlCheckSettings check =
+        shell::xmlCheckSettings(files::programFolder(), general);
     const submission::XmlCheckResult result = session.checkXmlFile(absolute, check);
     session.closeForm();
     if (!result.ok) {

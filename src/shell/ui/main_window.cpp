@@ -48,6 +48,7 @@
 #include "shell/ui/error_message_window.h"
 #include "shell/ui/message_box_dialog.h"
 #include "shell/ui/new_form_dialog.h"
+#include "submission/ui/xml_check_command_ui.h"
 
 namespace zeno::shell {
 namespace {
@@ -449,6 +450,12 @@ void TfrmMain::runCommand(Command command) {
         case C::ControlFileCopy:
         case C::Transfer2005:
             runHousekeeping(command);
+            break;
+        case C::XmlFileCheck:
+            if (session_)
+                submission::ui::runXmlFileCheckCommand(
+                    this, *session_, services_.ui, startup_.programFolder, logic_.folders().temp,
+                    startup_.mode.GeneralMode, formArea_);
             break;
         default:
             break;
