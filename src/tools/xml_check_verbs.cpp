@@ -1,9 +1,10 @@
 // The verbs of the XML check and its test files:
-//   zenotool check-xml <file.xml> [--general] [--stamp]
+//   zenotool check-xml <file.xml> [--general] [--stamp] [--bzip2]
 //       checks the file in place as "XML file ellenőrzés" does, leaves "<file>-hiba.txt" beside
 //       it, prints the counters and the verdict; exit 0 without error, 1 with ordinary errors,
 //       2 with a severe one, 3 when cancelled or unreadable. --stamp then writes the submission
-//       control block (only after a run without severe error) and prints the digest.
+//       control block (only after a run without severe error) and prints the digest; --bzip2
+//       then compresses the file to "<file>.bzip2" as the packaging does.
 //   zenotool gen-payroll-xml --subforms N [--encoding utf-8|windows-1250] [--bom]
 //                            [--fault <name>] -o <file.xml>
 //       a deterministic 0608A file with N 0608M sub-forms, written as the form-data XML export
@@ -21,6 +22,7 @@
 #include "form/dynamic_pages.h"
 #include "form/form_model.h"
 #include "form/template_reader.h"
+#include "platform/bzip2.h"
 #include "platform/files.h"
 #include "platform/interaction.h"
 #include "platform/num_text.h"
@@ -54,15 +56,19 @@ void printLine(const std::string& cp1250) {
 }
 
 int checkXmlVerb(const Args& args) {
-    const std::string usage = W("Használat: zenotool check-xml <file.xml> [--general] [--stamp]");
+    const std::string usage =
+        W("Használat: zenotool check-xml <file.xml> [--general] [--stamp] [--bzip2]");
     std::optional<std::filesystem::path> file;
     bool general = false;
     bool stamp = false;
+    bool compress = false;
     for (const std::string& arg : args) {
         if (arg == "--general") {
             general = true;
         } else if (arg == "--stamp") {
             stamp = true;
+        } else if (arg == "--bzip2") {
+            compress = true;
         } else if (!file && !arg.starts_with("-")) {
             file = arg;
         } else {
@@ -113,6 +119,15 @@ int checkXmlVerb(const Args& args) {
             return 3;
         }
         printLine(W("Zanza : ") + digest.value);
+    }
+    if (compress) {
+        std::filesystem::path packed = absolute;
+        packed += ".bzip2";
+        const bzip2::CompressFileResult written = bzip2::compressFile(absolute, packed);
+        if (!written.ok) {
+            printError(written.message);
+            return 3;
+        }
     }
     if (result.passed) {
         printLine(W("Az XML file hibátlan!"));
@@ -325,7 +340,7 @@ int genPayrollXmlVerb(const Args& args) {
 }
 
 const RegisterVerb kCheckXml{
-    {"check-xml", "check-xml <file.xml> [--general] [--stamp]", checkXmlVerb}};
+    {"check-xml", "check-xml <file.xml> [--general] [--stamp] [--bzip2]", checkXmlVerb}};
 const RegisterVerb kGenPayrollXml{
     {"gen-payroll-xml",
      "gen-payroll-xml --subforms N [--encoding utf-8|windows-1250] [--bom] [--fault <name>] "
