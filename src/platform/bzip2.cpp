@@ -20,6 +20,7 @@ namespace {
 
 constexpr std::size_t kOutputChunk = 64 * 1024;
 constexpr std::size_t kFileBlock = 16384;
+constexpr std::size_t kCompressBlock = std::size_t{1} << 20;
 // libbz2 counts input and output in unsigned int: feed it at most this much at a time.
 constexpr std::size_t kMaxPiece = std::size_t{1} << 30;
 
@@ -97,37 +98,98 @@ bool fail(int code, std::string text, std::string* error, int* libraryCode) {
     return false;
 }
 
-struct CompressEnd {
-    bz_stream* stream;
-    ~CompressEnd() { BZ2_bzCompressEnd(stream); }
+// Packs bytes fed to it piece by piece into one bzip2 stream: the pieces' sizes do not change
+// the output, so a file streamed through it equals the one-shot compression and `bzip2 -N`.
+class Encoder {
+  public:
+    explicit Encoder(int blockSize100k) {
+        const int rc = BZ2_bzCompressInit(&stream_, blockSize100k, 0, 0);
+        if (rc == BZ_MEM_ERROR) throw std::bad_alloc();
+        if (rc != BZ_OK) throw std::invalid_argument("bzip2: block size must be 1..9");
+    }
+    ~Encoder() { BZ2_bzCompressEnd(&stream_); }
+    Encoder(const Encoder&) = delete;
+    Encoder& operator=(const Encoder&) = delete;
+
+    // False when the sink refused the output.
+    bool feed(std::string_view data, bool last, const Sink& sink) {
+        char out[kOutputChunk];
+        for (;;) {
+            const std::size_t piece = std::min(data.size(), kMaxPiece);
+            const bool end = last && piece == data.size();
+            stream_.next_in = const_cast<char*>(data.data());
+            stream_.avail_in = static_cast<unsigned>(piece);
+            int rc = BZ_OK;
+            do {
+                stream_.next_out = out;
+                stream_.avail_out = sizeof out;
+                rc = BZ2_bzCompress(&stream_, end ? BZ_FINISH : BZ_RUN);
+                if (rc < 0) throw std::runtime_error("bzip2: compression failed");
+                const std::size_t produced = sizeof out - stream_.avail_out;
+                if (produced > 0 && !sink(std::string_view(out, produced))) return false;
+            } while (end ? rc != BZ_STREAM_END : stream_.avail_in > 0);
+            data.remove_prefix(piece);
+            if (data.empty()) return true;
+        }
+    }
+
+  private:
+    bz_stream stream_{};
 };
 
 }  // namespace
 
 std::string compress(std::string_view data, int blockSize100k) {
-    bz_stream stream{};
-    int rc = BZ2_bzCompressInit(&stream, blockSize100k, 0, 0);
-    if (rc == BZ_MEM_ERROR) throw std::bad_alloc();
-    if (rc != BZ_OK) throw std::invalid_argument("bzip2: block size must be 1..9");
-    CompressEnd end{&stream};
-
     std::string result;
-    char out[kOutputChunk];
-    for (;;) {
-        const std::size_t piece = std::min(data.size(), kMaxPiece);
-        const bool last = piece == data.size();
-        stream.next_in = const_cast<char*>(data.data());
-        stream.avail_in = static_cast<unsigned>(piece);
-        do {
-            stream.next_out = out;
-            stream.avail_out = sizeof out;
-            rc = BZ2_bzCompress(&stream, last ? BZ_FINISH : BZ_RUN);
-            if (rc < 0) throw std::runtime_error("bzip2: compression failed");
-            result.append(out, sizeof out - stream.avail_out);
-        } while (last ? rc != BZ_STREAM_END : stream.avail_in > 0);
-        if (last) return result;
-        data.remove_prefix(piece);
+    Encoder encoder(blockSize100k);
+    encoder.feed(data, true, [&result](std::string_view piece) {
+        result.append(piece);
+        return true;
+    });
+    return result;
+}
+
+CompressFileResult compressFile(const std::filesystem::path& from, const std::filesystem::path& to,
+                                const CompressProgress& progress, int blockSize100k) {
+    CompressFileResult result;
+    const int fd = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        result.message = text::W("A fájl nem olvasható: ") + files::textFromPath(from) + " (" +
+                         files::osErrorText(errno) + ")";
+        return result;
     }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    std::error_code ignored;
+    const std::uint64_t total = std::filesystem::file_size(from, ignored);
+    std::optional<files::AtomicFile> out = files::AtomicFile::create(to, &result.message);
+    if (!out) return result;
+    const Sink sink = [&](std::string_view piece) { return out->write(piece, &result.message); };
+    Encoder encoder(blockSize100k);
+    std::string block(kCompressBlock, '\0');
+    std::uint64_t done = 0;
+    for (;;) {
+        const ssize_t n = ::read(fd, block.data(), block.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            result.message = text::W("A fájl nem olvasható: ") + files::textFromPath(from) + " (" +
+                             files::osErrorText(errno) + ")";
+            return result;
+        }
+        done += static_cast<std::uint64_t>(n);
+        if (!encoder.feed(std::string_view(block.data(), static_cast<std::size_t>(n)), n == 0,
+                          sink))
+            return result;
+        if (n == 0) break;
+        if (progress && !progress(done, total)) {
+            result.cancelled = true;
+            return result;
+        }
+    }
+    result.ok = out->commit(true, &result.message);
+    return result;
 }
 
 std::optional<std::string> decompress(std::string_view compressed, std::size_t maxOutput,

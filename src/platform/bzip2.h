@@ -6,14 +6,30 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/read_result.h"
 
 namespace zeno::bzip2 {
 
 // One bzip2 stream of `data`; blockSize100k 1..9 (9, the usual, unless a format says otherwise).
 std::string compress(std::string_view data, int blockSize100k = 9);
+
+// Called after each block read with the bytes done and the file's size; false cancels.
+using CompressProgress = std::function<bool(std::uint64_t done, std::uint64_t total)>;
+
+struct CompressFileResult : ReadResult {
+    bool cancelled = false;
+};
+
+// Packs a file into one bzip2 stream at `to`, reading it a block at a time; the bytes equal
+// `bzip2 -N -c` for the same block size. Written through a temporary file: a failure or a
+// cancel leaves no file and `to` as it was.
+CompressFileResult compressFile(const std::filesystem::path& from, const std::filesystem::path& to,
+                                const CompressProgress& progress = {}, int blockSize100k = 9);
 
 // Unpacks one bzip2 stream, or several written one after the other. Fails (nullopt, with a
 // Windows-1250 reason in `error` and the library's error code in `libraryCode`) on damaged or

@@ -35,6 +35,30 @@ Sha256Digest sha256(std::string_view bytes) {
     return digest<32>(bytes, EVP_sha256());
 }
 
+Sha1::Sha1() : context_(EVP_MD_CTX_new()) {
+    if (context_ == nullptr ||
+        EVP_DigestInit_ex(static_cast<EVP_MD_CTX*>(context_), EVP_sha1(), nullptr) != 1)
+        throw std::runtime_error("digest failed");
+}
+
+Sha1::~Sha1() {
+    EVP_MD_CTX_free(static_cast<EVP_MD_CTX*>(context_));
+}
+
+void Sha1::update(std::string_view bytes) {
+    if (EVP_DigestUpdate(static_cast<EVP_MD_CTX*>(context_), bytes.data(), bytes.size()) != 1)
+        throw std::runtime_error("digest failed");
+}
+
+Sha1Digest Sha1::finish() {
+    Sha1Digest result{};
+    unsigned int length = 0;
+    if (EVP_DigestFinal_ex(static_cast<EVP_MD_CTX*>(context_), result.data(), &length) != 1 ||
+        length != result.size())
+        throw std::runtime_error("digest failed");
+    return result;
+}
+
 std::string sha1Hex(std::string_view bytes) {
     return toHex(sha1(bytes));
 }

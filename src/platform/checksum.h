@@ -17,6 +17,23 @@ using Sha1Digest = std::array<unsigned char, 20>;
 using Sha256Digest = std::array<unsigned char, 32>;
 
 Sha1Digest sha1(std::string_view bytes);
+
+// SHA-1 over bytes handed in piece by piece: the digest of a file streamed through it equals
+// sha1() of the whole.
+class Sha1 {
+  public:
+    Sha1();
+    ~Sha1();
+    Sha1(const Sha1&) = delete;
+    Sha1& operator=(const Sha1&) = delete;
+    void update(std::string_view bytes);
+    // The digest of everything handed in; the object is spent afterwards.
+    Sha1Digest finish();
+
+  private:
+    void* context_;  // EVP_MD_CTX
+};
+
 Sha256Digest sha256(std::string_view bytes);
 // Lower-case hexadecimal forms.
 std::string sha1Hex(std::string_view bytes);

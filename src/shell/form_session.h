@@ -42,6 +42,9 @@ struct GenerationResult;
 class GenerationProgress;
 struct Candidate;
 class PairingChoice;
+struct XmlCheckResult;
+struct XmlCheckSettings;
+class XmlCheckProgress;
 }  // namespace submission
 }  // namespace zeno
 
@@ -221,6 +224,12 @@ class FormSession {
     // Fills the open form from the first form of a form-data XML file of the same form (another
     // form's file is declined, with its identifier in the answer); its note becomes the comment.
     submission::FormDataXmlRead readFormDataXml(const std::filesystem::path& file);
+
+    // Checks a form-data XML file in place, loading each of its forms in turn into this session
+    // from the templates of the program folder; the last one stays open, not editable.
+    submission::XmlCheckResult checkXmlFile(const std::filesystem::path& file,
+                                            const submission::XmlCheckSettings& settings,
+                                            submission::XmlCheckProgress* progress = nullptr);
 
     // --- Files written for the user ---
 

@@ -58,6 +58,7 @@ class FormSession::Private {
     // The door's operations work directly on the parts and helpers below.
     friend class FormSession;
     friend class SessionFormDataDriver;
+    friend class SessionXmlCheckDriver;
 
     void status(int panel, const std::string& text);
     void installHooks();

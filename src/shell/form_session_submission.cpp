@@ -14,8 +14,25 @@
 #include "submission/form_families.h"
 #include "submission/pairing.h"
 #include "submission/pairing_choice.h"
+#include "submission/xml_check.h"
 
 namespace zeno::shell {
+namespace {
+
+// Every value of the open form emptied, each dynamic page back to one empty instance.
+void clearValues(FormSession::Private& p) {
+    form::LoadingScope loading(p.form());
+    for (const auto& page : p.form().pages()) {
+        if (!page->Dynamic()) continue;
+        while (page->InstanceCount > 1) p.pages().deleteInstance(*page, page->InstanceCount - 1);
+        p.pages().deleteInstance(*page, 0);
+    }
+    for (form::TDE* field : p.form().AllFields()) {
+        if (!field->page()->Dynamic()) form::assignValue(p.form(), *field, "");
+    }
+}
+
+}  // namespace
 
 // The open form as the XML writer's sub-form loop drives it. The main form is kept as a data
 // image in memory before the first sub-form replaces it, and put back from that image, so
@@ -46,7 +63,7 @@ class SessionFormDataDriver final : public submission::FormDataDriver {
     }
 
     ReadResult loadSubForm(const std::filesystem::path& dataFile) override {
-        clearValues();
+        clearValues(p_);
         form::DataFileExtras extras;
         const form::DataLoadResult loaded = form::loadDataFile(p_.form_, dataFile, &extras);
         if (!loaded.ok) return loaded;
@@ -69,20 +86,6 @@ class SessionFormDataDriver final : public submission::FormDataDriver {
     }
 
   private:
-    // Every value of the open sub-form emptied, each dynamic page back to one empty instance.
-    void clearValues() {
-        form::LoadingScope loading(p_.form_);
-        for (const auto& page : p_.form_.pages()) {
-            if (!page->Dynamic()) continue;
-            while (page->InstanceCount > 1)
-                p_.pages_.deleteInstance(*page, page->InstanceCount - 1);
-            p_.pages_.deleteInstance(*page, 0);
-        }
-        for (form::TDE* field : p_.form_.AllFields()) {
-            if (!field->page()->Dynamic()) form::assignValue(p_.form_, *field, "");
-        }
-    }
-
     FormSession& session_;
     FormSession::Private& p_;
     std::string mainImage_;
@@ -90,6 +93,55 @@ class SessionFormDataDriver final : public submission::FormDataDriver {
     bool mainEditable_ = true;
     bool subFormOpen_ = false;
     std::string subNote_;
+};
+
+// The session as the XML check drives it: each form opened as a new form from the program
+// folder's templates, its values taken as another program's (the calculated fields compared,
+// not recalculated).
+class SessionXmlCheckDriver final : public submission::XmlCheckDriver {
+  public:
+    SessionXmlCheckDriver(FormSession& session, FormSession::Private& p)
+        : session_(session), p_(p) {}
+
+    bool openForm(const std::string& formId) override {
+        const auto found =
+            files::findCaseInsensitive(p_.settings_.programFolder / "bev", formId + ".bev");
+        if (!found || !files::isPlainName(formId) || !session_.openTemplate(*found, false))
+            return false;
+        p_.checks_.compareCalculated = true;
+        p_.form_.Editable = false;
+        return true;
+    }
+    void clearForm() override { clearValues(p_); }
+    form::TNY& form() override { return p_.form_; }
+    form::DynamicPages& pages() override { return p_.pages_; }
+    submission::SubFormTotals& totals() override { return p_.totals_; }
+    void recalculate() override {
+        p_.algorithm_.RecalcSpecials();
+        p_.algorithm_.RecalcAll(false);
+        p_.algorithm_.RecalcConditionalAssignments();
+    }
+    std::string silentCheck(std::vector<submission::XmlCheckItem>& items) override {
+        const std::string status = p_.checks_.SilentCheck();
+        for (const calc::CheckItem& item : p_.checks_.Items()) {
+            submission::XmlCheckItem line;
+            line.text = item.text;
+            if (item.field) {
+                line.field = &p_.access_.Field(*item.field);
+                line.code = p_.checks_.ItemCode(item);
+                const auto instance = num::parseInt(item.instance);
+                line.value = instance ? p_.access_.ReadFieldInstance(static_cast<int>(*instance),
+                                                                     *item.field)
+                                      : p_.access_.ReadFieldValue(*item.field);
+            }
+            items.push_back(std::move(line));
+        }
+        return status;
+    }
+
+  private:
+    FormSession& session_;
+    FormSession::Private& p_;
 };
 
 bool FormSession::loadPairing(bool keepEditable) {
@@ -195,6 +247,21 @@ submission::FormDataXmlRead FormSession::readFormDataXml(const std::filesystem::
     }
     p.reload();
     return read;
+}
+
+submission::XmlCheckResult FormSession::checkXmlFile(const std::filesystem::path& file,
+                                                     const submission::XmlCheckSettings& settings,
+                                                     submission::XmlCheckProgress* progress) {
+    Private& p = *d;
+    p.entry_.leave();
+    p.dataFile_.close();
+    p.pairing_.clear();
+    SessionXmlCheckDriver driver(*this, p);
+    submission::XmlCheckResult result =
+        submission::CheckXmlFile(driver, settings, file, progress, &p.ui_);
+    p.form_.Editable = false;
+    p.reload();
+    return result;
 }
 
 }  // namespace zeno::shell

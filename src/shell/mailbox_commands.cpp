@@ -123,9 +123,7 @@ submission::RenameOutcome MailboxCommands::markForSubmission(FormSession& sessio
     fs::create_directories(place_.temp, ec);
     const fs::path xml = place_.temp / dataFile.filename().replace_extension(".xml");
     const IniFile ini = IniFile::load(zenoIniPath(place_.programFolder)).value;
-    const std::string xmlNamespace =
-        place_.generalMode ? ini.readString(kZeno, "Nevter1", submission::kDefaultGeneralNamespace)
-                           : ZenoIni::read(ini).authorityNamespace;
+    const std::string xmlNamespace = ZenoIni::read(ini).formNamespace(place_.generalMode);
     const submission::GenerationResult generated = session.exportFormDataXml(xml, xmlNamespace);
     if (generated.cancelled) {
         ui_.error(W(!interactive ? "Ön megszakította az XML generálást!"

@@ -77,7 +77,7 @@ constexpr CommandInfo kCommands[] = {
     {C::FieldDefinitionCsv, C::DevelopersMenu, "A mező definíciós file (CSV) létrehozása", "", S::Shell, ""},
     {C::SaveCommonIds, C::DevelopersMenu, "Közös azonosítók mentése", "", S::Unspecified, ""},
     {C::PrintCommonIds, C::DevelopersMenu, "Közös azonosítók nyomtatása", "", S::Printing, ""},
-    {C::XmlFileCheck, C::DevelopersMenu, "XML file ellenőrzés", "", S::Xml, ""},
+    {C::XmlFileCheck, C::DevelopersMenu, "XML file ellenőrzés", "", S::Checking, ""},
     {C::XmlGenerateCheck, C::DevelopersMenu, "XML generálás és ellenőrzés feladás nélkül", "", S::Xml, ""},
     {C::InstalledFormsList, C::ServiceMenu, "Telepített nyomtatványok", "", S::Shell, ""},
     {C::Archive, C::ServiceMenu, "Adatok archiválása", "", S::Housekeeping, ""},

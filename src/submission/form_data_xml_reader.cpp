@@ -16,24 +16,6 @@ namespace {
 
 using text::W;
 
-// The field code without its instance part (characters 3 to 6).
-std::string codeKey(std::string_view code) {
-    std::string key(code);
-    if (key.size() >= 6) key.erase(2, 4);
-    return key;
-}
-
-std::optional<int> instanceOf(std::string_view code) {
-    if (code.size() < 6) return std::nullopt;
-    const std::string_view digits = code.substr(2, 4);
-    for (const char c : digits) {
-        if (c < '0' || c > '9') return std::nullopt;
-    }
-    const auto number = num::parseInt(digits);
-    if (!number || *number < 1) return std::nullopt;
-    return static_cast<int>(*number);
-}
-
 const xml::TXmlNode* child(const xml::TXmlNode& node, std::string_view name) {
     for (int i = 0; i < node.NodeCount(); ++i) {
         const xml::TXmlNode* each = node.NodeByIndex(i);
@@ -47,6 +29,33 @@ std::string unknownCode(const std::string& code) {
 }
 
 }  // namespace
+
+std::string fieldCodeKey(std::string_view code) {
+    std::string key(code);
+    if (key.size() >= 6) key.erase(2, 4);
+    return key;
+}
+
+std::optional<int> fieldCodeInstance(std::string_view code) {
+    if (code.size() < 6) return std::nullopt;
+    const std::string_view digits = code.substr(2, 4);
+    for (const char c : digits) {
+        if (c < '0' || c > '9') return std::nullopt;
+    }
+    const auto number = num::parseInt(digits);
+    if (!number || *number < 1) return std::nullopt;
+    return static_cast<int>(*number);
+}
+
+std::string putFieldValue(form::TNY& form, form::DynamicPages& pages, form::TDE& field,
+                          int instance, const std::string& value) {
+    if (field.page()->Dynamic()) {
+        pages.setInstanceValue(instance, field.DID(), value);
+        return pages.instanceValue(instance, field.DID()).value_or("");
+    }
+    form::assignValue(form, field, value);
+    return form.fieldValue(field);
+}
 
 FormDataXmlRead ReadFormDataXml(
     form::TNY& form, form::DynamicPages& pages, const std::filesystem::path& file,
@@ -83,7 +92,8 @@ FormDataXmlRead ReadFormDataXml(
         return result;
     }
     std::map<std::string, form::TDE*> byCode;
-    for (form::TDE* field : form.AllFields()) byCode.emplace(codeKey(field->props().CID), field);
+    for (form::TDE* field : form.AllFields())
+        byCode.emplace(fieldCodeKey(field->props().CID), field);
 
     form::LoadingScope loading(form);
     for (int i = 0; i < fields->NodeCount(); ++i) {
@@ -92,8 +102,8 @@ FormDataXmlRead ReadFormDataXml(
             mezo.Kind() != xml::TXmlNodeKind::EmptyElement)
             continue;
         const std::string code = mezo.AttributeByName("eazon");
-        const std::optional<int> instance = instanceOf(code);
-        const auto found = byCode.find(codeKey(code));
+        const std::optional<int> instance = fieldCodeInstance(code);
+        const auto found = byCode.find(fieldCodeKey(code));
         form::TDE* field = found != byCode.end() ? found->second : nullptr;
         const bool dynamic = field != nullptr && field->page()->Dynamic();
         // On a fixed page only the first instance exists.
@@ -106,7 +116,6 @@ FormDataXmlRead ReadFormDataXml(
             return result;
         }
         const std::string value = mezo.ValueAsString();
-        std::string back;
         if (dynamic) {
             form::TPG& page = *field->page();
             while (page.InstanceCount < *instance) {
@@ -117,12 +126,8 @@ FormDataXmlRead ReadFormDataXml(
                     return result;
                 }
             }
-            pages.setInstanceValue(*instance - 1, field->DID(), value);
-            back = pages.instanceValue(*instance - 1, field->DID()).value_or("");
-        } else {
-            form::assignValue(form, *field, value);
-            back = form.fieldValue(*field);
         }
+        const std::string back = putFieldValue(form, pages, *field, *instance - 1, value);
         if (back != value) {
             result.mismatches += W("A(z) ") + code + W(" kódu mezöbe NEM írható be a \"") + value +
                                  W("\" érték !") + "\n";

@@ -8,12 +8,15 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/read_result.h"
 
 namespace zeno::form {
 class TNY;
+class TDE;
 class DynamicPages;
 }  // namespace zeno::form
 
@@ -30,5 +33,16 @@ struct FormDataXmlRead : ReadResult {
 FormDataXmlRead ReadFormDataXml(
     form::TNY& form, form::DynamicPages& pages, const std::filesystem::path& file,
     const std::function<bool(const std::string& formId, const std::string& note)>& accept = {});
+
+// The field code without its instance part (characters 3 to 6): the key a field's `_CID` is
+// found by.
+std::string fieldCodeKey(std::string_view code);
+// The instance part of a field code (from 1); none unless it is four digits above "0000".
+std::optional<int> fieldCodeInstance(std::string_view code);
+
+// Puts `value` into the field in instance `instance` (from 0; the instance of a dynamic page
+// must exist) and answers the value read back from it.
+std::string putFieldValue(form::TNY& form, form::DynamicPages& pages, form::TDE& field,
+                          int instance, const std::string& value);
 
 }  // namespace zeno::submission

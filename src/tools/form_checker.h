@@ -36,6 +36,11 @@ class FormChecker {
     // missing or not one (the sum then leaves it out).
     ReadResult sumPairing(const std::filesystem::path& dataFile);
 
+    // Everything recomputed after values changed, calculated fields included.
+    void recalculate() { algorithm_.RecalcFull(); }
+    // The sub-form totals the form's globsum reads.
+    submission::SubFormTotals& totals() { return totals_; }
+
     calc::CheckEngine& check() { return check_; }
     const calc::TAlgoritmus& algorithm() const { return algorithm_; }
     // "Ellenőrzött", "Hibás" or " Nem ellenőrzött" after RunFormCheck.

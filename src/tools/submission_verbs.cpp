@@ -29,6 +29,7 @@
 #include "shell/form_session.h"
 #include "shell/program_version.h"
 #include "shell/user_options.h"
+#include "shell/xml_check_command.h"
 #include "shell/zeno_ini.h"
 #include "submission/form_data_xml.h"
 #include "submission/form_data_xml_reader.h"
@@ -39,19 +40,17 @@
 #include "xmldoc/xml_document.h"
 
 namespace zeno::tool {
+
+std::string formDataNamespace(bool general) {
+    return shell::formDataNamespace(files::programFolder(), general);
+}
+
 namespace {
 
 using text::W;
 
 void printError(const std::string& cp1250) {
     std::cerr << text::toUtf8(cp1250) << '\n';
-}
-
-// The configured namespace of either kind of form-data XML: [Zeno] Nevter, or Nevter1 for the
-// general organisations' files.
-std::string formNamespace(bool general) {
-    const IniFile ini = IniFile::load(files::programFolder() / "zeno.ini").value;
-    return shell::ZenoIni::read(ini).formNamespace(general);
 }
 
 // A form session over the program folder with a saved data file open in it.
@@ -221,7 +220,7 @@ int exportXmlVerb(const Args& args) {
         return 0;
     }
     const submission::GenerationResult result =
-        open.session->exportFormDataXml(*output, formNamespace(general), pairing);
+        open.session->exportFormDataXml(*output, formDataNamespace(general), pairing);
     if (!result.ok) {
         printError(result.cancelled ? W("A generálás megszakítva.") : result.message);
         return 1;
@@ -317,7 +316,7 @@ int validateXmlVerb(const Args& args) {
     std::string targetNamespace;
     if (!schemaFile) {
         schemaFile = submission::schemaFileOf(files::programFolder(), general);
-        targetNamespace = formNamespace(general);
+        targetNamespace = formDataNamespace(general);
     }
     if (const ReadResult loaded = validator.loadSchema(*schemaFile, targetNamespace); !loaded.ok) {
         printError(loaded.message);

@@ -75,6 +75,10 @@ class PaintingApplication {
     std::unique_ptr<Private> d;
 };
 
+// The configured namespace of either kind of form-data XML (Windows-1250): [Zeno] Nevter, or
+// Nevter1 for the general organisations' files.
+std::string formDataNamespace(bool general);
+
 // A clock given on the command line: "yyyy.mm.dd hh:mm:ss"; nullopt when it is not one.
 std::optional<LocalDateTime> parseClock(const std::string& text);
 

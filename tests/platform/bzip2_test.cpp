@@ -121,6 +121,32 @@ TEST(Bzip2, OutputCapIsNeverExceeded) {
     EXPECT_FALSE(error.empty());
 }
 
+TEST(Bzip2, CompressFileEqualsTheBzip2ProgramAndACancelLeavesNoFile) {
+    TempFolder folder;
+    // Over two of the program's 900k blocks and several of our reading blocks.
+    const std::string input = lines(60000) + randomBytes(700000) + lines(40000);
+    writeBytes(folder / "data.xml", input);
+    std::vector<std::uint64_t> seen;
+    const CompressFileResult packed = compressFile(folder / "data.xml", folder / "data.xml.bzip2",
+                                                   [&](std::uint64_t done, std::uint64_t total) {
+                                                       EXPECT_EQ(total, input.size());
+                                                       seen.push_back(done);
+                                                       return true;
+                                                   });
+    ASSERT_TRUE(packed.ok) << packed.message;
+    EXPECT_EQ(readBytes(folder / "data.xml.bzip2"),
+              bzip2Program({"-9", "-c", (folder / "data.xml").string()}));
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back(), input.size());
+
+    const CompressFileResult cancelled = compressFile(
+        folder / "data.xml", folder / "other.bzip2",
+        [](std::uint64_t done, std::uint64_t) { return done < (std::uint64_t{1} << 20); });
+    EXPECT_FALSE(cancelled.ok);
+    EXPECT_TRUE(cancelled.cancelled);
+    EXPECT_EQ(folder.names(), (std::set<std::string>{"data.xml", "data.xml.bzip2"}));
+}
+
 TEST(Bzip2, DecompressFileReplacesTheTargetOnlyOnSuccess) {
     TempFolder folder;
     const std::string input = lines(30000);  // several reading blocks of compressed input

@@ -52,6 +52,15 @@ TEST(Checksum, RawDigestBytes) {
     EXPECT_EQ(toHex(bytes), "000ff0ff");
 }
 
+TEST(Checksum, Sha1InPiecesEqualsTheWhole) {
+    for (const Vector& v : vectors()) {
+        Sha1 digest;
+        for (std::size_t at = 0; at < v.input.size(); at += 2)
+            digest.update(std::string_view(v.input).substr(at, 2));
+        EXPECT_EQ(toHex(digest.finish()), v.sha1) << v.input;
+    }
+}
+
 TEST(Checksum, Crc32ContinuesFromAnInitialValue) {
     EXPECT_EQ(crc32("6789", crc32("12345")), 0xCBF43926u);
     EXPECT_EQ(crc32("", 0xCBF43926u), 0xCBF43926u);

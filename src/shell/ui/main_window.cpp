@@ -54,6 +54,7 @@
 #include "shell/ui/taxpayer_dialog.h"
 #include "submission/pairing_choice.h"
 #include "submission/ui/pairing_window.h"
+#include "submission/ui/xml_check_command_ui.h"
 
 namespace zeno::shell {
 namespace {
@@ -481,6 +482,12 @@ void TfrmMain::runCommand(Command command) {
         case C::Settings:
         case C::SettingsButton:
             runSettings();
+            break;
+        case C::XmlFileCheck:
+            if (session_)
+                submission::ui::runXmlFileCheckCommand(
+                    this, *session_, services_.ui, startup_.programFolder, logic_.folders().temp,
+                    startup_.mode.GeneralMode, formArea_);
             break;
         default:
             if (mailbox_) mailbox_->run(command);
