@@ -2,7 +2,12 @@
 //   copies data files of the data folder out into --folder, copies files of --folder in,
 //   deletes or renames (with the FileMaszk prefix) files of the data folder;
 // zenotool archive [--restore] <adatállomány>...
-//   moves data files of the data folder into the archive folder, or back.
+//   moves data files of the data folder into the archive folder, or back;
+// zenotool list-forms [--columns <oszlop,…>] [--form <azonosító>] [--paired]
+//   [--text|--html <kimenet>] [--clock "éééé.hh.nn óó:pp:mm"]
+//   lists the saved forms of the data folder in the chosen columns (else those of the options,
+//   else the default), filtered by form, restricted to paired main forms with their sub-forms;
+//   the text lines go to stdout unless a file is named.
 // The files are named by their names in the listed folder, all with one state extension. The
 // folders are those of the program folder (ZENO_HOME, its zeno.ini), the options come from the
 // registry store (ZENO_REGISTRY_DIR). Messages go through the scripted interaction, answers come
@@ -16,11 +21,14 @@
 
 #include "housekeeping/data_file_archive.h"
 #include "housekeeping/data_file_transfer.h"
+#include "housekeeping/saved_forms_listing.h"
 #include "platform/files.h"
 #include "platform/interaction.h"
 #include "platform/registry.h"
 #include "platform/text_codec.h"
 #include "shell/folders.h"
+#include "shell/form_catalogue.h"
+#include "shell/open_dialog_model.h"
 #include "shell/user_options.h"
 #include "tools/verbs.h"
 
@@ -169,6 +177,87 @@ int archiveVerb(const Args& args) {
     return result.moved == request.files.size() ? 0 : 1;
 }
 
+int listFormsVerb(const Args& args) {
+    static const std::string kUsage = text::W(
+        "Használat: zenotool list-forms [--columns <oszlop,…>] [--form <azonosító>] "
+        "[--paired] [--text|--html <kimenet>] [--clock \"éééé.hh.nn óó:pp:mm\"]");
+    shell::UserOptions options;
+    options.read(reg::Store::fromEnvironment());
+    housekeeping::ListColumns chosen = options.ListCol;
+    std::string formId;
+    bool paired = false;
+    bool html = false;
+    std::optional<fs::path> output;
+    std::optional<LocalDateTime> clock;
+    bool ok = true;
+    for (std::size_t i = 0; ok && i < args.size(); ++i) {
+        const bool hasValue = i + 1 < args.size();
+        if (args[i] == "--columns" && hasValue) {
+            chosen = {};
+            const std::string list = text::fromUtf8(args[++i]).bytes;
+            std::size_t p = 0;
+            for (std::size_t start = 0; ok; ++p) {
+                const std::size_t comma = list.find(',', start);
+                ok = p < chosen.size();
+                if (ok) chosen[p] = list.substr(start, comma - start);
+                if (comma == std::string::npos) break;
+                start = comma + 1;
+            }
+        } else if (args[i] == "--form" && hasValue) {
+            formId = text::fromUtf8(args[++i]).bytes;
+        } else if (args[i] == "--paired") {
+            paired = true;
+        } else if ((args[i] == "--text" || args[i] == "--html") && hasValue && !output) {
+            html = args[i] == "--html";
+            output = fs::path(args[++i]);
+        } else if (args[i] == "--clock" && hasValue) {
+            clock = parseClock(args[++i]);
+            ok = clock.has_value();
+        } else {
+            ok = false;
+        }
+    }
+    const housekeeping::ListColumns& names = housekeeping::listColumnNames();
+    for (const std::string& name : chosen) {
+        if (!name.empty() && std::find(names.begin(), names.end(), name) == names.end()) ok = false;
+    }
+    if (!ok) {
+        printError(kUsage);
+        return 2;
+    }
+    housekeeping::ensureListColumns(chosen);
+    shell::InstalledForms forms;
+    shell::OpenDialogModel model(forms, false, "");
+    model.refresh(programFolders().data);
+    model.filter().enabled = !formId.empty();
+    model.filter().formId = formId;
+    const std::unique_ptr<ScriptedInteraction> ui = ScriptedInteraction::fromEnvironment();
+    const std::vector<housekeeping::ListingRow> rows =
+        housekeeping::listingRows(model, chosen, paired, *ui);
+    const LocalDateTime now = clock ? *clock : RealSystemContext().localNow();
+    if (!output) {
+        for (const std::string& line : housekeeping::listingTextLines(rows, chosen, now, false))
+            std::cout << text::toUtf8(line) << '\n';
+        return 0;
+    }
+    const fs::path file = housekeeping::listingFileName(*output, html);
+    if (const auto question = housekeeping::replaceQuestion(*output, file);
+        question && ui->question(*question, Buttons::YesNoSafe) != Answer::Yes) {
+        return 1;
+    }
+    const std::vector<std::string> lines =
+        html ? housekeeping::listingHtmlLines(rows, chosen, now)
+             : housekeeping::listingTextLines(rows, chosen, now, false);
+    if (!housekeeping::saveListing(file, lines, html, *ui)) return 1;
+    std::cout << file.string() << '\n';
+    return 0;
+}
+
+const RegisterVerb kListForms{
+    {"list-forms",
+     "list-forms [--columns <oszlop,…>] [--form <azonosító>] [--paired] [--text|--html "
+     "<kimenet>] [--clock \"éééé.hh.nn óó:pp:mm\"]",
+     listFormsVerb}};
 const RegisterVerb kTransfer{
     {"transfer", "transfer copy-out|copy-in|delete|rename [--folder <mappa>] <adatállomány>...",
      transferVerb}};

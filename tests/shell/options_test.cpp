@@ -71,7 +71,7 @@ TEST(UserOptions, WriteThenReadGivesTheSameValues) {
     written.FileMaszk = "7";
     written.CopyTo = W("/mnt/pendrive/átvitel");
     written.CopyFrom = "/tmp/be";
-    written.ListCol = {W("Név"), "Nyomtatvány"};
+    written.ListCol = {W("Név"), W("Nyomtatvány")};
     written.ListPath = "/home/anna/listak";
     written.update = true;
     written.Zeno_prefix = "VPOP";
