@@ -1,7 +1,13 @@
 #include "housekeeping/data_file_transfer.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <system_error>
+#include <utility>
 
 #include "form/data_file.h"
 #include "form/data_file_lock.h"
@@ -73,6 +79,77 @@ bool lockedByOther(const fs::path& file, Interaction& ui) {
     }
     return false;
 }
+
+// Copies out written under temporary names beside their targets and put in place together: one
+// syncfs for the batch in place of a flush per file, then the renames and one flush of the
+// folder, so a copy is either whole in place or absent. A target that is not a plain file (a
+// link, a folder, a device) is left to the one-file copy, which keeps or refuses it.
+class CopyBatch {
+  public:
+    explicit CopyBatch(fs::path folder) : folder_(std::move(folder)) {}
+    CopyBatch(const CopyBatch&) = delete;
+    CopyBatch& operator=(const CopyBatch&) = delete;
+    ~CopyBatch() {
+        for (const Pending& p : pending_) ::unlink(p.temporary.c_str());
+    }
+
+    static bool takes(const fs::path& target) {
+        struct stat info {};
+        return ::lstat(target.c_str(), &info) != 0 ? errno == ENOENT : S_ISREG(info.st_mode);
+    }
+
+    // Writes the copy under a temporary name; false (nothing left behind) when it fails.
+    bool add(const fs::path& from, const fs::path& to) {
+        struct stat info {};
+        const ReadValue<std::string> bytes = files::readFile(from);
+        if (!bytes.ok || ::stat(from.c_str(), &info) != 0) return false;
+        std::string name = (folder_ / ".zeno-copy-XXXXXX").native();
+        const int fd = ::mkstemp(name.data());
+        if (fd < 0) return false;
+        bool ok = true;
+        for (std::size_t done = 0; ok && done < bytes.value.size();) {
+            const ssize_t n = ::write(fd, bytes.value.data() + done, bytes.value.size() - done);
+            ok = n > 0;
+            if (ok) done += static_cast<std::size_t>(n);
+        }
+        const struct timespec times[2] = {info.st_atim, info.st_mtim};
+        ok = ok && ::fchmod(fd, info.st_mode & 0777) == 0 && ::futimens(fd, times) == 0;
+        ok = ::close(fd) == 0 && ok;
+        if (!ok) {
+            ::unlink(name.c_str());
+            return false;
+        }
+        pending_.push_back({from, to, name});
+        return true;
+    }
+
+    // Puts every copy in place; answers the sources and targets of the copies that could not be.
+    std::vector<std::pair<fs::path, fs::path>> commit() {
+        std::vector<std::pair<fs::path, fs::path>> failed;
+        const int dir = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const bool synced = dir >= 0 && ::syncfs(dir) == 0;
+        for (const Pending& p : pending_) {
+            if (!synced || ::rename(p.temporary.c_str(), p.target.c_str()) != 0) {
+                ::unlink(p.temporary.c_str());
+                failed.emplace_back(p.source, p.target);
+            }
+        }
+        pending_.clear();
+        if (dir >= 0) {
+            ::fsync(dir);
+            ::close(dir);
+        }
+        return failed;
+    }
+
+  private:
+    struct Pending {
+        fs::path source, target;
+        std::string temporary;
+    };
+    fs::path folder_;
+    std::vector<Pending> pending_;
+};
 
 bool copyOver(const fs::path& from, const fs::path& to, bool overwrite, Interaction& ui) {
     if (files::copyFileKeepTime(from, to, overwrite)) return true;
@@ -293,6 +370,7 @@ std::string renamePrefix(const PrefixValues& values, const std::string& mask) {
 DataFileTransferResult runTransfer(const DataFileTransferRequest& request, Interaction& ui) {
     DataFileTransferResult result;
     const std::string state = isCopy(request.mode) ? copiedState(request, ui) : std::string();
+    CopyBatch batch(request.otherFolder);
     ui.beginProgress(transferCaption(request.mode), request.files.size());
     for (std::size_t i = 0; i < request.files.size(); ++i) {
         if (!ui.stepProgress(i)) {
@@ -306,7 +384,11 @@ DataFileTransferResult runTransfer(const DataFileTransferRequest& request, Inter
             case TransferMode::CopyOut: {
                 const fs::path target =
                     request.otherFolder / withExtension(file.filename(), extension);
-                ok = copyOver(file, target, true, ui);
+                if (CopyBatch::takes(target) && batch.add(file, target)) {
+                    ok = true;
+                } else {
+                    ok = copyOver(file, target, true, ui);
+                }
                 if (ok) result.written.push_back(target);
                 break;
             }
@@ -324,6 +406,12 @@ DataFileTransferResult runTransfer(const DataFileTransferRequest& request, Inter
                 break;
         }
         ++(ok ? result.done : result.failed);
+    }
+    for (const auto& [source, target] : batch.commit()) {
+        ui.error(W("A(z) ") + shown(source) + W(" NEM másolható !!!"));
+        std::erase(result.written, target);
+        --result.done;
+        ++result.failed;
     }
     ui.endProgress();
     if (result.failed == 0 && !result.cancelled && request.mode != TransferMode::Rename) {

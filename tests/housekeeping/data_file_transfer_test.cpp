@@ -67,6 +67,28 @@ TEST(DataFileTransfer, CopyingOutMarkedForSendingGivesModifiableCopiesAfterTheWa
     EXPECT_EQ(f.ui.texts("information"), std::vector<std::string>{W("A másolás megtörtént.")});
 }
 
+TEST(DataFileTransfer, CopyingOutReplacesFilesKeepsTimesAndReportsAFolderInTheWay) {
+    Folders f;
+    for (const char* name : {"a.dat", "b.dat"}) f.save(f.data, name);
+    const auto stamp = fs::last_write_time(f.data / "a.dat") - std::chrono::hours(30);
+    fs::last_write_time(f.data / "a.dat", stamp);
+    zeno::test::writeFile(f.other / "a.dat", "older");
+    fs::create_directories(f.other / "b.dat");
+    const DataFileTransferResult result =
+        runTransfer(f.request(TransferMode::CopyOut, {f.data / "a.dat", f.data / "b.dat"}), f.ui);
+    EXPECT_EQ(result.done, 1u);
+    EXPECT_EQ(result.written, std::vector<fs::path>{f.other / "a.dat"});
+    EXPECT_EQ(zeno::test::readFile(f.other / "a.dat"), zeno::test::readFile(f.data / "a.dat"));
+    EXPECT_EQ(fs::last_write_time(f.other / "a.dat"), stamp);
+    EXPECT_TRUE(fs::is_directory(f.other / "b.dat"));
+    EXPECT_EQ(f.ui.texts("error"),
+              std::vector<std::string>{W("A(z) ") + files::textFromPath(f.data / "b.dat") +
+                                       W(" NEM másolható !!!")});
+    EXPECT_TRUE(f.ui.texts("information").empty());
+    // No temporary file is left behind.
+    EXPECT_EQ(std::distance(fs::directory_iterator(f.other), fs::directory_iterator()), 2);
+}
+
 TEST(DataFileTransfer, CopyingOutKeepsTheStateOnlyWhenAsked) {
     for (const char* answer : {"igen", "nem"}) {
         SCOPED_TRACE(answer);
