@@ -23,7 +23,6 @@
 
 namespace zeno::bench {
 
-
 inline constexpr int kFiles = 20000;
 
 inline void setField(form::TNY& model, const char* vid, const std::string& value) {
