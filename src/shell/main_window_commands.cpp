@@ -33,7 +33,7 @@ constexpr CommandInfo kCommands[] = {
     {C::ListSavedForms, C::DataMenu, "Nyomtatványadatok listázása", "", S::Housekeeping, ""},
     {C::CopyMenu, C::DataMenu, "Nyomtatvány másolása", "", S::Shell, ""},
     {C::CopySingle, C::CopyMenu, "Egyedi másolás", "", S::Submission, ""},
-    {C::CopyContributionGroup, C::CopyMenu, "Járulékbevallások csoportos másolása", "", S::Housekeeping, ""},
+    {C::CopyContributionGroup, C::CopyMenu, "Járulékbevallások csoportos másolása", "", S::GroupCopy, ""},
     {C::XmlMenu, C::DataMenu, "&XML file műveletek", "", S::Shell, ""},
     {C::XmlOpenForView, C::XmlMenu, "XML file megnyitása megtekintésre", "", S::Xml, ""},
     {C::XmlOpenForEdit, C::XmlMenu, "XML file megnyitása szerkesztésre", "", S::Xml, ""},
@@ -136,10 +136,10 @@ std::string commandCaption(Command command, bool generalMode) {
 }
 
 std::set<Subsystem> builtSubsystems() {
-    return {Subsystem::Shell,         Subsystem::DataFiles, Subsystem::Calculation,
-            Subsystem::Checking,      Subsystem::Printing,  Subsystem::ControlFiles,
-            Subsystem::YearTransfer,  Subsystem::Pairing,   Subsystem::MasterData,
-            Subsystem::SettingsDialog};
+    return {Subsystem::Shell,          Subsystem::DataFiles,   Subsystem::Calculation,
+            Subsystem::Checking,       Subsystem::Printing,    Subsystem::ControlFiles,
+            Subsystem::YearTransfer,   Subsystem::Pairing,     Subsystem::MasterData,
+            Subsystem::SettingsDialog, Subsystem::Housekeeping};
 }
 
 std::string shortcutText(const CommandInfo& info) {

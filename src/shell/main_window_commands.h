@@ -126,6 +126,7 @@ enum class Subsystem {
     Pairing,       // main forms and their sub-forms
     ControlFiles,  // control-file export
     Housekeeping,  // copying, deleting, renaming, archiving and listing data files
+    GroupCopy,     // the group copy of paired returns
     YearTransfer,  // last year's templates
     MasterData,    // taxpayer and adviser registers
     SettingsDialog,

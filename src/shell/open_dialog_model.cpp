@@ -209,17 +209,40 @@ void OpenDialogModel::saveColumnWidths(UserOptions& options, const std::vector<i
     options.ColumnWidths = widths;
 }
 
+std::vector<std::string> statusChoiceTitles() {
+    return {text::W("Módosítható"), text::W("Küldésre megjelölt"), text::W("Elküldött")};
+}
+
+std::vector<std::string> statusExtensions(StatusChoice choice) {
+    switch (choice) {
+        case StatusChoice::Modifiable:
+            return {".dat"};
+        case StatusChoice::MarkedForSending:
+            return {".kat"};
+        case StatusChoice::Sent:
+            break;
+    }
+    return {".elk", ".fog", ".hib"};
+}
+
 void OpenDialogModel::refresh(const fs::path& dataDir,
                               const std::optional<std::string>& ownerAccount) {
-    cache_.refresh(dataDir, {".dat"}, ownerAccount);
+    refresh(DataFileListing{dataDir, {".dat"}, std::nullopt, ownerAccount});
+}
+
+void OpenDialogModel::refresh(const DataFileListing& listing) {
+    if (listing.folder.native() != folder_.native()) marked_.clear();
+    folder_ = listing.folder;
+    cache_.refresh(listing.folder, listing.extensions, listing.ownerAccount);
     rows_.clear();
     rows_.reserve(cache_.items().size());
     const std::vector<OpenColumn> cols = columns();
     for (const TCacheItem& item : cache_.items()) {
         if (!item.header) continue;
+        if (listing.maxNameLength && nameOf(item.file).size() > *listing.maxNameLength) continue;
         const form::BEVREC& h = *item.header;
         if (!catalogue_.shownInOpenDialog(h.FormId, generalMode_, orgPrefix_)) continue;
-        OpenRow row{item.file, h.FormId, {}};
+        OpenRow row{item.file, h.FormId, {}, &h};
         row.cells.reserve(cols.size());
         for (OpenColumn c : cols) {
             switch (c) {
@@ -263,7 +286,47 @@ void OpenDialogModel::refresh(const fs::path& dataDir,
         }
         rows_.push_back(std::move(row));
     }
+    // Marks of files no longer listed go; the rows are still in name order, so the kept marks
+    // stay sorted.
+    std::vector<fs::path> kept;
+    for (const OpenRow& row : rows_) {
+        if (marked(row.file)) kept.push_back(row.file);
+    }
+    marked_ = std::move(kept);
     applySort();
+}
+
+bool OpenDialogModel::marked(const fs::path& file) const {
+    return std::binary_search(marked_.begin(), marked_.end(), file);
+}
+
+void OpenDialogModel::toggleMark(const fs::path& file) {
+    const auto at = std::lower_bound(marked_.begin(), marked_.end(), file);
+    if (at != marked_.end() && *at == file) {
+        marked_.erase(at);
+    } else {
+        marked_.insert(at, file);
+    }
+}
+
+void OpenDialogModel::markVisible(bool mark) {
+    for (const OpenRow& row : rows_) {
+        if (passes(row) && marked(row.file) != mark) toggleMark(row.file);
+    }
+}
+
+std::vector<fs::path> OpenDialogModel::markedFiles() const {
+    std::vector<fs::path> out;
+    for (const OpenRow& row : rows_) {
+        if (marked(row.file)) out.push_back(row.file);
+    }
+    return out;
+}
+
+std::size_t OpenDialogModel::visibleMarkedCount() const {
+    return static_cast<std::size_t>(
+        std::count_if(rows_.begin(), rows_.end(),
+                      [this](const OpenRow& r) { return passes(r) && marked(r.file); }));
 }
 
 std::string OpenDialogModel::filterValue(const OpenRow& row, OpenFilter list) const {

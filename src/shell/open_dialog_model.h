@@ -1,6 +1,8 @@
-// What the open dialog for saved data files ("Kitöltött nyomtatvány megnyitása") decides: the
-// header cache of the data folder, the rows and their column texts, the filters, the sorting,
-// the column widths kept in the user options, and whether a chosen row may be opened.
+// The one list of saved data files behind every window that lists them: the open dialog
+// ("Kitöltött nyomtatvány megnyitása"), the transfer, archive and listing windows. It decides the
+// header cache of the listed folder, the rows and their column texts, the filters, the status
+// choice, the marks (which belong to the files, so a row hidden by a filter stays marked), the
+// sorting, the column widths kept in the user options, and whether a chosen row may be opened.
 #pragma once
 
 #include <filesystem>
@@ -69,8 +71,26 @@ struct OpenFilterSettings {
 
 struct OpenRow {
     std::filesystem::path file;
-    std::string formId;              // as stored in the header
-    std::vector<std::string> cells;  // Windows-1250, one per column; the file name last
+    std::string formId;                    // as stored in the header
+    std::vector<std::string> cells;        // Windows-1250, one per column; the file name last
+    const form::BEVREC* header = nullptr;  // the cached header (valid until the next refresh)
+};
+
+// The status choice of the windows that list files of every submission state ("Státusz : ").
+enum class StatusChoice { Modifiable, MarkedForSending, Sent };
+// "Módosítható", "Küldésre megjelölt", "Elküldött" (Windows-1250), in the list's order.
+std::vector<std::string> statusChoiceTitles();
+// The extensions a status choice lists: ".dat"; ".kat"; ".elk", ".fog" and ".hib" (sent,
+// received and rejected returns are all past sending).
+std::vector<std::string> statusExtensions(StatusChoice choice);
+
+// What a refresh lists: the folder, the extensions of the files taken, the longest file name
+// (extension included) taken, and the account whose files alone are listed.
+struct DataFileListing {
+    std::filesystem::path folder;
+    std::vector<std::string> extensions{".dat"};
+    std::optional<std::size_t> maxNameLength;
+    std::optional<std::string> ownerAccount;
 };
 
 // "12345678-9-12" for an 11-character tax number; other lengths as stored.
@@ -92,6 +112,9 @@ class OpenDialogModel {
     // Rebuilds the rows from the folder's ".dat" files (the cache is kept between calls).
     void refresh(const std::filesystem::path& dataDir,
                  const std::optional<std::string>& ownerAccount = std::nullopt);
+    // Rebuilds the rows from the files the listing names. Marks of files still listed stay.
+    void refresh(const DataFileListing& listing);
+    const std::filesystem::path& folder() const { return folder_; }
 
     std::vector<OpenColumn> columns() const;
     std::vector<std::string> columnTitles() const;  // Windows-1250
@@ -117,6 +140,16 @@ class OpenDialogModel {
     // Whether the row's form is installed and nobody else holds the file's lock.
     OpenDecision decide(const OpenRow& row) const;
 
+    // Marks. A mark belongs to the file: hidden by a filter it stays, and it is acted upon.
+    bool marked(const std::filesystem::path& file) const;
+    void toggleMark(const std::filesystem::path& file);
+    // Marks or unmarks every row that passes the filters.
+    void markVisible(bool mark);
+    // The marked files among all rows, in the current order.
+    std::vector<std::filesystem::path> markedFiles() const;
+    // How many rows that pass the filters are marked.
+    std::size_t visibleMarkedCount() const;
+
   private:
     std::string filterValue(const OpenRow& row, OpenFilter list) const;
     bool passes(const OpenRow& row) const;
@@ -125,7 +158,9 @@ class OpenDialogModel {
     const InstalledForms& catalogue_;
     bool generalMode_;
     std::string orgPrefix_;
+    std::filesystem::path folder_;
     DataFileHeaderCache cache_;
+    std::vector<std::filesystem::path> marked_;  // sorted
     std::vector<OpenRow> rows_;
     OpenFilterSettings filter_;
     std::optional<std::size_t> sortColumn_;

@@ -70,6 +70,11 @@ std::string columnName(std::size_t index) {
     return name;
 }
 
+// "ListCol1" … "ListCol9"
+std::string listColumnName(std::size_t index) {
+    return "ListCol" + std::to_string(index + 1);
+}
+
 }  // namespace
 
 bool UserOptions::read(const reg::Store& store) {
@@ -93,6 +98,10 @@ bool UserOptions::read(const reg::Store& store) {
             r.read(columnName(i).c_str(), ColumnWidths[i]);
     }
     r.read("ImportPath", ImportPath);
+    r.read("CopyTo", CopyTo);
+    r.read("CopyFrom", CopyFrom);
+    for (std::size_t i = 0; i < ListCol.size(); ++i) r.read(listColumnName(i).c_str(), ListCol[i]);
+    r.read("ListPath", ListPath);
     r.read("FileMaszk", FileMaszk);
     r.read("Homebanking", Homebanking);
     r.read("AlwaysQuerySave", AlwaysQuerySave);
@@ -130,6 +139,11 @@ bool UserOptions::write(reg::Store& store, bool authorityMode) const {
             values.emplace_back(columnName(i), dword(ColumnWidths[i]));
     }
     values.emplace_back("ImportPath", reg::Value::string(ImportPath));
+    values.emplace_back("CopyTo", reg::Value::string(CopyTo));
+    values.emplace_back("CopyFrom", reg::Value::string(CopyFrom));
+    for (std::size_t i = 0; i < ListCol.size(); ++i)
+        values.emplace_back(listColumnName(i), reg::Value::string(ListCol[i]));
+    values.emplace_back("ListPath", reg::Value::string(ListPath));
     if (authorityMode) values.emplace_back("FileMaszk", reg::Value::string(FileMaszk));
     values.emplace_back("Homebanking", boolean(Homebanking));
     values.emplace_back("AlwaysQuerySave", boolean(AlwaysQuerySave));

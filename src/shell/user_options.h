@@ -2,6 +2,7 @@
 // HKEY_CURRENT_USER\Software\Zeno6\Opciok and written back at every start and exit.
 #pragma once
 
+#include <array>
 #include <map>
 #include <optional>
 #include <string>
@@ -31,6 +32,13 @@ struct UserOptions {
     std::optional<int> ColNum;
     std::vector<int> ColumnWidths;
     std::string ImportPath;
+    // The last target of copying data files out and the last source of copying them in.
+    std::string CopyTo;
+    std::string CopyFrom;
+    // The listing of saved forms: its chosen column names in display order ("ListCol1" …
+    // "ListCol9"; empty after the last) and the folder of the last list file saved.
+    std::array<std::string, 9> ListCol;
+    std::string ListPath;
     std::string FileMaszk = "13";
     bool Homebanking = false;
     bool AlwaysQuerySave = true;

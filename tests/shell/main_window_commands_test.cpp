@@ -269,6 +269,33 @@ TEST(MainWindowCommands, RegisterCommandsAreBuilt) {
     EXPECT_TRUE(result[C::Advisers].enabled);
 }
 
+// The data-file windows and the listing are built: all need the form closed; renaming is off in
+// general mode.
+TEST(MainWindowCommands, DataFileTransferAndArchivingAreBuilt) {
+    const Command commands[] = {C::DataFilesCopyOut, C::DataFilesCopyIn, C::DataFilesDelete,
+                                C::CopyData,         C::RenameDataFiles, C::Archive,
+                                C::RestoreArchive,   C::ListSavedForms};
+    struct Case {
+        const char* name;
+        bool formOpen, general;
+        std::vector<bool> enabled;  // in the order of `commands`
+    };
+    const Case cases[] = {
+        {"no form", false, false, {true, true, true, true, true, true, true, true}},
+        {"form open", true, false, {false, false, false, false, false, false, false, false}},
+        {"general mode", false, true, {true, true, true, true, false, true, true, true}},
+    };
+    for (const Case& c : cases) {
+        ProgramState s;
+        s.FormOpen = c.formOpen;
+        s.GeneralMode = c.general;
+        const CommandStates result = commandStates(s);
+        for (std::size_t i = 0; i < std::size(commands); ++i)
+            EXPECT_EQ(result[commands[i]].enabled, c.enabled[i]) << c.name << " " << i;
+    }
+    EXPECT_FALSE(builtSubsystems().contains(Subsystem::GroupCopy));
+}
+
 TEST(MainWindowCommands, ZoomLimitsAndSubmissionStates) {
     struct Case {
         int zoom;

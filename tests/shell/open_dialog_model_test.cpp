@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "form/data_file_lock.h"
-#include "form/fixtures/data_file/demo_form.h"
+#include "form/fixtures/data_file/saved_data_file.h"
 #include "platform/text_codec.h"
 #include "test_support.h"
 
@@ -15,35 +15,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace form::test;
 using text::W;
-
-struct Saved {
-    const char* file;
-    const char* formId;
-    const char* taxNumber;
-    const char* name;  // UTF-8
-    const char* from;
-    const char* to;
-    const char* remark;
-};
-
-// Writes a data file of the demo form with these header values.
-void writeDataFile(const fs::path& dir, const Saved& s) {
-    auto b = demoForm();
-    b->form.FormId = s.formId;
-    const auto value = [&](std::uint16_t did, const std::string& v) {
-        b->form.setFieldValue(*b->form.fieldById(did), v);
-    };
-    value(kTaxNumber, s.taxNumber);
-    value(kName, W(s.name));
-    value(kStart, s.from);
-    value(kEnd, s.to);
-    form::DataFileExtras extras;
-    extras.DataRemark = W(s.remark);
-    form::DataFileWriterContext context;
-    context.ProgramVersion = "2.45.0";
-    context.SavingDate = {2006, 3, 14};
-    zeno::test::writeFile(dir / s.file, form::serializeDataFile(b->form, extras, context).bytes);
-}
 
 InstalledForms catalogue(std::vector<std::string> ids) {
     InstalledForms forms;
@@ -162,6 +133,55 @@ TEST(OpenDialogModel, FilterListsAndMatching) {
     EXPECT_EQ(column(model.visibleRows(), 9), (std::vector<std::string>{"b.dat"}));
     model.filter().name = "Kiss";  // a part of a name is no match
     EXPECT_TRUE(model.visibleRows().empty());
+}
+
+// The list the other windows share: folder, state extensions and name length are parameters,
+// and marks belong to the files.
+TEST(OpenDialogModel, ListingOfStatesNamesAndMarks) {
+    Folder folder;
+    fs::copy_file(folder.dir / "b.dat", folder.dir / "b.kat");
+    fs::copy_file(folder.dir / "a.dat", folder.dir / "a.fog");
+    fs::copy_file(folder.dir / "a.dat", folder.dir / "long-name-13.dat");
+    const InstalledForms forms = catalogue({"T1", "T2"});
+    OpenDialogModel model(forms, false, "");
+    const auto files = [&] { return column(model.visibleRows(), 9); };
+    const auto listing = [](fs::path dir, std::vector<std::string> extensions,
+                            std::optional<std::size_t> longest = std::nullopt) {
+        return DataFileListing{std::move(dir), std::move(extensions), longest, std::nullopt};
+    };
+
+    model.refresh(listing(folder.dir.path(), statusExtensions(StatusChoice::MarkedForSending)));
+    EXPECT_EQ(files(), (std::vector<std::string>{"b.kat"}));
+    model.refresh(listing(folder.dir.path(), statusExtensions(StatusChoice::Sent)));
+    EXPECT_EQ(files(), (std::vector<std::string>{"a.fog"}));
+    model.refresh(listing(folder.dir.path(), {".dat"}, 12));
+    EXPECT_EQ(files(), (std::vector<std::string>{"a.dat", "b.dat", "c.dat", "d.dat"}));
+
+    // A mark hidden by a filter stays and is acted upon; the count covers the visible rows.
+    model.toggleMark(folder.dir / "a.dat");
+    model.toggleMark(folder.dir / "c.dat");
+    model.filter().enabled = true;
+    model.filter().formId = "T1";
+    EXPECT_EQ(model.visibleMarkedCount(), 1u);
+    model.markVisible(true);
+    EXPECT_EQ(
+        model.markedFiles(),
+        (std::vector<fs::path>{folder.dir / "a.dat", folder.dir / "b.dat", folder.dir / "c.dat"}));
+    model.markVisible(false);
+    EXPECT_EQ(model.markedFiles(), (std::vector<fs::path>{folder.dir / "a.dat"}));
+    // Marks follow the list order and go with their file.
+    model.toggleMark(folder.dir / "d.dat");
+    model.sortBy(9);
+    model.sortBy(9);
+    EXPECT_EQ(model.markedFiles(),
+              (std::vector<fs::path>{folder.dir / "d.dat", folder.dir / "a.dat"}));
+    fs::remove(folder.dir / "d.dat");
+    model.refresh(listing(folder.dir.path(), {".dat"}, 12));
+    EXPECT_EQ(model.markedFiles(), (std::vector<fs::path>{folder.dir / "a.dat"}));
+    EXPECT_TRUE(model.marked(folder.dir / "a.dat"));
+    // Another folder starts unmarked.
+    model.refresh(listing(folder.dir / "none", {".dat"}));
+    EXPECT_TRUE(model.markedFiles().empty());
 }
 
 TEST(OpenDialogModel, HeadersAreReadAgainOnlyWhenChanged) {

@@ -81,6 +81,10 @@ TEST(UserOptions, WriteThenReadGivesTheSameValues) {
     written.ColumnWidths = {40, 0, 250};
     written.ImportPath = W("/home/anna/behozatal/árvíztűrő");
     written.FileMaszk = "7";
+    written.CopyTo = W("/mnt/pendrive/átvitel");
+    written.CopyFrom = "/tmp/be";
+    written.ListCol = {W("Név"), W("Nyomtatvány")};
+    written.ListPath = "/home/anna/listak";
     written.update = true;
     written.Zeno_prefix = "VPOP";
     written.formNoticeSuppressed["0608A"] = true;
@@ -95,6 +99,10 @@ TEST(UserOptions, WriteThenReadGivesTheSameValues) {
     EXPECT_EQ(read.ColumnWidths, (std::vector<int>{40, 0, 250}));
     EXPECT_EQ(read.ImportPath, written.ImportPath);
     EXPECT_EQ(read.FileMaszk, "7");
+    EXPECT_EQ(read.CopyTo, written.CopyTo);
+    EXPECT_EQ(read.CopyFrom, written.CopyFrom);
+    EXPECT_EQ(read.ListCol, written.ListCol);
+    EXPECT_EQ(read.ListPath, written.ListPath);
     EXPECT_TRUE(read.update);
     EXPECT_EQ(read.Zeno_prefix, "VPOP");
     EXPECT_EQ(read.formNoticeSuppressed, written.formNoticeSuppressed);

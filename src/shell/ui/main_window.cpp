@@ -31,6 +31,7 @@
 #include <algorithm>
 #include <span>
 
+#include "form/data_file.h"
 #include "form/ui/form_view.h"
 #include "form/ui/page_view.h"
 #include "housekeeping/ui/housekeeping_commands.h"
@@ -465,6 +466,14 @@ void TfrmMain::runCommand(Command command) {
         case C::ControlFileCreate:
         case C::ControlFileCopy:
         case C::Transfer2005:
+        case C::DataFilesCopyOut:
+        case C::CopyData:
+        case C::DataFilesCopyIn:
+        case C::DataFilesDelete:
+        case C::RenameDataFiles:
+        case C::Archive:
+        case C::RestoreArchive:
+        case C::ListSavedForms:
             runHousekeeping(command);
             break;
         case C::PairForms:
@@ -508,6 +517,57 @@ void TfrmMain::runHousekeeping(Command command) {
     if (command == C::ControlFileCreate) housekeeping::ui::createControlFiles(context, this);
     if (command == C::ControlFileCopy) housekeeping::ui::copyControlFiles(context, this);
     if (command == C::Transfer2005) housekeeping::ui::transferLastYearsTemplates(context, this);
+
+    // The windows over the saved data files; the mailbox hooks stay unset until it is built.
+    housekeeping::ui::DataFileWindowContext files{catalogue_,
+                                                  startup_.mode.GeneralMode,
+                                                  startup_.mode.OrgPrefix,
+                                                  logic_.folders().data,
+                                                  logic_.folders().archive,
+                                                  startup_.options,
+                                                  services_.ui,
+                                                  {},
+                                                  {}};
+    files.openCopy = [this](const std::filesystem::path& file) {
+        const std::optional<form::BEVREC> header = form::readSummaryFile(file);
+        const std::string formId = header ? header->FormId : std::string();
+        const std::optional<std::filesystem::path> templatePath = catalogue_.templatePath(formId);
+        if (!templatePath) {
+            services_.ui.error(text::W("A(z) ") + formId + text::W(" nem található !"));
+            return false;
+        }
+        const OpenFormState form = openFormState();
+        const SaveQuestionForm question{form.open, form.editable, state_.ViewMode,
+                                        startup_.options.AlwaysQuerySave || form.modified,
+                                        form.save};
+        if (askToSave(SaveQuestionCaller::Replace, question, services_.ui) ==
+            SaveQuestionOutcome::Cancelled) {
+            return false;
+        }
+        session_->openDataFile(file, *templatePath, false, true);
+        formOpened();
+        return true;
+    };
+    using housekeeping::TransferMode;
+    if (command == C::DataFilesCopyOut || command == C::CopyData)
+        housekeeping::ui::transferDataFiles(files, TransferMode::CopyOut,
+                                            command == C::DataFilesCopyOut, this);
+    if (command == C::DataFilesCopyIn)
+        housekeeping::ui::transferDataFiles(files, TransferMode::CopyIn, true, this);
+    if (command == C::DataFilesDelete)
+        housekeeping::ui::transferDataFiles(files, TransferMode::Delete, true, this);
+    if (command == C::RenameDataFiles)
+        housekeeping::ui::transferDataFiles(files, TransferMode::Rename, false, this);
+    if (command == C::ListSavedForms)
+        housekeeping::ui::listSavedForms(files, services_.system, startup_.programFolder, this);
+    if (command == C::Archive || command == C::RestoreArchive) {
+        housekeeping::ui::archiveDataFiles(files,
+                                           command == C::Archive
+                                               ? housekeeping::ArchiveDirection::Archive
+                                               : housekeeping::ArchiveDirection::Restore,
+                                           this);
+    }
+    refreshCommands();
 }
 
 void TfrmMain::setCalcOn(bool on) {
