@@ -69,6 +69,19 @@ EditHistory::Step EditHistory::difference() {
     return step;
 }
 
+std::size_t EditHistory::sizeOf(const Step& step) {
+    constexpr std::size_t kText = sizeof(std::string);
+    std::size_t bytes = sizeof(Step);
+    for (const FieldChange& c : step.fields) bytes += sizeof c + c.before.size() + c.after.size();
+    for (const SlotChange& c : step.slots) bytes += sizeof c + c.before.size() + c.after.size();
+    for (const PageChange& c : step.pages) {
+        for (const InstanceRows* rows : {&c.before.rows, &c.after.rows}) {
+            for (std::size_t i = 0; i < rows->size(); ++i) bytes += kText + (*rows)[i].size();
+        }
+    }
+    return bytes;
+}
+
 bool EditHistory::commit(const EditPlace& place) {
     if (!sameShape(baseline_)) {
         reset();
@@ -77,8 +90,18 @@ bool EditHistory::commit(const EditPlace& place) {
     Step step = difference();
     if (step.fields.empty() && step.slots.empty() && step.pages.empty()) return false;
     step.place = place;
+    step.bytes = sizeOf(step);
     done_.push_back(std::move(step));
     undone_.clear();
+    std::size_t total = 0;
+    for (const Step& kept : done_) total += kept.bytes;
+    std::size_t dropped = 0;
+    while (done_.size() - dropped > 1 &&
+           (done_.size() - dropped > kMaxSteps || total > kMaxBytes)) {
+        total -= done_[dropped].bytes;
+        ++dropped;
+    }
+    done_.erase(done_.begin(), done_.begin() + static_cast<std::ptrdiff_t>(dropped));
     return true;
 }
 

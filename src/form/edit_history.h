@@ -79,13 +79,19 @@ class EditHistory {
         std::vector<FieldChange> fields;
         std::vector<SlotChange> slots;
         std::vector<PageChange> pages;
+        std::size_t bytes = 0;  // about what the step holds in memory
     };
+    // The oldest steps are forgotten beyond these (a page of thousands of instances makes a
+    // large step each time one is inserted).
+    static constexpr std::size_t kMaxSteps = 500;
+    static constexpr std::size_t kMaxBytes = 64u * 1024 * 1024;
 
     Baseline capture() const;
     bool sameShape(const Baseline& b) const;
     // The differences between the baseline and the form; the baseline becomes the form.
     Step difference();
     void apply(const Step& step, bool forward);
+    static std::size_t sizeOf(const Step& step);
 
     TNY& form_;
     Baseline baseline_;

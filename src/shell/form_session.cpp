@@ -175,6 +175,7 @@ bool FormSession::Private::replayStep(bool backward) {
         history_.redo();
     }
     if (field != nullptr) entry_.focus(*field);
+    recoveryDue_ = true;
     return true;
 }
 
@@ -389,6 +390,7 @@ bool FormSession::newForm(const std::filesystem::path& templatePath) {
     p.fillBarcodeFromFile();
     p.history_.reset();
     p.openedImage_ = p.dataFile_.serialize().bytes;
+    p.recoveryDue_ = true;
     p.status(4, "");
     p.reload();
     return true;
@@ -448,6 +450,7 @@ bool FormSession::openDataFile(const std::filesystem::path& dataFile,
     applyPairingLock(!viewMode, !viewMode);
     p.history_.reset();
     p.openedImage_ = p.dataFile_.serialize().bytes;
+    p.recoveryDue_ = true;
     p.reload();
     return true;
 }
@@ -497,6 +500,7 @@ bool FormSession::clearData() {
     p.calculateNewForm();
     p.history_.reset();
     p.openedImage_ = p.dataFile_.serialize().bytes;
+    p.recoveryDue_ = true;
     p.reload();
     return true;
 }

@@ -81,7 +81,7 @@ class FormSession::Private {
     struct StepScope {
         StepScope(Private& p, form::EditPlace place) : p_(p), place_(place) { ++p_.stepDepth_; }
         ~StepScope() {
-            if (--p_.stepDepth_ == 0) p_.history_.commit(place_);
+            if (--p_.stepDepth_ == 0 && p_.history_.commit(place_)) p_.recoveryDue_ = true;
         }
         StepScope(const StepScope&) = delete;
         StepScope& operator=(const StepScope&) = delete;
@@ -116,12 +116,15 @@ class FormSession::Private {
     form::EditHistory history_{form_};
     // The user's command being carried out records its step when the outermost one ends.
     int stepDepth_ = 0;
-    // This session's recovery image (with a recovery folder), the bytes and time of its last
-    // write and the last failure reported.
+    // This session's recovery image (with a recovery folder), the bytes of its last write, the
+    // time of the last attempt and the last failure reported.
     std::optional<RecoveryWriter> recovery_;
     std::string recoveryWritten_;
-    std::chrono::system_clock::time_point recoveryTime_{};
+    std::optional<std::chrono::system_clock::time_point> recoveryTime_;
     std::string recoveryFailure_;
+    // A step was made (or the form opened) since the image was last kept: the timer's tick
+    // looks at the data only then.
+    bool recoveryDue_ = false;
     // The form's image as it was opened: without a snapshot (a new form, a copy), what its data
     // are compared with to know whether anything was typed.
     std::string openedImage_;

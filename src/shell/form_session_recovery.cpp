@@ -21,7 +21,10 @@ void FormSession::keepRecovery(bool now) {
     Private& p = *d;
     if (!p.settings_.recoveryFolder || !p.open_ || p.viewMode_ || !p.form_.Editable) return;
     const auto clock = p.system_.now();
-    if (!now && !p.recoveryWritten_.empty() && clock - p.recoveryTime_ < kRecoveryInterval) return;
+    if (!now &&
+        (!p.recoveryDue_ || (p.recoveryTime_ && clock - *p.recoveryTime_ < kRecoveryInterval)))
+        return;
+    p.recoveryDue_ = false;
     RecoveryImage image;
     image.image = p.dataFile_.serialize().bytes;
     const std::string& snapshot = p.dataFile_.snapshot();
@@ -46,8 +49,9 @@ void FormSession::keepRecovery(bool now) {
         p.recoveryFailure_.clear();
         return;
     }
-    // Tried again at the next tick; the same reason is not reported again.
+    // Tried again after the interval; the same reason is not reported again.
     p.recoveryTime_ = clock;
+    p.recoveryDue_ = true;
     if (error == p.recoveryFailure_) return;
     p.recoveryFailure_ = error;
     const std::string message = text::W("A helyreállítási állomány nem írható: ") + error;

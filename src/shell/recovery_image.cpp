@@ -187,6 +187,42 @@ std::vector<RecoveryEntry> listRecoveryImages(const fs::path& folder) {
     return entries;
 }
 
+std::vector<RecoveryEntry> recoveryOffers(const fs::path& folder,
+                                          const std::optional<fs::path>& dataFile) {
+    std::vector<RecoveryEntry> offers;
+    for (RecoveryEntry& entry : listRecoveryImages(folder)) {
+        if (!entry.read.ok || entry.ownerAlive) continue;
+        if (dataFile) {
+            std::error_code ec;
+            const fs::path& own = entry.read.value.dataFile;
+            if (own.empty() || !fs::equivalent(own, *dataFile, ec)) continue;
+        }
+        offers.push_back(std::move(entry));
+    }
+    return offers;
+}
+
+MessageBoxContent recoveryQuestion(const RecoveryImage& image) {
+    const std::string dataFile = image.dataFile.empty()
+                                     ? text::W("nincs (a nyomtatványt még nem mentették)")
+                                     : files::textFromPath(image.dataFile);
+    MessageBoxContent content = messageBox(
+        text::W("Kérdés"),
+        text::W("A(z) ") + image.formId +
+            text::W(" nyomtatvány el nem mentett adatai helyreállíthatók.\rAdatállomány: ") +
+            dataFile + text::W("\rIdőpont: ") + image.time +
+            text::W("\rKívánja helyreállítani az adatokat?"),
+        MessageIcon::Confirmation, {MessageButton::Yes, MessageButton::No, MessageButton::Cancel});
+    content.buttonTexts = {text::W("Helyreállítás"), text::W("Elvetés"), text::W("Később")};
+    return content;
+}
+
+RecoveryChoice recoveryChoice(MessageButton pressed) {
+    if (pressed == MessageButton::Yes) return RecoveryChoice::Restore;
+    if (pressed == MessageButton::No) return RecoveryChoice::Discard;
+    return RecoveryChoice::Later;
+}
+
 bool removeRecoveryImage(const fs::path& file) {
     const fs::path lockPath = lockPathOfImage(file);
     // Taking the lock proves its owner has ended and keeps a new owner out while it goes.

@@ -18,6 +18,7 @@
 
 #include "platform/lock_file.h"
 #include "platform/read_result.h"
+#include "shell/message_box.h"
 
 namespace zeno {
 class SystemContext;
@@ -64,6 +65,20 @@ struct RecoveryEntry {
 
 // The images of `folder`, by file name; a missing folder has none.
 std::vector<RecoveryEntry> listRecoveryImages(const std::filesystem::path& folder);
+
+// The images to offer when the program starts (`dataFile` unset) or when `dataFile` is opened
+// (only the images that belong to it): those read whole whose owner has ended.
+std::vector<RecoveryEntry> recoveryOffers(
+    const std::filesystem::path& folder,
+    const std::optional<std::filesystem::path>& dataFile = std::nullopt);
+
+enum class RecoveryChoice { Restore, Discard, Later };
+
+// The question asked once for each image offered: the form, its data file (or that it was never
+// saved) and the time, with the buttons "Helyreállítás", "Elvetés" and "Később".
+MessageBoxContent recoveryQuestion(const RecoveryImage& image);
+// The choice of the pressed button; a box closed otherwise is "Később".
+RecoveryChoice recoveryChoice(MessageButton pressed);
 
 // Removes an image and its lock file, unless a live owner holds it; false when it stays.
 bool removeRecoveryImage(const std::filesystem::path& file);

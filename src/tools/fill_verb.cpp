@@ -206,7 +206,8 @@ class FillSession {
             if (!session_) throw ScriptError{text::W("Nincs számítás: ") + encode(command)};
             session_->keepRecovery(true);
             const std::filesystem::path file = session_->recoveryFile();
-            std::cout << "recovery " << (file.empty() ? "-" : file.filename().string()) << '\n';
+            std::cout << "recovery " << (file.empty() ? "-" : file.filename().string())
+                      << std::endl;  // at once: a watcher may kill the run
         } else if (command == "modified") {
             std::cout << "modified " << (session_ && session_->modified() ? 1 : 0) << '\n';
         } else {
