@@ -13,7 +13,8 @@
 //                  2,000 calculated ones: the landed recalculation after that field changes,
 //                  beside the undo of that change (what the session does: the baseline brought
 //                  up to date, the step's 2,001 texts put back); target: within 2×. StepCommit
-//                  is what each such edit adds when it is left: the step taken from the form.
+//                  is what each such edit adds when it is left: the step taken from the form;
+//                  StepCommitLargeForm the same on the 5,000-instance form.
 //
 //   recovery_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
@@ -237,6 +238,25 @@ void BM_StepCommit(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_StepCommit)->Unit(benchmark::kMillisecond);
+
+// The same on the data-file benchmark's form: one text of one instance changed, then the step
+// taken (every one of the 250,000 texts compared with the baseline).
+void BM_StepCommitLargeForm(benchmark::State& state) {
+    form::TNY form;
+    buildLargeForm(form);
+    form::DynamicPages pages(form);
+    form::EditHistory history(form);
+    history.reset();
+    const form::EditPlace place{1, 0, 2500};
+    long step = 1;
+    for (auto _ : state) {
+        state.PauseTiming();
+        pages.setInstanceValue(2500, 1, std::to_string(step++));
+        state.ResumeTiming();
+        if (!history.commit(place)) state.SkipWithError("no step");
+    }
+}
+BENCHMARK(BM_StepCommitLargeForm)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

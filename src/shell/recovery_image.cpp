@@ -239,7 +239,9 @@ bool removeRecoveryImage(const fs::path& file) {
 bool RecoveryWriter::write(const RecoveryImage& image, std::string* error) {
     std::error_code ec;
     if (!lock_) {
+        // The images hold the taxpayer's data: the folder is the user's alone.
         fs::create_directories(folder_, ec);
+        fs::permissions(folder_, fs::perms::owner_all, fs::perm_options::replace, ec);
         const LockHolder me{system_.userName(), system_.hostName(), static_cast<long>(::getpid())};
         // A free name: neither an image nor a lock of that name (an image left behind by an
         // ended process of the same number stays for its own recovery).

@@ -150,6 +150,7 @@ TEST_F(RecoverySessionTest, WritesWhileChangedAtMostOnceAnIntervalAndGoesOnSave)
     const fs::path file = session().recoveryFile();
     ASSERT_FALSE(file.empty());
     EXPECT_EQ(file.parent_path(), recovery);
+    EXPECT_EQ(fs::status(recovery).permissions(), fs::perms::owner_all) << "the user's alone";
     const std::string first = readAll(file);
     const std::vector<RecoveryEntry> entries = listRecoveryImages(recovery);
     ASSERT_EQ(entries.size(), 1u);
