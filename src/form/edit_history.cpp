@@ -62,7 +62,7 @@ EditHistory::Step EditHistory::difference() {
         old.current = page.CurrentInstance;
         for (std::size_t s = 0; s < rowsNow; ++s) {
             if (page.InstanceValues[s] == old.rows[s]) continue;
-            step.slots.push_back({p, s, old.rows[s], page.InstanceValues[s]});
+            step.slotChanges.push_back({p, s, old.rows[s], page.InstanceValues[s]});
             old.rows[s] = page.InstanceValues[s];
         }
     }
@@ -73,7 +73,8 @@ std::size_t EditHistory::sizeOf(const Step& step) {
     constexpr std::size_t kText = sizeof(std::string);
     std::size_t bytes = sizeof(Step);
     for (const FieldChange& c : step.fields) bytes += sizeof c + c.before.size() + c.after.size();
-    for (const SlotChange& c : step.slots) bytes += sizeof c + c.before.size() + c.after.size();
+    for (const SlotChange& c : step.slotChanges)
+        bytes += sizeof c + c.before.size() + c.after.size();
     for (const PageChange& c : step.pages) {
         for (const InstanceRows* rows : {&c.before.rows, &c.after.rows}) {
             for (std::size_t i = 0; i < rows->size(); ++i) bytes += kText + (*rows)[i].size();
@@ -88,7 +89,7 @@ bool EditHistory::commit(const EditPlace& place) {
         return false;
     }
     Step step = difference();
-    if (step.fields.empty() && step.slots.empty() && step.pages.empty()) return false;
+    if (step.fields.empty() && step.slotChanges.empty() && step.pages.empty()) return false;
     step.place = place;
     step.bytes = sizeOf(step);
     done_.push_back(std::move(step));
@@ -135,7 +136,7 @@ void EditHistory::apply(const Step& step, bool forward) {
         page.DisabledText = state.disabledText;
         baseline_.pages[change.page] = state;
     }
-    for (const SlotChange& change : step.slots) {
+    for (const SlotChange& change : step.slotChanges) {
         const std::string& text = forward ? change.after : change.before;
         pages[change.page]->InstanceValues[change.slot] = text;
         baseline_.pages[change.page].rows[change.slot] = text;

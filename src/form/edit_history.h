@@ -77,7 +77,7 @@ class EditHistory {
     struct Step {
         EditPlace place;
         std::vector<FieldChange> fields;
-        std::vector<SlotChange> slots;
+        std::vector<SlotChange> slotChanges;
         std::vector<PageChange> pages;
         std::size_t bytes = 0;  // about what the step holds in memory
     };

@@ -179,6 +179,12 @@ bool FormSession::Private::replayStep(bool backward) {
     return true;
 }
 
+void FormSession::Private::startHistory() {
+    history_.reset();
+    openedImage_ = dataFile_.serialize().bytes;
+    recoveryDue_ = true;
+}
+
 void FormSession::Private::pageLeft(const std::string& pid) {
     if (closing_ || !open_) return;
     if (form::TPG* page = form_.pageByPid(pid)) {
@@ -388,9 +394,7 @@ bool FormSession::newForm(const std::filesystem::path& templatePath) {
     p.status(4, text::W("A mezőértékek újraszámolása ..."));
     p.calculateNewForm();
     p.fillBarcodeFromFile();
-    p.history_.reset();
-    p.openedImage_ = p.dataFile_.serialize().bytes;
-    p.recoveryDue_ = true;
+    p.startHistory();
     p.status(4, "");
     p.reload();
     return true;
@@ -448,9 +452,7 @@ bool FormSession::openDataFile(const std::filesystem::path& dataFile,
     // paired form are locked, with the warning on an interactive open.
     if (result.ok) loadPairing();
     applyPairingLock(!viewMode, !viewMode);
-    p.history_.reset();
-    p.openedImage_ = p.dataFile_.serialize().bytes;
-    p.recoveryDue_ = true;
+    p.startHistory();
     p.reload();
     return true;
 }
@@ -498,9 +500,7 @@ bool FormSession::clearData() {
     if (!openTemplate(templatePath, false)) return false;
     p.form_.Editable = true;
     p.calculateNewForm();
-    p.history_.reset();
-    p.openedImage_ = p.dataFile_.serialize().bytes;
-    p.recoveryDue_ = true;
+    p.startHistory();
     p.reload();
     return true;
 }

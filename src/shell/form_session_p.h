@@ -95,6 +95,9 @@ class FormSession::Private {
     void reload();
     // The form's image went into its data file or was given up: this session's image goes.
     void dropRecovery();
+    // The form was opened, loaded or cleared: the undo history starts here, and this is what
+    // the recovery image compares with when there is no snapshot.
+    void startHistory();
 
     FormSession& owner_;
     FormSessionSettings settings_;

@@ -88,6 +88,8 @@ constexpr Command kCarriedOut[] = {
     C::OpenForm,
     C::OpenForView,
     C::CloseForm,
+    C::Undo,
+    C::Redo,
     C::FieldCodeHints,
     C::EncryptionHelp,
     C::Help,
