@@ -170,9 +170,10 @@ struct Session {
     Session()
         : registry(installation().root.path() / "user.reg",
                    installation().root.path() / "machine.reg"),
-          session({installation().programFolder, installation().root.path() / "adat", false, false,
-                   "2.45.0", "Zeno 2006", std::nullopt},
-                  options, ui, system, &registry) {}
+          session(
+              {installation().programFolder, installation().root.path() / "adat", false, false,
+               "2.45.0", "Zeno 2006", std::nullopt, shell::kDefaultGatewayAddress, std::nullopt},
+              options, ui, system, &registry) {}
     reg::Store registry;
     shell::UserOptions options;
     RecordingInteraction ui;

@@ -47,6 +47,12 @@ DataLoadResult DataFileSession::loadCurrentDataFile() {
     return loaded(loadDataFile(form_, CurrentDataFile, &extras));
 }
 
+DataLoadResult DataFileSession::loadOverSnapshot(std::string_view image) {
+    DataLoadResult result = loadDataImage(form_, image, &extras);
+    if (result.ok && hooks.Refresh) hooks.Refresh();
+    return result;
+}
+
 DataLoadResult DataFileSession::loaded(DataLoadResult result) {
     if (!result.ok) return result;
     if (hooks.Refresh) hooks.Refresh();
@@ -55,7 +61,10 @@ DataLoadResult DataFileSession::loaded(DataLoadResult result) {
 }
 
 bool DataFileSession::modified() const {
-    if (settings.AlwaysQuerySave) return true;
+    return settings.AlwaysQuerySave || differsFromSnapshot();
+}
+
+bool DataFileSession::differsFromSnapshot() const {
     return !sameData(serialize().bytes, snapshot_);
 }
 

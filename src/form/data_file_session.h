@@ -68,9 +68,14 @@ class DataFileSession {
     DataLoadResult load(std::string_view image);
     // Loads CurrentDataFile.
     DataLoadResult loadCurrentDataFile();
+    // Loads an image over the form keeping the snapshot, so that the form counts as changed
+    // where the image differs from the last load or save (a recovered image).
+    DataLoadResult loadOverSnapshot(std::string_view image);
 
     // Whether the form differs from the snapshot (always with AlwaysQuerySave).
     bool modified() const;
+    // Whether the form's data differ from the snapshot, whatever AlwaysQuerySave says.
+    bool differsFromSnapshot() const;
     // The save question when a form is closed or replaced; false: do not go on.
     bool askToSave();
     // Saves into CurrentDataFile (a new name and its lock on the first save). The file is

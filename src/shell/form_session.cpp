@@ -102,8 +102,8 @@ void FormSession::Private::installHooks() {
     pages_.OnPageLeave = [this](const std::string& pid) { pageLeft(pid); };
     // An instance inserted or deleted moves the sums, the counts and the chains over the
     // instances: everything is calculated again, as the recalculation command does.
-    pages_.OnAfterCreateDPage = [this](form::TPG&, int) { instancesChanged(); };
-    pages_.OnDeleteDPage = [this](form::TPG&, int) { instancesChanged(); };
+    pages_.OnAfterCreateDPage = [this](form::TPG& page, int) { instancesChanged(page); };
+    pages_.OnDeleteDPage = [this](form::TPG& page, int) { instancesChanged(page); };
     dataFile_.hooks.PageLeave = [this](const std::string& pid) { pageLeft(pid); };
 }
 
@@ -129,6 +129,7 @@ void FormSession::Private::fieldLeft(form::TDE& field) {
     if (closing_ || !open_) return;
     const calc::FieldIndex index = access_.IndexOf(field);
     if (index < 0) return;
+    const StepScope step(*this, placeOf(*field.page(), field.DID()));
     algorithm_.RecalcAfterFieldChange(index);
     const calc::PageIndex page = access_.FieldPage(index);
     algorithm_.RecalcLastPageGroup(page);
@@ -142,11 +143,52 @@ void FormSession::Private::fieldLeft(form::TDE& field) {
     }
 }
 
-void FormSession::Private::instancesChanged() {
+void FormSession::Private::instancesChanged(const form::TPG& page) {
     if (closing_ || !open_ || recalculating_) return;
+    const StepScope step(*this, placeOf(page));
     recalculating_ = true;
     algorithm_.RecalcFull();
     recalculating_ = false;
+}
+
+form::EditPlace FormSession::Private::placeOf(const form::TPG& page, int did) const {
+    return {did, static_cast<std::size_t>(pageIndexOf(page).value_or(0)), page.CurrentInstance};
+}
+
+bool FormSession::Private::replayStep(bool backward) {
+    if (!open_) return false;
+    // The field being edited ends its step first.
+    entry_.leave();
+    const form::EditPlace* next = backward ? history_.nextUndo() : history_.nextRedo();
+    if (next == nullptr) return false;
+    const form::EditPlace place = *next;
+    form::TPG& page = *form_.pages()[place.page];
+    form::TDE* field =
+        place.did >= 0 ? form_.fieldById(static_cast<std::uint16_t>(place.did)) : nullptr;
+    const auto refused = [this] {
+        ui_.beep();
+        return false;
+    };
+    if (viewMode_ || !form_.Editable || !form_.FillMode || page.Disabled) return refused();
+    if (&page != form_.activePage() && pages_.requestPage(page)) return refused();
+    if (field != nullptr && page.Dynamic()) pages_.showInstance(page, place.instance);
+    if (field != nullptr && !entry_.writable(*field)) return refused();
+    // What moving there calculated is no part of the step.
+    history_.absorb();
+    if (backward) {
+        history_.undo();
+    } else {
+        history_.redo();
+    }
+    if (field != nullptr) entry_.focus(*field);
+    recoveryDue_ = true;
+    return true;
+}
+
+void FormSession::Private::startHistory() {
+    history_.reset();
+    openedImage_ = dataFile_.serialize().bytes;
+    recoveryDue_ = true;
 }
 
 void FormSession::Private::pageLeft(const std::string& pid) {
@@ -158,6 +200,7 @@ void FormSession::Private::pageLeft(const std::string& pid) {
 
 // Forgets the loaded template with everything loaded for it.
 void FormSession::Private::unload() {
+    dropRecovery();
     closing_ = true;
     entry_.leave();
     if (entry_.valueList()) entry_.closeValueList(false);
@@ -168,6 +211,7 @@ void FormSession::Private::unload() {
     checks_.Clear();
     form_.Clear();
     access_.Reindex();
+    history_.reset();
     templatePath_.clear();
     description_ = TNyKInfo{};
     // The view lets go of the freed pages before any message box runs an event loop.
@@ -363,6 +407,7 @@ bool FormSession::newForm(const std::filesystem::path& templatePath,
     for (const CommonItemFill& fill : masterData)
         fillCommonItem(fill.item, fill.value, fill.append);
     p.fillBarcodeFromFile();
+    p.startHistory();
     p.status(4, "");
     p.reload();
     return true;
@@ -420,12 +465,15 @@ bool FormSession::openDataFile(const std::filesystem::path& dataFile,
     // paired form are locked, with the warning on an interactive open.
     if (result.ok) loadPairing();
     applyPairingLock(!viewMode, !viewMode);
+    p.startHistory();
     p.reload();
     return true;
 }
 
 bool FormSession::close(SaveQuestionCaller caller) {
     Private& p = *d;
+    // What the question is about is safe before it is shown.
+    keepRecovery(true);
     const SaveQuestionForm question{p.open_, p.form_.Editable, p.viewMode_, modified(),
                                     [this] { return save(); }};
     if (askToSave(caller, question, p.ui_) == SaveQuestionOutcome::Cancelled) return false;
@@ -450,7 +498,9 @@ bool FormSession::save() {
     Private& p = *d;
     if (!p.open_ || !p.form_.Editable) return false;
     if (!SaveGuard::check(p.form_, GuardPurpose::Save, p.ui_)) return false;
-    return p.dataFile_.save();
+    if (!p.dataFile_.save()) return false;
+    p.dropRecovery();
+    return true;
 }
 
 bool FormSession::clearData() {
@@ -463,6 +513,7 @@ bool FormSession::clearData() {
     if (!openTemplate(templatePath, false)) return false;
     p.form_.Editable = true;
     p.calculateNewForm();
+    p.startHistory();
     p.reload();
     return true;
 }
@@ -473,6 +524,9 @@ bool FormSession::recalculate(bool ask) {
     if (ask && p.ui_.question(text::W("Indulhat a számított mezők újraszámítása ?"),
                               Buttons::YesNoSafe) != Answer::Yes)
         return false;
+    const form::TPG* active = p.form_.activePage();
+    std::optional<Private::StepScope> step;
+    if (active != nullptr) step.emplace(p, p.placeOf(*active));
     // A main form's pairing is read again: the sub-forms may have changed.
     loadPairing();
     recalculateAll();
@@ -532,6 +586,14 @@ bool FormSession::setFieldValue(std::string_view vid, const std::string& value) 
 
 void FormSession::fillRandomly(std::uint32_t seed) {
     randomFill(d->access(), seed);
+}
+
+bool FormSession::undo() {
+    return d->replayStep(true);
+}
+
+bool FormSession::redo() {
+    return d->replayStep(false);
 }
 
 bool FormSession::leaveField() {
@@ -657,6 +719,8 @@ FormDisplayState FormSession::displayedState() const {
     state.editable = !open || editable();
     state.viewMode = open && viewMode();
     state.modified = modified();
+    state.canUndo = open && d->history_.nextUndo() != nullptr;
+    state.canRedo = open && d->history_.nextRedo() != nullptr;
     state.calcOn = calcOn();
     state.hasChecks = formHasChecks();
     state.attachmentsAllowed = open && packageDescription().Attachment;

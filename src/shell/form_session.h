@@ -9,6 +9,7 @@
 // calls the intent methods here.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -63,6 +64,9 @@ inline constexpr const char* kDefaultGatewayAddress = "https://ugyfelkapu.magyar
 // The barcode handed to new forms, in the current directory.
 inline constexpr const char* kBarcodeFileName = "vkod.txt";
 
+// At most one recovery image write in this time while the user edits.
+inline constexpr std::chrono::seconds kRecoveryInterval{30};
+
 struct FormSessionSettings {
     std::filesystem::path programFolder;  // holds zeno.ini, zeno.asc, the legacy form list
     std::filesystem::path dataDir;        // DataDir
@@ -73,6 +77,8 @@ struct FormSessionSettings {
     // The template the program was started on; it passes the gate as unverified.
     std::optional<std::filesystem::path> startTemplate;
     std::string gatewayAddress = kDefaultGatewayAddress;
+    // The per-user recovery folder (recoveryFolder()); unset: no recovery images are written.
+    std::optional<std::filesystem::path> recoveryFolder;
 };
 
 // What the window shows of the form and what the enabling of its commands reads.
@@ -81,7 +87,9 @@ struct FormDisplayState {
     bool editable = true;  // no open form counts as editable
     bool viewMode = false;
     bool modified = false;  // the data differ from the last load or save
-    bool calcOn = true;     // "A program kezelje a számított mezőket"
+    bool canUndo = false;   // a field edit or instance command can be undone
+    bool canRedo = false;
+    bool calcOn = true;  // "A program kezelje a számított mezőket"
     bool hasChecks = false;
     bool attachmentsAllowed = false;  // the package description allows attachments
     bool guideExists = false;         // the template has its filling guide (".pdf") beside it
@@ -171,6 +179,34 @@ class FormSession {
     // "Véletlen feltöltés": every field a user could type into gets a random value it accepts
     // (nothing is calculated; the same seed gives the same values).
     void fillRandomly(std::uint32_t seed);
+
+    // --- Undo and redo ---
+
+    // Undoes the last step of the user's field edits and instance commands (a field being
+    // edited is left first, which ends its step): the page and instance of the step are shown,
+    // every value it changed (the calculated ones too) is put back and its field focused.
+    // Refused, with the beep, where typing would be: the form not Editable, the page disabled,
+    // the field locked. Opening, clearing or closing the form forgets the steps; saving does
+    // not.
+    bool undo();
+    bool redo();
+
+    // --- Recovery images (form_session_recovery.cpp) ---
+
+    // Keeps the open form's recovery image: written when the data differ from the last load or
+    // save and from the image written last, at once with `now` (before the save question),
+    // else when kRecoveryInterval has passed since the last write (the editing timer's tick);
+    // removed when the data no longer differ. A failed write goes to the log (stderr) and the
+    // status bar, once for each new reason. Nothing without a recovery folder.
+    void keepRecovery(bool now);
+    // The recovered image `file` (another, ended session's): its template opened with its data
+    // file when it has one that is there (its lock taken), else as a new form, and the recovered
+    // values loaded over it, counted as changed. A template that is missing or changed is
+    // refused with recoveryRefusal()'s message and the image stays. Once this session's own
+    // image holds the values, the recovered file goes.
+    bool restoreRecovery(const std::filesystem::path& file);
+    // This session's image file (empty while none is written).
+    std::filesystem::path recoveryFile() const;
 
     // --- Moving in the form ---
 

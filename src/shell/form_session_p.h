@@ -20,6 +20,7 @@
 #include "calc/function_dispatcher.h"
 #include "form/data_file_session.h"
 #include "form/dynamic_pages.h"
+#include "form/edit_history.h"
 #include "form/field_entry.h"
 #include "form/form_model.h"
 #include "platform/interaction.h"
@@ -28,6 +29,7 @@
 #include "shell/form_session.h"
 #include "shell/main_window_logic.h"
 #include "shell/package_description.h"
+#include "shell/recovery_image.h"
 #include "shell/save_guard.h"
 #include "shell/user_options.h"
 #include "submission/pairing.h"
@@ -75,9 +77,31 @@ class FormSession::Private {
     void fieldLeft(form::TDE& field);
     void pageLeft(const std::string& pid);
     // An instance of a dynamic page was inserted or deleted: the full recalculation.
-    void instancesChanged();
+    void instancesChanged(const form::TPG& page);
+    // The place of the user's work: the field (or none) on the page's shown instance.
+    form::EditPlace placeOf(const form::TPG& page, int did = -1) const;
+    // While one lives, the user's command is being carried out; the outermost one records the
+    // command's step in the history when it ends.
+    struct StepScope {
+        StepScope(Private& p, form::EditPlace place) : p_(p), place_(place) { ++p_.stepDepth_; }
+        ~StepScope() {
+            if (--p_.stepDepth_ == 0 && p_.history_.commit(place_)) p_.recoveryDue_ = true;
+        }
+        StepScope(const StepScope&) = delete;
+        StepScope& operator=(const StepScope&) = delete;
+        Private& p_;
+        form::EditPlace place_;
+    };
+    // Undo (backward) or redo of one step where the user made it; refused (with the beep) as
+    // typing there would be.
+    bool replayStep(bool backward);
     std::optional<calc::PageIndex> pageIndexOf(const form::TPG& page) const;
     void reload();
+    // The form's image went into its data file or was given up: this session's image goes.
+    void dropRecovery();
+    // The form was opened, loaded or cleared: the undo history starts here, and this is what
+    // the recovery image compares with when there is no snapshot.
+    void startHistory();
 
     FormSession& owner_;
     FormSessionSettings settings_;
@@ -96,6 +120,21 @@ class FormSession::Private {
     calc::TAlgoritmus algorithm_{context_, &ui_};
     calc::CheckEngine checks_{algorithm_, &ui_, &libraries_};
     form::DataFileSession dataFile_;
+    form::EditHistory history_{form_};
+    // The user's command being carried out records its step when the outermost one ends.
+    int stepDepth_ = 0;
+    // This session's recovery image (with a recovery folder), the bytes of its last write, the
+    // time of the last attempt and the last failure reported.
+    std::optional<RecoveryWriter> recovery_;
+    std::string recoveryWritten_;
+    std::optional<std::chrono::system_clock::time_point> recoveryTime_;
+    std::string recoveryFailure_;
+    // A step was made (or the form opened) since the image was last kept: the timer's tick
+    // looks at the data only then.
+    bool recoveryDue_ = false;
+    // The form's image as it was opened: without a snapshot (a new form, a copy), what its data
+    // are compared with to know whether anything was typed.
+    std::string openedImage_;
     // PairingList and the sub-form totals of the open main form.
     std::vector<std::string> pairing_;
     submission::SubFormTotals totals_;

@@ -241,6 +241,7 @@ submission::FormDataXmlRead FormSession::readFormDataXml(const std::filesystem::
         p.form_, p.pages_, file,
         [&formId](const std::string& id, const std::string&) { return id == formId; });
     if (read.ok) setComment(read.note);
+    p.history_.reset();
     if (!read.ok && read.message.empty()) {
         read.message = text::W("Az XML állomány a(z) ") + read.formId +
                        text::W(" nyomtatványé, nem a(z) ") + formId + text::W(" nyomtatványé.");

@@ -19,6 +19,8 @@ constexpr CommandInfo kCommands[] = {
     {C::OpenForm, C::DataMenu, "Nyomtatvány megnyitása", "Ctrl+M", S::Shell, "Ctrl+O"},
     {C::SaveForm, C::DataMenu, "Nyomtatvány mentése", "Ctrl+E", S::DataFiles, "Ctrl+S"},
     {C::CloseForm, C::DataMenu, "A nyomtatvány bezárása", "Ctrl+B", S::Shell, "Ctrl+W"},
+    {C::Undo, C::DataMenu, "Visszavonás", "Ctrl+Z", S::Shell, ""},
+    {C::Redo, C::DataMenu, "Mégis", "Ctrl+Y", S::Shell, "Ctrl+Shift+Z"},
     {C::Recalculate, C::DataMenu, "A számított mezők újraszámolása", "", S::Calculation, ""},
     {C::PairForms, C::DataMenu, "Nyomtatványok össszerendelése", "", S::Pairing, ""},
     {C::Comment, C::DataMenu, "Megjegyzés", "", S::Shell, ""},
@@ -211,6 +213,8 @@ CommandStates commandStates(const ProgramState& s) {
             C::PrintCommonIds},
            open);
     enable({C::Recalculate}, open && s.CalcOn && s.Editable);
+    // Undo and redo take what typing takes; with nothing to undo the session refuses them.
+    enable({C::Undo, C::Redo}, open && s.Editable);
     enable({C::ImportMenu}, (!open && catalogue) || (open && s.Editable));
     enable({C::ImportGroup}, !open);
     enable({C::ControlFileCreate}, !open && s.controlDescriptions);

@@ -19,6 +19,8 @@ enum class Command {
     OpenForm,
     SaveForm,
     CloseForm,
+    Undo,
+    Redo,
     Recalculate,
     PairForms,
     Comment,

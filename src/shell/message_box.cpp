@@ -10,7 +10,7 @@ MessageBoxContent messageBox(std::string caption, std::string text, MessageIcon 
                              std::vector<MessageButton> buttons) {
     std::sort(buttons.begin(), buttons.end());
     buttons.erase(std::unique(buttons.begin(), buttons.end()), buttons.end());
-    return {std::move(caption), std::move(text), icon, std::move(buttons), std::nullopt};
+    return {std::move(caption), std::move(text), icon, std::move(buttons), std::nullopt, {}};
 }
 
 std::string buttonCaption(MessageButton button) {

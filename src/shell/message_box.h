@@ -24,6 +24,9 @@ struct MessageBoxContent {
     std::vector<MessageButton> buttons;  // in their fixed order, each once
     // The button Enter presses; unset: the first one.
     std::optional<MessageButton> defaultButton;
+    // Captions that replace the standard ones of `buttons`, in the same order (Windows-1250);
+    // empty: the standard captions.
+    std::vector<std::string> buttonTexts;
 };
 
 // The content with `buttons` put in their fixed order, repeats dropped.

@@ -1,5 +1,6 @@
 // zenotool fill <sablon.bev> --keys <script> [-o <file.dat>] [--clock "yyyy.mm.dd hh:mm:ss"]
-//               [--program-version <text>] [--no-calc]: opens a template, feeds the script's key
+//               [--program-version <text>] [--recovery <folder>] [--no-calc]: opens a template,
+//               feeds the script's key
 // events to its fields and its instance commands to its pages, as the form window would, and
 // prints the result: every field's Value and RawText and every page's instance state (UTF-8).
 // With -o the
@@ -39,6 +40,14 @@
 //   print                  print the state now (it is printed at the end anyway)
 //   recalc                 the menu's "A számított mezők újraszámolása" (refused without the
 //                          calculation)
+//   undo | redo            the "Adatok" menu's undo and redo of a field edit or an instance
+//                          command (refused without the calculation or where typing would be)
+//   save                   the menu's save: the first save names a new data file in the
+//                          template's folder (refused without the calculation)
+//   modified               prints "modified 1" when the data differ from the last save or
+//                          load (a new form always does), else "modified 0"
+//   recovery               with --recovery <folder>: the recovery image is kept now, as before
+//                          the save question, and its file name printed ("recovery -" for none)
 // Messages the program shows are printed as "message <caption> | <text>" when they appear, a
 // refused key as "beep".
 #include <charconv>
@@ -121,13 +130,17 @@ class FillSession {
     // each field exit and instance command, with the field-exit checks. `folder` is the program
     // and data folder.
     FillSession(const std::filesystem::path& templateFile, const std::filesystem::path& folder,
-                const SystemContext& system, const std::vector<shell::CommonItemFill>& masterData) {
+                const SystemContext& system, const std::vector<shell::CommonItemFill>& masterData,
+                const std::optional<std::filesystem::path>& recoveryFolder) {
         shell::FormSessionSettings settings;
         settings.programFolder = folder;
         settings.dataDir = folder;
         settings.programVersion = shell::programVersion();
         settings.caption = "zenotool";
         settings.startTemplate = templateFile;
+        settings.recoveryFolder = recoveryFolder;
+        // "modified" is the comparison with the last load or save, not the option's "always".
+        options_.AlwaysQuerySave = false;
         session_ = std::make_unique<shell::FormSession>(std::move(settings), options_, interaction_,
                                                         system);
         const bool opened = session_->newForm(templateFile, masterData);
@@ -194,10 +207,27 @@ class FillSession {
             // The menu's full recalculation ends field editing first.
             entry_->leave();
             if (!session_ || !session_->recalculate(false)) std::cout << "refused recalc\n";
+        } else if (command == "undo" || command == "redo" || command == "save") {
+            if (!session_ || !sessionCommand(command)) std::cout << "refused " << command << '\n';
+        } else if (command == "recovery") {
+            if (!session_) throw ScriptError{text::W("Nincs számítás: ") + encode(command)};
+            session_->keepRecovery(true);
+            const std::filesystem::path file = session_->recoveryFile();
+            std::cout << "recovery " << (file.empty() ? "-" : file.filename().string())
+                      << std::endl;  // at once: a watcher may kill the run
+        } else if (command == "modified") {
+            std::cout << "modified " << (session_ && session_->modified() ? 1 : 0) << '\n';
         } else {
             throw ScriptError{text::W("Ismeretlen parancs: ") + encode(command)};
         }
         flushMessages();
+    }
+
+    bool sessionCommand(const std::string& command) {
+        if (command == "undo") return session_->undo();
+        if (command == "redo") return session_->redo();
+        entry_->leave();
+        return session_->save();
     }
 
     void pageCommand(const std::string& command, const std::string& rest, const std::string& line) {
@@ -424,6 +454,7 @@ struct FillOptions {
     std::filesystem::path templateFile;
     std::filesystem::path scriptFile;
     std::optional<std::filesystem::path> output;
+    std::optional<std::filesystem::path> recoveryFolder;
     std::optional<LocalDateTime> clock;
     std::string programVersion = shell::programVersion();
     bool calculate = true;  // when the template's algorithm file is beside it
@@ -475,6 +506,9 @@ std::optional<FillOptions> parseFillOptions(const Args& args) {
         } else if (option == "-o") {
             if (value.empty()) return std::nullopt;  // no name is no place to save
             options.output = std::filesystem::path(value);
+        } else if (option == "--recovery") {
+            if (value.empty()) return std::nullopt;
+            options.recoveryFolder = std::filesystem::path(value);
         } else if (option == "--clock") {
             options.clock = parseClock(value);
             if (!options.clock) return std::nullopt;
@@ -504,8 +538,8 @@ int fillVerb(const Args& args) {
         printError(
             text::W("Használat: zenotool fill <sablon.bev> --keys <parancsfájl> [-o <adat.dat>] "
                     "[--clock \"éééé.hh.nn óó:pp:mm\"] [--program-version <verzió>] "
-                    "[--no-calc] [--taxpayer <kulcs> [--adviser <azonosító> | --site <szám>] "
-                    "[--folder <mappa>]]"));
+                    "[--recovery <mappa>] [--no-calc] [--taxpayer <kulcs> [--adviser "
+                    "<azonosító> | --site <szám>] [--folder <mappa>]]"));
         return 2;
     }
     const std::filesystem::path& templateFile = options->templateFile;
@@ -544,7 +578,7 @@ int fillVerb(const Args& args) {
         const std::filesystem::path folder =
             options->output ? options->output->parent_path() : templateFile.parent_path();
         filling = std::make_unique<FillSession>(templateFile, folder.empty() ? "." : folder, system,
-                                                *masterData);
+                                                *masterData, options->recoveryFolder);
     } else {
         read = form::loadTemplateFile(form, templateFile);
         if (read.isTemplate() && form.activePage() != nullptr)
@@ -579,8 +613,8 @@ int fillVerb(const Args& args) {
 const RegisterVerb kFill{
     {"fill",
      "fill <sablon.bev> --keys <parancsfájl> [-o <adat.dat>] [--clock \"éééé.hh.nn óó:pp:mm\"] "
-     "[--program-version <verzió>] [--no-calc] [--taxpayer <kulcs> [--adviser <azonosító> | "
-     "--site <szám>] [--folder <mappa>]]",
+     "[--program-version <verzió>] [--recovery <mappa>] [--no-calc] [--taxpayer <kulcs> "
+     "[--adviser <azonosító> | --site <szám>] [--folder <mappa>]]",
      fillVerb}};
 
 }  // namespace

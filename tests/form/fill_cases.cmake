@@ -5,6 +5,11 @@
 # With -DTEMPLATE=<built template> instead of SOURCE the case runs on that template, with the
 # algorithm file beside it: fill calculates as the main window does.
 file(MAKE_DIRECTORY ${WORK})
+# A case that saves names a new data file each run: the last run's files go first.
+file(GLOB saved ${WORK}/*.dat ${WORK}/*.lck)
+if(saved)
+    file(REMOVE ${saved})
+endif()
 if(DEFINED TEMPLATE)
     get_filename_component(folder ${TEMPLATE} DIRECTORY)
     get_filename_component(stem ${TEMPLATE} NAME_WE)

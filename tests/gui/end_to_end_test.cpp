@@ -221,5 +221,34 @@ TEST_F(EndToEndTest, RandomFillOfTestModeFillsTheFormAndCalculatesIt) {
     EXPECT_TRUE(window->session()->modified());
 }
 
+// Undo and redo from the "Adatok" menu: the typed income goes with the balance calculated from
+// it and comes back. The window's timer keeps the recovery image of the changed form, and
+// closing without saving removes it.
+TEST_F(EndToEndTest, UndoRedoFromTheMenuAndTheRecoveryImageOfTheChangedForm) {
+    onModal([](QWidget* dialog) { clickNamed(dialog, "ok"); });
+    window->runCommand(C::NewForm);
+    ASSERT_TRUE(window->session()->isOpen());
+    EXPECT_TRUE(window->action(C::Undo)->isEnabled());
+    type("bevetel", QStringLiteral("1800000"));
+    EXPECT_EQ(value("egyenleg"), "369000");
+
+    window->action(C::Undo)->trigger();
+    EXPECT_EQ(value("bevetel"), "");
+    EXPECT_EQ(value("egyenleg"), "");
+    EXPECT_EQ(window->session()->viewParts().entry.focused(), form().fieldByVid("bevetel"));
+    window->action(C::Redo)->trigger();
+    EXPECT_EQ(value("bevetel"), "1800000");
+    EXPECT_EQ(value("egyenleg"), "369000");
+
+    QTest::qWait(1500);
+    const fs::path image = window->session()->recoveryFile();
+    ASSERT_FALSE(image.empty()) << "the timer kept no image";
+    EXPECT_TRUE(fs::exists(image));
+    ui.addAnswer("nem");
+    window->runCommand(C::CloseForm);
+    EXPECT_FALSE(window->session()->isOpen());
+    EXPECT_FALSE(fs::exists(image));
+}
+
 }  // namespace
 }  // namespace zeno::shell

@@ -1,6 +1,7 @@
 // Main of the widget tests: a QApplication on the offscreen platform (no display needed, no
 // window ever appears), then GoogleTest. Like the shared test main, it keeps the tests away from
-// the user's own registry store.
+// the user's own registry store, and from the user's recovery images (a main window offers
+// them when it is first shown).
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -31,6 +32,11 @@ int main(int argc, char** argv) {
         std::string pattern =
             (std::filesystem::temp_directory_path() / "zeno-test-registry-XXXXXX").string();
         if (const char* dir = ::mkdtemp(pattern.data())) ::setenv("ZENO_REGISTRY_DIR", dir, 1);
+    }
+    {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "zeno-test-state-XXXXXX").string();
+        if (const char* dir = ::mkdtemp(pattern.data())) ::setenv("XDG_STATE_HOME", dir, 1);
     }
     defaultHandler = qInstallMessageHandler(quietOffscreen);
     QApplication app(argc, argv);

@@ -158,6 +158,8 @@ TEST_F(MainWindowTest, EveryActionFollowsTheEnablingRules) {
                             C::OpenForm,
                             C::OpenForView,
                             C::CloseForm,
+                            C::Undo,
+                            C::Redo,
                             C::Help,
                             C::About,
                             C::EncryptionHelp,

@@ -77,6 +77,8 @@ const Row kTable[] = {
     {C::OpenForm,              "EE.EE.E"},
     {C::SaveForm,              ".E.EE.."},
     {C::CloseForm,             ".EEEE.."},
+    {C::Undo,                  ".E.EE.."},
+    {C::Redo,                  ".E.EE.."},
     {C::Recalculate,           ".E.E..."},
     {C::PairForms,             "......."},
     {C::Comment,               ".E.EE.."},

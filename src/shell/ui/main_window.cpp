@@ -42,6 +42,7 @@
 #include "shell/diagnostic_runs.h"
 #include "shell/main_window_tools.h"
 #include "shell/message_box.h"
+#include "shell/recovery_image.h"
 #include "shell/save_guard.h"
 #include "shell/ui/about_box.h"
 #include "shell/ui/adviser_dialogs.h"
@@ -95,6 +96,8 @@ constexpr Command kCarriedOut[] = {
     C::OpenForm,
     C::OpenForView,
     C::CloseForm,
+    C::Undo,
+    C::Redo,
     C::FieldCodeHints,
     C::EncryptionHelp,
     C::Help,
@@ -219,6 +222,13 @@ TfrmMain::TfrmMain(StartupState& startup, ShellServices services, std::vector<st
     torvTimer_->setInterval(1000);
     connect(torvTimer_, &QTimer::timeout, this,
             [this] { messageIcon_->setVisible(!messageIcon_->isVisible()); });
+
+    recoveryTimer_ = new QTimer(this);
+    recoveryTimer_->setInterval(1000);
+    connect(recoveryTimer_, &QTimer::timeout, this, [this] {
+        if (session_) session_->keepRecovery(false);
+    });
+    recoveryTimer_->start();
 
     kukucs_ = new QTimer(this);
     kukucs_->setInterval(30000);
@@ -429,6 +439,10 @@ void TfrmMain::runCommand(Command command) {
         case C::Recalculate:
             recalculate();
             break;
+        case C::Undo:
+        case C::Redo:
+            replayStep(command == C::Undo);
+            break;
         case C::RandomFill:
             randomFillForm();
             break;
@@ -632,6 +646,8 @@ void TfrmMain::connectSession() {
     settings.caption = logic_.caption();
     if (logic_.commandLine().kind == RequestKind::Template)
         settings.startTemplate = logic_.commandLine().file;
+    if (!logic_.commandLine().isUnattendedRun())
+        settings.recoveryFolder = recoveryFolder(services_.system);
     session_ = std::make_unique<FormSession>(std::move(settings), startup_.options, services_.ui,
                                              services_.system, &services_.registry);
 
@@ -685,6 +701,7 @@ void TfrmMain::connectSession() {
         formOpened();
     };
     hooks.openDataFile = [this](const OpenRequest& request, bool viewMode) {
+        if (!viewMode && !request.copy && offerRecovery(request.dataFile)) return;
         QApplication::setOverrideCursor(Qt::WaitCursor);
         session_->openDataFile(request.dataFile, request.templatePath, viewMode, request.copy);
         QApplication::restoreOverrideCursor();
@@ -803,6 +820,36 @@ void TfrmMain::goToField(calc::FieldIndex field, int instance) {
     if (!session_->goToField(field, instance)) return;
     formView_->refresh();
     formView_->pageView()->setFocus(Qt::OtherFocusReason);
+}
+
+void TfrmMain::replayStep(bool backward) {
+    if (!(backward ? session_->undo() : session_->redo())) return;
+    formView_->refresh();
+    formView_->pageView()->setFocus(Qt::OtherFocusReason);
+    syncFormState();
+}
+
+bool TfrmMain::offerRecovery(const std::optional<std::filesystem::path>& dataFile) {
+    // Nothing is asked without a user: the images stay.
+    if (!session_ || logic_.commandLine().isUnattendedRun() ||
+        ScriptedInteraction::requestedByEnvironment())
+        return false;
+    for (const RecoveryEntry& entry : recoveryOffers(recoveryFolder(services_.system), dataFile)) {
+        if (!recoveryAsked_.insert(entry.file).second) continue;
+        switch (recoveryChoice(showMessageBox(recoveryQuestion(entry.read.value), this))) {
+            case RecoveryChoice::Restore:
+                if (!session_->close(SaveQuestionCaller::Replace)) return false;
+                if (!session_->restoreRecovery(entry.file)) break;
+                formOpened();
+                return true;
+            case RecoveryChoice::Discard:
+                removeRecoveryImage(entry.file);
+                break;
+            case RecoveryChoice::Later:
+                break;
+        }
+    }
+    return false;
 }
 
 void TfrmMain::recalculate() {
@@ -1059,6 +1106,8 @@ void TfrmMain::showEvent(QShowEvent* event) {
     if (!logic_.commandLine().isUnattendedRun()) warnWhenEmpty(catalogue_, services_.ui);
     if (isDiagnosticRun(logic_.commandLine().kind))
         QTimer::singleShot(0, this, [this] { runCommandLineRun(); });
+    else
+        QTimer::singleShot(0, this, [this] { offerRecovery(std::nullopt); });
 }
 
 void TfrmMain::runCommandLineRun() {

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 
 #include "shell/form_catalogue.h"
 #include "shell/form_session.h"
@@ -136,6 +137,11 @@ class TfrmMain : public QMainWindow {
     void newForm();
     void openForm(bool viewMode);
     void closeForm();
+    // Undo (backward) or redo of one field edit or instance command.
+    void replayStep(bool backward);
+    // Asks once for each recovery image left behind (at start-up, or those of `dataFile` when
+    // it is opened); true when one was restored in place of opening the file.
+    bool offerRecovery(const std::optional<std::filesystem::path>& dataFile);
     void showHelp();
     void showEncryptionGuide();
     void startCalculator();
@@ -198,9 +204,11 @@ class TfrmMain : public QMainWindow {
     QPushButton* focusButton_ = nullptr;
     QLabel* messageIcon_ = nullptr;
     std::array<QLabel*, 6> panels_{};
-    QTimer* timer1_ = nullptr;     // blinks the label while the calculated fields are off
-    QTimer* torvTimer_ = nullptr;  // blinks the received-message icon
-    QTimer* kukucs_ = nullptr;     // 30 s; every 11th tick polls the mailbox
+    QTimer* timer1_ = nullptr;         // blinks the label while the calculated fields are off
+    QTimer* torvTimer_ = nullptr;      // blinks the received-message icon
+    QTimer* kukucs_ = nullptr;         // 30 s; every 11th tick polls the mailbox
+    QTimer* recoveryTimer_ = nullptr;  // the open form's recovery image (the session paces it)
+    std::set<std::filesystem::path> recoveryAsked_;
     MailboxPollTicker ticker_;
 };
 

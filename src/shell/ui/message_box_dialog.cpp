@@ -55,7 +55,9 @@ TMessageBox::TMessageBox(const MessageBoxContent& content, QWidget* parent)
     }
     for (std::size_t i = 0; i < content.buttons.size(); ++i) {
         const MessageButton which = content.buttons[i];
-        auto* button = new QPushButton(qs(buttonCaption(which)), this);
+        auto* button = new QPushButton(
+            qs(i < content.buttonTexts.size() ? content.buttonTexts[i] : buttonCaption(which)),
+            this);
         button->setGeometry(geometry_.buttonLefts[i], geometry_.buttonTop,
                             MessageBoxGeometry::kButtonWidth, MessageBoxGeometry::kButtonHeight);
         if (which == content.defaultButton.value_or(content.buttons.front())) {
