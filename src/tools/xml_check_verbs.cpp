@@ -14,6 +14,7 @@
 //       calculated fields and the main form's totals agree. Faults for the tests: total-off
 //       (a main-form total one too high), duplicate-id (identifiers A×3, B×2), unknown-code
 //       (a fixed-page code of instance 0002), extra-line (an empty line after the end tag).
+#include <algorithm>
 #include <fstream>
 #include <iostream>
 #include <optional>
@@ -170,7 +171,8 @@ std::string employeeTaxId(int serial) {
 }
 
 // Puts the identity values and, when `everyField`, a value into every other exported field that
-// can be typed into. Numbers fall with the field's place: the first is the largest.
+// can be typed into. Numbers fall with the field's place in code order: the first is the largest,
+// so a form's leading amount (the gross pay of a payroll form) exceeds the two that follow it.
 void fillForm(GeneratedForm& generated, const submission::IdentityFields& identity,
               const std::vector<std::pair<std::uint16_t, std::string>>& values, bool everyField,
               int serial) {
@@ -178,7 +180,11 @@ void fillForm(GeneratedForm& generated, const submission::IdentityFields& identi
     form::LoadingScope loading(model);
     long whole = 100000 + (serial * 37L) % 800000;
     int place = 0;
-    for (form::TDE* field : model.AllFields()) {
+    std::vector<form::TDE*> fields(model.AllFields().begin(), model.AllFields().end());
+    std::stable_sort(fields.begin(), fields.end(), [](const form::TDE* a, const form::TDE* b) {
+        return a->props().CID < b->props().CID;
+    });
+    for (form::TDE* field : fields) {
         const form::FieldProps& props = field->props();
         if (props.CID.size() <= 10 || props.RO) continue;
         std::optional<std::string> value;
