@@ -49,6 +49,22 @@ std::optional<std::string> loadFormInput(form::TNY& form, const fs::path& input,
     return std::nullopt;
 }
 
+std::optional<fs::path> templateOfDataFile(const fs::path& dataFile) {
+    if (!readableInput(dataFile)) return std::nullopt;
+    const std::optional<form::BEVREC> summary = form::readSummaryFile(dataFile);
+    if (!summary || !files::isPlainName(summary->FormId)) {
+        std::cerr << text::toUtf8(text::W("Nem adatállomány: ") + files::textFromPath(dataFile))
+                  << '\n';
+        return std::nullopt;
+    }
+    auto templateFile =
+        files::findCaseInsensitive(files::programFolder() / "bev", summary->FormId + ".bev");
+    if (!templateFile)
+        std::cerr << text::toUtf8(text::W("A(z) ") + summary->FormId + text::W(" nem található !"))
+                  << '\n';
+    return templateFile;
+}
+
 form::TPG* showPageInstance(form::TNY& form, int page, int instance) {
     if (page > static_cast<int>(form.pages().size())) {
         std::cerr << text::toUtf8(text::W("Nincs ilyen lap: ")) << page << '\n';

@@ -91,19 +91,9 @@ class MailboxRun {
           registry_(reg::Store::fromEnvironment()),
           commands_(placeOf(fs::absolute(dataFile).parent_path(), system_), registry_, ui_,
                     system_) {
-        if (!readableInput(dataFile)) return;
         const fs::path file = fs::absolute(dataFile);
-        const std::optional<form::BEVREC> summary = form::readSummaryFile(file);
-        if (!summary || !files::isPlainName(summary->FormId)) {
-            printError(W("Nem adatállomány: ") + files::textFromPath(file));
-            return;
-        }
-        const auto templateFile =
-            files::findCaseInsensitive(files::programFolder() / "bev", summary->FormId + ".bev");
-        if (!templateFile) {
-            printError(W("A(z) ") + summary->FormId + W(" nem található !"));
-            return;
-        }
+        const auto templateFile = templateOfDataFile(file);
+        if (!templateFile) return;
         shell::FormSessionSettings settings;
         settings.programFolder = files::programFolder();
         settings.dataDir = file.parent_path();

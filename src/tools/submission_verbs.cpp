@@ -57,18 +57,8 @@ void printError(const std::string& cp1250) {
 class OpenDataFile {
   public:
     OpenDataFile(const std::filesystem::path& dataFile, bool generalMode) {
-        if (!readableInput(dataFile)) return;
-        const std::optional<form::BEVREC> summary = form::readSummaryFile(dataFile);
-        if (!summary || !files::isPlainName(summary->FormId)) {
-            printError(W("Nem adatállomány: ") + files::textFromPath(dataFile));
-            return;
-        }
-        const auto templateFile =
-            files::findCaseInsensitive(files::programFolder() / "bev", summary->FormId + ".bev");
-        if (!templateFile) {
-            printError(W("A(z) ") + summary->FormId + W(" nem található !"));
-            return;
-        }
+        const auto templateFile = templateOfDataFile(dataFile);
+        if (!templateFile) return;
         shell::FormSessionSettings settings;
         settings.programFolder = files::programFolder();
         settings.dataDir = std::filesystem::absolute(dataFile).parent_path();

@@ -49,6 +49,10 @@ std::string templateRefusal(const std::filesystem::path& file,
 // folder, a device or a FIFO is named for what it is and never waited on.
 bool readableInput(const std::filesystem::path& file);
 
+// The template of a saved data file: "<FormId>.bev" in the program folder's bev/. When the file
+// cannot be read, is no data file, or its template is missing, prints why and answers nothing.
+std::optional<std::filesystem::path> templateOfDataFile(const std::filesystem::path& dataFile);
+
 // Loads a template, or a data file over its template (`templateOption`, else "<FormId>.bev" in
 // the program folder's bev/); the message (Windows-1250) on failure. `usedTemplate` and
 // `extras` receive the template file and the data file's extras.
