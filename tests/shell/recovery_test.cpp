@@ -238,6 +238,39 @@ TEST_F(RecoverySessionTest, RestoreBringsTheValuesBackModifiedAndTakesTheImageOv
 
 // A template that is not the one the image was written from (its CRC differs), or that is
 // gone, refuses the image with its message; the image stays for a later try.
+// An ended session's image is offered at start-up and when its own data file is opened, never
+// for another file; the question names the form, the data file and the time on its three buttons.
+TEST_F(RecoverySessionTest, OffersAnEndedSessionsImageByItsFileWithFormFileAndTime) {
+    ASSERT_TRUE(session().newForm(bev));
+    enter("nev", "Teszt Elek");
+    enter("adoszam", "12345676112");
+    enter("adoazonosito", "8123456786");
+    ASSERT_TRUE(session().save());
+    const fs::path dataFile = fs::absolute(session().dataFilePath());
+    enter("bevetel", "1800000");
+    session().keepRecovery(true);
+    const fs::path left = abandon();
+
+    ASSERT_EQ(recoveryOffers(recovery).size(), 1u);
+    ASSERT_EQ(recoveryOffers(recovery, dataFile).size(), 1u);
+    EXPECT_TRUE(recoveryOffers(recovery, folder / "masik.dat").empty());
+
+    const RecoveryImage image = recoveryOffers(recovery)[0].read.value;
+    const MessageBoxContent question = recoveryQuestion(image);
+    for (const std::string& part : {image.formId, files::textFromPath(dataFile), image.time})
+        EXPECT_NE(question.text.find(part), std::string::npos) << part;
+    EXPECT_EQ(question.buttonTexts,
+              (std::vector<std::string>{text::W("Helyreállítás"), text::W("Elvetés"),
+                                        text::W("Később")}));
+    ASSERT_EQ(question.buttons.size(), 3u);
+    const RecoveryChoice choices[] = {RecoveryChoice::Restore, RecoveryChoice::Discard,
+                                      RecoveryChoice::Later};
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(recoveryChoice(question.buttons[i]), choices[i]);
+
+    EXPECT_TRUE(removeRecoveryImage(left));
+    EXPECT_TRUE(recoveryOffers(recovery).empty());
+}
+
 TEST_F(RecoverySessionTest, ChangedOrMissingTemplateRefusesAndKeepsTheImage) {
     ASSERT_TRUE(session().newForm(bev));
     enter("nev", "Teszt Elek");
