@@ -25,6 +25,8 @@
 #include "submission/pairing.h"
 #include "submission/schema_validator.h"
 
+#include "scratch_folder.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -34,11 +36,7 @@ const fs::path kProg = ZENO_PROG_DIR;
 const char* kNamespace = "http://www.zeno-nyomtatvany.hu/zeno/nyomtatvanyok/2005/01";
 
 fs::path scratch() {
-    static const fs::path folder = [] {
-        std::string pattern = (fs::temp_directory_path() / "zeno-bench-XXXXXX").string();
-        return fs::path(::mkdtemp(pattern.data()));
-    }();
-    return folder;
+    return benchScratch();
 }
 
 using Values = std::vector<std::pair<std::uint16_t, std::string>>;

@@ -20,6 +20,8 @@
 #include "submission/xml_check.h"
 #include "submission/xml_stamp.h"
 
+#include "scratch_folder.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -29,11 +31,7 @@ const fs::path kProg = ZENO_PROG_DIR;
 const char* kNamespace = "http://www.zeno-nyomtatvany.hu/zeno/nyomtatvanyok/2005/01";
 
 fs::path scratch() {
-    static const fs::path folder = [] {
-        std::string pattern = (fs::temp_directory_path() / "zeno-bench-XXXXXX").string();
-        return fs::path(::mkdtemp(pattern.data()));
-    }();
-    return folder;
+    return benchScratch();
 }
 
 // <scratch>/<n>.xml, generated on first use.

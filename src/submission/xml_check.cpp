@@ -50,6 +50,7 @@ class CheckRun {
   private:
     // The next non-empty line; false (the run stopped) at the end of the file or a cap.
     bool fetch(std::string& line);
+    std::string lineTooLongMessage() const;
     void add(std::string line);
     void stop(std::string line) {
         add(std::move(line));
@@ -82,6 +83,12 @@ class CheckRun {
     std::vector<std::string> employeeIds_;
 };
 
+// The line the reader stopped at is the one after the last it gave.
+std::string CheckRun::lineTooLongMessage() const {
+    return W("Súlyos hiba! A(z) ") + num::formatInt(reader_.lineNumber() + 1) +
+           W(". sor hosszabb 1 MiB-nál!");
+}
+
 bool CheckRun::fetch(std::string& line) {
     for (;;) {
         switch (reader_.next(line)) {
@@ -89,8 +96,7 @@ bool CheckRun::fetch(std::string& line) {
                 stop(W("Súlyos hiba! Túl korai a file vége!"));
                 return false;
             case XmlLineReader::Read::TooLong:
-                stop(W("Súlyos hiba! A(z) ") + num::formatInt(reader_.lineNumber() + 1) +
-                     W(". sor hosszabb 1 MiB-nál!"));
+                stop(lineTooLongMessage());
                 return false;
             case XmlLineReader::Read::Line:
                 if (line.find_first_not_of(" \t") != std::string::npos) return true;
@@ -178,8 +184,7 @@ bool CheckRun::collectInstance(const std::string& first, std::string& chunk) {
                 stop(W("Súlyos hiba! Hiányzó \"</nyomtatvany>\" tag!"));
                 return false;
             case XmlLineReader::Read::TooLong:
-                stop(W("Súlyos hiba! A(z) ") + num::formatInt(reader_.lineNumber() + 1) +
-                     W(". sor hosszabb 1 MiB-nál!"));
+                stop(lineTooLongMessage());
                 return false;
             case XmlLineReader::Read::Line:
                 break;
